@@ -1,0 +1,45 @@
+#include "platform/base/CodePage.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <string>
+
+namespace {
+
+// iconv descriptors are created per call: conversions are rare (dialogs, paths, literals) and a
+// shared descriptor would need a lock for nothing.
+std::string Convert(const char* to, const char* from, std::string_view input) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::string(input);
+    }
+    std::string out;
+    out.reserve(input.size() * 2);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    char buffer[512];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t result = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<size_t>(dst - buffer));
+        if (result == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) {
+                continue;
+            }
+            // An invalid or incomplete sequence: one byte becomes '?', then go on.
+            out += '?';
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+CString GbkFromUtf8(std::string_view utf8) { return CString(Convert("GBK", "UTF-8", utf8)); }
+
+std::string Utf8FromGbk(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk); }

@@ -1,0 +1,296 @@
+#include "platform/base/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int CauseFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return CFileException::fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return CFileException::badPath;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return CFileException::accessDenied;
+    case EMFILE:
+    case ENFILE:
+        return CFileException::tooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+        return CFileException::diskFull;
+    case EIO:
+        return CFileException::hardIO;
+    default:
+        return CFileException::genericException;
+    }
+}
+
+[[noreturn]] void ThrowErrno(const CString& path) { throw CFileException(CauseFromErrno(errno), errno, path); }
+
+// Largest size a memory file may reach; beyond it a write fails like a full disk.
+constexpr ULONGLONG kMemFileLimit = static_cast<ULONGLONG>(std::numeric_limits<std::ptrdiff_t>::max() / 2);
+
+} // namespace
+
+CFileException::CFileException(int cause, int osError, const char* fileName)
+    : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
+
+CFile::CFile() = default;
+
+CFile::CFile(const char* path, UINT openFlags) {
+    CFileException error;
+    if (!Open(path, openFlags, &error)) {
+        throw error;
+    }
+}
+
+CFile::~CFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (openFlags & 3) {
+    case modeWrite:
+        flags |= O_WRONLY;
+        break;
+    case modeReadWrite:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+        break;
+    }
+    if (openFlags & modeCreate) {
+        flags |= O_CREAT;
+        if (!(openFlags & modeNoTruncate)) {
+            flags |= O_TRUNC;
+        }
+    }
+    const int fd = ::open(path, flags, 0666);
+    if (fd < 0) {
+        if (error) {
+            *error = CFileException(CauseFromErrno(errno), errno, path);
+        }
+        return FALSE;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        if (error) {
+            *error = CFileException(CFileException::accessDenied, EISDIR, path);
+        }
+        return FALSE;
+    }
+    fd_ = fd;
+    path_ = path;
+    return TRUE;
+}
+
+void CFile::Close() {
+    if (fd_ >= 0) {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        if (result != 0) {
+            ThrowErrno(path_);
+        }
+    }
+}
+
+void CFile::Abort() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+    if (fd_ < 0) {
+        throw CFileException(CFileException::invalidFile, 0, path_);
+    }
+    UINT done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowErrno(path_);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+    if (fd_ < 0) {
+        throw CFileException(CFileException::invalidFile, 0, path_);
+    }
+    UINT done = 0;
+    const auto* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(fd_, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowErrno(path_);
+        }
+        done += static_cast<UINT>(n);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
+    if (fd_ < 0) {
+        throw CFileException(CFileException::invalidFile, 0, path_);
+    }
+    const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (at < 0) {
+        throw CFileException(CFileException::badSeek, errno, path_);
+    }
+    return static_cast<ULONGLONG>(at);
+}
+
+ULONGLONG CFile::GetLength() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        throw CFileException(CFileException::invalidFile, errno, path_);
+    }
+    return static_cast<ULONGLONG>(info.st_size);
+}
+
+void CFile::SetLength(ULONGLONG newLength) {
+    if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(newLength)) != 0) {
+        ThrowErrno(path_);
+    }
+    if (GetPosition() > newLength) {
+        Seek(static_cast<LONGLONG>(newLength), begin);
+    }
+}
+
+ULONGLONG CFile::GetPosition() const {
+    if (fd_ < 0) {
+        throw CFileException(CFileException::invalidFile, 0, path_);
+    }
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) {
+        throw CFileException(CFileException::badSeek, errno, path_);
+    }
+    return static_cast<ULONGLONG>(at);
+}
+
+void CFile::Flush() {
+    if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
+        ThrowErrno(path_);
+    }
+}
+
+ULONGLONG CFile::SeekToEnd() { return Seek(0, end); }
+void CFile::SeekToBegin() { Seek(0, begin); }
+
+CString CFile::GetFilePath() const { return path_; }
+
+CString CFile::GetFileName() const {
+    const int slash = path_.ReverseFind('/');
+    return slash < 0 ? path_ : path_.Mid(slash + 1);
+}
+
+CString CFile::GetFileTitle() const {
+    CString name = GetFileName();
+    const int dot = name.ReverseFind('.');
+    return dot <= 0 ? name : name.Left(dot);
+}
+
+bool CFile::IsOpen() const { return fd_ >= 0; }
+
+CMemFile::CMemFile(UINT /*nGrowBytes*/) {}
+CMemFile::~CMemFile() = default;
+
+BOOL CMemFile::Open(const char* /*path*/, UINT /*openFlags*/, CFileException* error) {
+    if (error) {
+        *error = CFileException(CFileException::genericException);
+    }
+    return FALSE;
+}
+
+void CMemFile::Close() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    position_ = 0;
+}
+
+void CMemFile::Abort() { Close(); }
+
+UINT CMemFile::Read(void* buffer, UINT count) {
+    if (position_ >= bytes_.size() || count == 0) {
+        return 0;
+    }
+    const size_t n = static_cast<size_t>(std::min<ULONGLONG>(count, bytes_.size() - position_));
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return static_cast<UINT>(n);
+}
+
+void CMemFile::Write(const void* buffer, UINT count) {
+    if (count == 0) {
+        return;
+    }
+    const ULONGLONG endAt = position_ + count;
+    if (endAt > kMemFileLimit) {
+        throw CFileException(CFileException::diskFull);
+    }
+    if (endAt > bytes_.size()) {
+        if (endAt > bytes_.capacity()) {
+            bytes_.reserve(std::max<size_t>(static_cast<size_t>(endAt), bytes_.capacity() * 2));
+        }
+        bytes_.resize(static_cast<size_t>(endAt), 0); // zero-fills a gap left by a seek past the end
+    }
+    std::memcpy(bytes_.data() + position_, buffer, count);
+    position_ = endAt;
+}
+
+ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from) {
+    LONGLONG base = 0;
+    if (from == current) {
+        base = static_cast<LONGLONG>(position_);
+    } else if (from == end) {
+        base = static_cast<LONGLONG>(bytes_.size());
+    }
+    if ((offset > 0 && base > std::numeric_limits<LONGLONG>::max() - offset) || base + offset < 0) {
+        throw CFileException(CFileException::badSeek);
+    }
+    position_ = static_cast<ULONGLONG>(base + offset);
+    return position_;
+}
+
+ULONGLONG CMemFile::GetLength() const { return bytes_.size(); }
+
+void CMemFile::SetLength(ULONGLONG newLength) {
+    if (newLength > kMemFileLimit) {
+        throw CFileException(CFileException::diskFull);
+    }
+    bytes_.resize(static_cast<size_t>(newLength), 0);
+    position_ = std::min(position_, newLength);
+}
+
+ULONGLONG CMemFile::GetPosition() const { return position_; }
+void CMemFile::Flush() {}
+const BYTE* CMemFile::Data() const { return bytes_.data(); }

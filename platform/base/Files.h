@@ -1,0 +1,120 @@
+#pragma once
+// Files of the Windows-shaped surface. The store's walks rely on these rules: Read returns the bytes
+// read (short at the end, 0 at or past it) and never throws there; Write extends the file and
+// zero-fills a gap between the old end and the position; Seek never allocates and throws on a
+// negative position; SetLength truncates or zero-extends and keeps the position within the file.
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+#include <memory>
+#include <vector>
+
+class CException {
+public:
+    virtual ~CException() = default;
+    // Kept for callers written in the framework's style; exceptions travel by value here.
+    void Delete() {}
+};
+
+class CFileException : public CException {
+public:
+    enum Cause {
+        none,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile,
+    };
+
+    CFileException(int cause = none, int osError = 0, const char* fileName = nullptr);
+
+    int m_cause;
+    int m_lOsError;
+    CString m_strFileName;
+};
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+
+    CFile();
+    CFile(const char* path, UINT openFlags);
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // False (and the cause in *error) when the file cannot be opened; never throws.
+    virtual BOOL Open(const char* path, UINT openFlags, CFileException* error = nullptr);
+    virtual void Close();
+    virtual void Abort();
+    virtual UINT Read(void* buffer, UINT count);
+    virtual void Write(const void* buffer, UINT count);
+    virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+    virtual ULONGLONG GetLength() const;
+    virtual void SetLength(ULONGLONG newLength);
+    virtual ULONGLONG GetPosition() const;
+    virtual void Flush();
+
+    ULONGLONG SeekToEnd();
+    void SeekToBegin();
+
+    CString GetFilePath() const;
+    CString GetFileName() const;
+    CString GetFileTitle() const;
+    bool IsOpen() const;
+
+protected:
+    int fd_ = -1;
+    CString path_;
+};
+
+// A file in memory. Growth is geometric whatever nGrowBytes says, so large copies stay linear.
+class CMemFile : public CFile {
+public:
+    explicit CMemFile(UINT nGrowBytes = 1024);
+    ~CMemFile() override;
+
+    BOOL Open(const char* path, UINT openFlags, CFileException* error = nullptr) override;
+    void Close() override;
+    void Abort() override;
+    UINT Read(void* buffer, UINT count) override;
+    void Write(const void* buffer, UINT count) override;
+    ULONGLONG Seek(LONGLONG offset, UINT from) override;
+    ULONGLONG GetLength() const override;
+    void SetLength(ULONGLONG newLength) override;
+    ULONGLONG GetPosition() const override;
+    void Flush() override;
+
+    // The bytes held, for callers that hand them on whole (picture decoding, saving).
+    const BYTE* Data() const;
+
+private:
+    std::vector<BYTE> bytes_;
+    ULONGLONG position_ = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Number conversions that every part of the program shares: the one float-to-int truncation, the
+// 64-bit MulDiv, and formatting and parsing in the C locale whatever the user's locale is.
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+// Truncates toward zero. NaN gives 0; values beyond the int32 range give INT32_MIN or INT32_MAX.
+int32_t TruncateToInt(double value);
+
+// (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is 0, as on Windows.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c);
+
+// printf-style formatting in the C locale ("." as the decimal point).
+std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCLocaleV(const char* format, va_list args);
+
+// strtod / strtol in the C locale; `end` (optional) receives the first byte not used.
+double ParseDoubleCLocale(const char* text, const char** end = nullptr);
+long long ParseIntegerCLocale(const char* text, const char** end = nullptr, int base = 10);

@@ -1,0 +1,96 @@
+#include "platform/base/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string TempPath(const char* name) {
+    return std::string(testing::TempDir()) + "/" + name + "." + std::to_string(getpid());
+}
+
+// The store's walks depend on these rules holding for both kinds of file.
+template <class Make>
+void CheckFileRules(Make make) {
+    auto file = make();
+    const char bytes[] = "abcdef";
+    file->Write(bytes, 6);
+    EXPECT_EQ(file->GetLength(), 6u);
+
+    char in[8] = {};
+    file->SeekToBegin();
+    EXPECT_EQ(file->Read(in, 8), 6u) << "short read at the end";
+    EXPECT_EQ(file->Read(in, 8), 0u) << "zero at the end";
+    file->Seek(100, CFile::begin);
+    EXPECT_EQ(file->Read(in, 8), 0u) << "zero past the end";
+
+    file->Seek(10, CFile::begin);
+    file->Write("Z", 1);
+    EXPECT_EQ(file->GetLength(), 11u);
+    char gap[11] = {};
+    file->SeekToBegin();
+    ASSERT_EQ(file->Read(gap, 11), 11u);
+    EXPECT_EQ(std::string(gap + 6, 4), std::string(4, '\0')) << "gap zero-filled";
+    EXPECT_EQ(gap[10], 'Z');
+
+    EXPECT_THROW(file->Seek(-1, CFile::begin), CFileException);
+    EXPECT_THROW(file->Seek(-20, CFile::current), CFileException);
+
+    file->Seek(11, CFile::begin);
+    file->SetLength(4);
+    EXPECT_EQ(file->GetLength(), 4u);
+    EXPECT_EQ(file->GetPosition(), 4u) << "position kept within the new length";
+    file->SetLength(8);
+    file->Seek(4, CFile::begin);
+    ASSERT_EQ(file->Read(in, 8), 4u);
+    EXPECT_EQ(std::string(in, 4), std::string(4, '\0')) << "extension zero-filled";
+}
+
+} // namespace
+
+TEST(Files, MemoryFileKeepsTheStoreRules) {
+    CheckFileRules([] { return std::make_unique<CMemFile>(1024); });
+}
+
+TEST(Files, DiskFileKeepsTheStoreRules) {
+    const std::string path = TempPath("disk");
+    CheckFileRules([&] {
+        auto file = std::make_unique<CFile>();
+        EXPECT_TRUE(file->Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
+        return file;
+    });
+    std::remove(path.c_str());
+}
+
+TEST(Files, MemoryFileSeekFarPastTheEndAllocatesNothing) {
+    CMemFile file;
+    EXPECT_EQ(file.Seek(static_cast<LONGLONG>(1) << 40, CFile::begin), static_cast<ULONGLONG>(1) << 40);
+    EXPECT_EQ(file.GetLength(), 0u);
+    char byte;
+    EXPECT_EQ(file.Read(&byte, 1), 0u);
+}
+
+TEST(Files, FailedOpenAndWriteReportTheirCause) {
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open("/nonexistent-folder/x.zpd", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+
+    const std::string path = TempPath("readonly");
+    { CFile create(path.c_str(), CFile::modeCreate | CFile::modeWrite); }
+    CFile readOnly(path.c_str(), CFile::modeRead);
+    EXPECT_THROW(readOnly.Write("x", 1), CFileException);
+    std::remove(path.c_str());
+}
+
+TEST(Files, MemoryFileCopiesStayLinear) {
+    CMemFile file;
+    std::string chunk(2000, 'x');
+    for (int i = 0; i < 5000; ++i) {
+        file.Write(chunk.data(), static_cast<UINT>(chunk.size()));
+    }
+    EXPECT_EQ(file.GetLength(), 10'000'000u);
+}
