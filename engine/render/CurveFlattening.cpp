@@ -1,0 +1,287 @@
+#include "engine/render/CurveFlattening.h"
+
+#include "engine/render/GeometryKernel.h"
+#include "platform/base/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// Parameter step of the ellipse, in radians; small ellipses rely on the duplicate removal.
+constexpr float kEllipseStep = 0.004f;
+
+// Halving depth at which a Bezier piece counts as flat whatever its control points say: sane curves
+// are flat long before (4^16 units of bulge), and each level doubles the work.
+constexpr int kMaxBezierDepth = 16;
+
+bool AllFinite(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// Appends to the caller's list, keeping only points that move to another integer position than the
+// one appended last; the first point is always kept.
+class DistinctAppender {
+public:
+    explicit DistinctAppender(CList<tagPOINTF>* out) : out_(out) {}
+
+    void Add(double x, double y) {
+        const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
+        const int32_t ix = TruncateToInt(p.x);
+        const int32_t iy = TruncateToInt(p.y);
+        if (any_ && ix == lastX_ && iy == lastY_) {
+            return;
+        }
+        out_->AddTail(p);
+        any_ = true;
+        lastX_ = ix;
+        lastY_ = iy;
+    }
+
+private:
+    CList<tagPOINTF>* out_;
+    bool any_ = false;
+    int32_t lastX_ = 0;
+    int32_t lastY_ = 0;
+};
+
+} // namespace
+
+// Larger circles take longer steps so that they do not produce points far below pixel spacing.
+double ArcStepLength(double radius) {
+    struct Band {
+        double below;
+        double length;
+    };
+    static constexpr Band bands[] = {{20, 1},    {100, 2},   {200, 4},   {500, 8},
+                                     {1000, 10}, {2000, 15}, {3000, 20}, {4000, 30}};
+    for (const Band& band : bands) {
+        if (radius < band.below) {
+            return band.length;
+        }
+    }
+    return 120.0;
+}
+
+namespace {
+
+void Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int depth,
+               CList<tagPOINTF>* out) {
+    const double a = double(y3) - y0;
+    const double b = double(x0) - x3;
+    const double c = (double(x3) - x0) * y0 - (double(y3) - y0) * x0;
+    const double d2 = a * a + b * b;
+    if (!(d2 > 0.0)) {
+        return;
+    }
+    const double e1 = a * x1 + b * y1 + c;
+    const double e2 = a * x2 + b * y2 + c;
+    if ((e1 * e1 < d2 && e2 * e2 < d2) || depth >= kMaxBezierDepth) {
+        out->AddTail({x0, y0});
+        out->AddTail({x3, y3});
+        return;
+    }
+    auto mid = [](double p, double q) { return static_cast<float>((p + q) / 2.0); };
+    auto quarter = [](double p, double q, double r) { return static_cast<float>((p + 2.0 * q + r) / 4.0); };
+    auto eighth = [](double p, double q, double r, double s) {
+        return static_cast<float>((p + 3.0 * q + 3.0 * r + s) / 8.0);
+    };
+    const float l1x = mid(x0, x1), l1y = mid(y0, y1);
+    const float r2x = mid(x2, x3), r2y = mid(y2, y3);
+    const float l2x = quarter(x0, x1, x2), l2y = quarter(y0, y1, y2);
+    const float r1x = quarter(x1, x2, x3), r1y = quarter(y1, y2, y3);
+    const float mx = eighth(x0, x1, x2, x3), my = eighth(y0, y1, y2, y3);
+    Subdivide(x0, y0, l1x, l1y, l2x, l2y, mx, my, depth + 1, out);
+    Subdivide(mx, my, r1x, r1y, r2x, r2y, x3, y3, depth + 1, out);
+}
+
+} // namespace
+
+void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to) {
+    DistinctAppender appender(to);
+    for (POSITION pos = from.GetHeadPosition(); pos;) {
+        const tagPOINTF& p = from.GetNext(pos);
+        appender.Add(p.x, p.y);
+    }
+}
+
+bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                 CList<tagPOINTF>* out) {
+    if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
+        return false;
+    }
+    double start = startAngle;
+    double end = endAngle;
+    if (end <= start) {
+        end += 2.0 * PI;
+    }
+    const double circumference = 2.0 * PI * radius;
+    // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
+    if (!(circumference > 0.0)) {
+        return false;
+    }
+    const double step = ArcStepLength(radius) / circumference;
+    const double sweep = end - start;
+    const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+    DistinctAppender appender(out);
+    auto pointAt = [&](double angle) {
+        const float a = static_cast<float>(angle);
+        appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
+    };
+    for (int i = 0; i < steps; ++i) {
+        const double from = start + i * step;
+        const double length = (i == steps - 1) ? sweep - i * step : step;
+        pointAt(from);
+        pointAt(from + length);
+    }
+    return true;
+}
+
+void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                CList<tagPOINTF>* out) {
+    ArcToPoints(centreX, centreY, radius, startAngle, endAngle, out);
+}
+
+bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                     CList<tagPOINTF>* out) {
+    if (!AllFinite({x0, y0, x1, y1, x2, y2})) {
+        return false;
+    }
+    if (TruncateToInt(x0) == TruncateToInt(x1) && TruncateToInt(y0) == TruncateToInt(y1)) {
+        return false;
+    }
+    const float cx = static_cast<float>(x0 + (double(x1) - x0) * 0.5);
+    const float cy = static_cast<float>(y0 + (double(y1) - y0) * 0.5);
+    const float a0 = VectorAngle(cx, cy, x0, y0);
+    const float a1 = VectorAngle(cx, cy, x1, y1);
+    float semiA = PointDistance(cx, cy, x1, y1);
+    float semiB = PointDistance(cx, cy, x2, y2);
+    if (semiA == 0.0f || semiB == 0.0f || !std::isfinite(semiA) || !std::isfinite(semiB)) {
+        return false;
+    }
+    // The longer semi-axis always runs along the parameter's zero direction.
+    const bool exchanged = semiB > semiA;
+    float turn;
+    if (exchanged) {
+        std::swap(semiA, semiB);
+        turn = static_cast<float>(std::max(a0, a1) + 0.5 * PI);
+    } else {
+        turn = std::min(a0, a1);
+    }
+
+    float t0 = 0.0f;
+    float t1 = static_cast<float>(2.0 * PI);
+    if (!full) {
+        const float a2 = VectorAngle(cx, cy, x2, y2);
+        const bool between = a2 >= std::min(a0, a1) && a2 <= std::max(a0, a1);
+        const double first = exchanged ? (between ? 0.5 : 1.5) : (between ? 0.0 : 1.0);
+        t0 = static_cast<float>(first * PI);
+        t1 = static_cast<float>((first + 1.0) * PI);
+    }
+
+    const double cosTurn = std::cos(turn);
+    const double sinTurn = std::sin(turn);
+    DistinctAppender appender(out);
+    auto pointAt = [&](float t) {
+        const double u = semiA * std::cos(double(t));
+        const double v = semiB * std::sin(double(t));
+        appender.Add(cx + u * cosTurn - v * sinTurn, cy + u * sinTurn + v * cosTurn);
+    };
+    for (float t = t0;;) {
+        pointAt(t);
+        t += kEllipseStep;
+        if (t > t1) {
+            pointAt(t1);
+            break;
+        }
+    }
+    return true;
+}
+
+void FlattenEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                    CList<tagPOINTF>* out) {
+    EllipseToPoints(x0, y0, x1, y1, x2, y2, full, out);
+}
+
+void SubdivideBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                     CList<tagPOINTF>* out) {
+    if (!AllFinite({x0, y0, x1, y1, x2, y2, x3, y3})) {
+        return;
+    }
+    Subdivide(x0, y0, x1, y1, x2, y2, x3, y3, 0, out);
+}
+
+void FlattenBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                   CList<tagPOINTF>* out) {
+    CList<tagPOINTF> scratch;
+    SubdivideBezier(x0, y0, x1, y1, x2, y2, x3, y3, &scratch);
+    AppendWithoutDuplicates(scratch, out);
+}
+
+void FlattenRayCircleFigure(float centreX, float centreY, float radius1X, float radius1Y, float radius2X,
+                            float radius2Y, uint8_t subtype, int32_t rayCount, CList<tagPOINTF>* out) {
+    if (rayCount < 1 || subtype > 5 ||
+        !AllFinite({centreX, centreY, radius1X, radius1Y, radius2X, radius2Y})) {
+        return;
+    }
+    // Records hold the count in one byte; a larger one can only come from a damaged caller.
+    const int n = std::min(rayCount, kMaxPrimitivePoints / 4);
+    const bool twoRadii = subtype == 2 || subtype == 4 || subtype == 5;
+    const double outer = PointDistance(centreX, centreY, radius1X, radius1Y);
+    const double inner = twoRadii ? PointDistance(centreX, centreY, radius2X, radius2Y) : 0.0;
+    // The direction angle of the first radius point is used as an arc angle: the first ray points at
+    // its mirror image in the horizontal through the centre.
+    const float first = VectorAngle(centreX, centreY, radius1X, radius1Y);
+    const float step = static_cast<float>(2.0 * PI / n);
+    auto at = [&](int i, double radius) {
+        const float angle = static_cast<float>(first + double(i) * step);
+        return tagPOINTF{static_cast<float>(centreX + radius * std::cos(angle)),
+                         static_cast<float>(centreY - radius * std::sin(angle))};
+    };
+    auto O = [&](int i) { return at(i, outer); };
+    auto I = [&](int i) { return at(i, inner); };
+    auto pair = [out](tagPOINTF a, tagPOINTF b) {
+        out->AddTail(a);
+        out->AddTail(b);
+    };
+    const tagPOINTF centre{centreX, centreY};
+
+    switch (subtype) {
+    case 0:
+    case 1:
+        for (int i = 0; i < n; ++i) {
+            pair(centre, O(i));
+        }
+        break;
+    case 2:
+        for (int i = 0; i < n; ++i) {
+            pair(O(i), I(i));
+        }
+        break;
+    case 3:
+    case 4: {
+        auto vertex = [&](int i) { return (subtype == 4 && i % 2 == 1) ? I(i) : O(i); };
+        for (int i = 0; i + 1 < n; ++i) {
+            pair(vertex(i), vertex(i + 1));
+        }
+        pair(vertex(n - 1), vertex(0));
+        break;
+    }
+    case 5: {
+        pair(O(0), I(0));
+        tagPOINTF current = O(0);
+        bool outerNext = true;
+        for (int i = 1; i < n; ++i) {
+            const tagPOINTF reach = outerNext ? O(i) : I(i);
+            const tagPOINTF across = outerNext ? I(i) : O(i);
+            pair(current, reach);
+            pair(reach, across);
+            current = across;
+            outerNext = !outerNext;
+        }
+        pair(current, I(0));
+        break;
+    }
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Curved element shapes as lists of float points, the one sampling of each curve that drawing,
+// bounds, the fill search, snapping and the picture-export copy share. Points are appended to the
+// caller's list (never emptied); a point is kept only when it moves to another integer position.
+// Arc angles run anticlockwise on the screen (GeometryKernel.h).
+
+#include "platform/base/Collections.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+
+// Arc length, in units, that one step of an arc of this radius covers (1 below radius 20 up to 120
+// from radius 4000).
+double ArcStepLength(double radius);
+
+// The arc from start to end (a full circle when they are equal). False, with nothing appended, for a
+// circle of no circumference or a shape that has no finite coordinates.
+bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                 CList<tagPOINTF>* out);
+void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                CList<tagPOINTF>* out);
+
+// The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
+// ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended.
+bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                     CList<tagPOINTF>* out);
+void FlattenEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                    CList<tagPOINTF>* out);
+
+// Midpoint subdivision down to one unit of flatness; every leaf appends both of its end points, so
+// inner points come twice in a row.
+void SubdivideBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                     CList<tagPOINTF>* out);
+void FlattenBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                   CList<tagPOINTF>* out);
+
+// The straight segments of a ray/circle figure, one pair of points per segment; its circles are not
+// listed. A ray count below 1 lists nothing.
+void FlattenRayCircleFigure(float centreX, float centreY, float radius1X, float radius1Y, float radius2X,
+                            float radius2Y, uint8_t subtype, int32_t rayCount, CList<tagPOINTF>* out);
+
+// Appends the points of `from` to `to`, dropping each one that truncates to the same integer position
+// as the last point appended.
+void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to);

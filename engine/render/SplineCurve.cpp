@@ -1,0 +1,182 @@
+#include "engine/render/SplineCurve.h"
+
+#include "engine/render/GeometryKernel.h"
+#include "platform/base/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kJacobiSweeps = 10;
+
+} // namespace
+
+void SplineSegment::Set(float dx, float dy, float startTangentX, float startTangentY, float endTangentX,
+                        float endTangentY) {
+    dx_ = dx;
+    dy_ = dy;
+    startTangentX_ = startTangentX;
+    startTangentY_ = startTangentY;
+    endTangentX_ = endTangentX;
+    endTangentY_ = endTangentY;
+    const int64_t extent = std::max(std::llabs(TruncateToInt(dx)), std::llabs(TruncateToInt(dy)));
+    // A segment never asks for more points than a whole primitive may have.
+    steps_ = static_cast<int>(std::min<int64_t>(extent / 4, kMaxPrimitivePoints - 1));
+    if (steps_ == 0) {
+        steps_ = 1;
+    }
+}
+
+int SplineSegment::PointCount() const {
+    return steps_ + 1;
+}
+
+void SplineSegment::Emit(float startX, float startY, POINT* buffer, int* index) const {
+    buffer[(*index)++] = {TruncateToInt(startX), TruncateToInt(startY)};
+    for (int i = 1; i <= steps_; ++i) {
+        const float t = static_cast<float>((1.0 / steps_) * i);
+        const float h = static_cast<float>(double(t) * t * (3.0 - 2.0 * t));
+        const float g0 = static_cast<float>((double(t) - 1.0) * t * (double(t) - 1.0));
+        const float g1 = static_cast<float>(double(t) * t * (double(t) - 1.0));
+        const double x = double(dx_) * h + startX + double(startTangentX_) * g0 + double(endTangentX_) * g1;
+        const double y = double(dy_) * h + startY + double(startTangentY_) * g0 + double(endTangentY_) * g1;
+        buffer[(*index)++] = {TruncateToInt(x), TruncateToInt(y)};
+    }
+}
+
+SplineCurve::SplineCurve(const float* extraEnd, const CList<tagPOINTF>* points, int count) {
+    auto keep = [this](float px, float py) {
+        if (!x_.empty() && x_.back() == px && y_.back() == py) {
+            return;
+        }
+        x_.push_back(px);
+        y_.push_back(py);
+    };
+    if (points) {
+        const int available = std::min(count, points->GetCount());
+        POSITION pos = points->GetHeadPosition();
+        for (int i = 0; i < available && pos; ++i) {
+            const tagPOINTF& p = points->GetNext(pos);
+            keep(p.x, p.y);
+        }
+    }
+    if (extraEnd) {
+        keep(extraEnd[0], extraEnd[1]);
+    }
+    n_ = static_cast<int>(x_.size());
+}
+
+void SplineCurve::Build() {
+    const int n = n_;
+    if (n < 2) {
+        return;
+    }
+    dx_.assign(n, 0.0f);
+    dy_.assign(n, 0.0f);
+    ratio_.assign(n, 1.0f);
+    sub_.assign(n, 0.0f);
+    diag_.assign(n, 0.0f);
+    super_.assign(n, 0.0f);
+    tangentRhsX_.assign(n, 0.0f);
+    tangentRhsY_.assign(n, 0.0f);
+    coefX_.assign(n, 0.0f);
+    coefY_.assign(n, 0.0f);
+
+    for (int i = 0; i + 1 < n; ++i) {
+        dx_[i] = static_cast<float>(double(x_[i + 1]) - x_[i]);
+        dy_[i] = static_cast<float>(double(y_[i + 1]) - y_[i]);
+    }
+    auto chord = [this](int i) {
+        return static_cast<float>(std::sqrt(double(dx_[i]) * dx_[i] + double(dy_[i]) * dy_[i]));
+    };
+    for (int i = 0; i + 2 < n; ++i) {
+        ratio_[i] = static_cast<float>(double(chord(i)) / chord(i + 1));
+    }
+    ratio_[n - 2] = 1.0f;
+
+    const std::vector<float>& r = ratio_;
+    diag_[0] = 2.0f;
+    super_[0] = r[0];
+    tangentRhsX_[0] = static_cast<float>(3.0 * dx_[0]);
+    tangentRhsY_[0] = static_cast<float>(3.0 * dy_[0]);
+    for (int i = 1; i + 1 < n; ++i) {
+        const double rp = r[i - 1];
+        sub_[i] = 1.0f;
+        diag_[i] = static_cast<float>(2.0 * rp * (rp + 1.0));
+        super_[i] = static_cast<float>(rp * rp * r[i]);
+        tangentRhsX_[i] = static_cast<float>(3.0 * (rp * rp * dx_[i] + dx_[i - 1]));
+        tangentRhsY_[i] = static_cast<float>(3.0 * (rp * rp * dy_[i] + dy_[i - 1]));
+    }
+    sub_[n - 1] = 1.0f;
+    diag_[n - 1] = static_cast<float>(2.0 * r[n - 2]);
+    tangentRhsX_[n - 1] = static_cast<float>(3.0 * dx_[n - 2]);
+    tangentRhsY_[n - 1] = static_cast<float>(3.0 * dy_[n - 2]);
+
+    SolveTridiagonal(tangentRhsX_);
+    SolveTridiagonal(tangentRhsY_);
+
+    for (int i = 0; i + 1 < n; ++i) {
+        coefX_[i] = static_cast<float>(double(r[i]) * tangentRhsX_[i + 1]);
+        coefY_[i] = static_cast<float>(double(r[i]) * tangentRhsY_[i + 1]);
+    }
+    built_ = true;
+}
+
+void SplineCurve::SolveTridiagonal(std::vector<float>& rhs) const {
+    const int n = n_;
+    std::vector<float> v(n), next(n);
+    for (int i = 0; i < n; ++i) {
+        v[i] = static_cast<float>(double(rhs[i]) / diag_[i]);
+    }
+    for (int sweep = 0; sweep < kJacobiSweeps; ++sweep) {
+        next[0] = static_cast<float>((double(rhs[0]) - double(super_[0]) * v[1]) / diag_[0]);
+        for (int i = 1; i + 1 < n; ++i) {
+            next[i] = static_cast<float>(
+                (double(rhs[i]) - double(sub_[i]) * v[i - 1] - double(super_[i]) * v[i + 1]) / diag_[i]);
+        }
+        next[n - 1] =
+            static_cast<float>((double(rhs[n - 1]) - double(sub_[n - 1]) * v[n - 2]) / diag_[n - 1]);
+        v.swap(next);
+    }
+    rhs = v;
+}
+
+SplineSegment SplineCurve::SegmentAt(int i) const {
+    SplineSegment segment;
+    segment.Set(dx_[i], dy_[i], tangentRhsX_[i], tangentRhsY_[i], coefX_[i], coefY_[i]);
+    return segment;
+}
+
+int SplineCurve::SegmentsWithinCap() const {
+    if (!built_) {
+        return 0;
+    }
+    int total = 0;
+    int segments = 0;
+    for (; segments + 1 < n_; ++segments) {
+        const int count = SegmentAt(segments).PointCount();
+        if (count > kMaxPrimitivePoints - total) {
+            break;
+        }
+        total += count;
+    }
+    return segments;
+}
+
+int SplineCurve::CountPoints() const {
+    int total = 0;
+    const int segments = SegmentsWithinCap();
+    for (int i = 0; i < segments; ++i) {
+        total += SegmentAt(i).PointCount();
+    }
+    return total;
+}
+
+void SplineCurve::EmitPoints(POINT* buffer, int* index) const {
+    const int segments = SegmentsWithinCap();
+    for (int i = 0; i < segments; ++i) {
+        SegmentAt(i).Emit(x_[i], y_[i], buffer, index);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The smooth curve through the clicked points of a spline element. Drawing, previews, snapping,
+// window selection, bounds and the fill search all emit it through this class, so they agree on
+// every point. The tangents are what ten Jacobi sweeps give, not the exact spline: stored drawings
+// look the way those sweeps made them.
+
+#include "platform/base/Collections.h"
+#include "platform/base/Types.h"
+
+#include <vector>
+
+// One cubic Hermite piece from its start point over the chord (dx, dy).
+class SplineSegment {
+public:
+    void Set(float dx, float dy, float startTangentX, float startTangentY, float endTangentX,
+             float endTangentY);
+    int PointCount() const;
+    void Emit(float startX, float startY, POINT* buffer, int* index) const;
+
+private:
+    float dx_ = 0.0f;
+    float dy_ = 0.0f;
+    float startTangentX_ = 0.0f;
+    float startTangentY_ = 0.0f;
+    float endTangentX_ = 0.0f;
+    float endTangentY_ = 0.0f;
+    int steps_ = 1;
+};
+
+class SplineCurve {
+public:
+    // Takes `count` points from the list (no more than it holds), then the extra end point (two
+    // floats) when one is given. A point equal to the one before it (a double click) is dropped:
+    // its zero chord would make the tangent system divide by zero.
+    SplineCurve(const float* extraEnd, const CList<tagPOINTF>* points, int count);
+
+    void Build();
+    // Number of points EmitPoints writes; 0 for a curve of fewer than two points.
+    int CountPoints() const;
+    // Writes CountPoints() points at buffer[*index] onwards, advancing *index.
+    void EmitPoints(POINT* buffer, int* index) const;
+
+private:
+    void SolveTridiagonal(std::vector<float>& rhs) const;
+    SplineSegment SegmentAt(int i) const;
+    // Segments that fit in the point cap, so that a damaged record cannot make one curve unbounded.
+    int SegmentsWithinCap() const;
+
+    int n_ = 0;
+    std::vector<float> x_, y_;
+    std::vector<float> dx_, dy_;
+    std::vector<float> tangentRhsX_, tangentRhsY_; // right-hand sides, then the solved tangents
+    std::vector<float> coefX_, coefY_;             // end tangent of each segment
+    std::vector<float> ratio_;
+    std::vector<float> sub_, diag_, super_;
+    bool built_ = false;
+};

@@ -1,0 +1,234 @@
+#include "engine/render/CurveFlattening.h"
+#include "engine/render/GeometryKernel.h"
+
+#include "PointLists.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+void ExpectNoIntegerRepeats(const std::vector<tagPOINTF>& points) {
+    for (size_t i = 1; i < points.size(); ++i) {
+        const bool same = static_cast<int>(points[i].x) == static_cast<int>(points[i - 1].x) &&
+                          static_cast<int>(points[i].y) == static_cast<int>(points[i - 1].y);
+        ASSERT_FALSE(same) << i;
+    }
+}
+
+void ExpectNear(tagPOINTF p, float x, float y, float tolerance = 1e-3f) {
+    EXPECT_NEAR(p.x, x, tolerance);
+    EXPECT_NEAR(p.y, y, tolerance);
+}
+
+struct Box {
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+};
+
+Box BoundsOf(const std::vector<tagPOINTF>& points) {
+    Box b;
+    for (const tagPOINTF& p : points) {
+        b.left = std::min(b.left, p.x);
+        b.right = std::max(b.right, p.x);
+        b.top = std::min(b.top, p.y);
+        b.bottom = std::max(b.bottom, p.y);
+    }
+    return b;
+}
+
+std::vector<tagPOINTF> Arc(float cx, float cy, float r, float start, float end) {
+    CList<tagPOINTF> out;
+    FlattenArc(cx, cy, r, start, end, &out);
+    return ToVector(out);
+}
+
+std::vector<tagPOINTF> Ellipse(tagPOINTF p0, tagPOINTF p1, tagPOINTF p2, bool full) {
+    CList<tagPOINTF> out;
+    FlattenEllipse(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, full ? 1 : 0, &out);
+    return ToVector(out);
+}
+
+std::vector<tagPOINTF> Figure(uint8_t subtype, int32_t n, tagPOINTF q1, tagPOINTF q2 = {0, 0}) {
+    CList<tagPOINTF> out;
+    FlattenRayCircleFigure(0, 0, q1.x, q1.y, q2.x, q2.y, subtype, n, &out);
+    return ToVector(out);
+}
+
+} // namespace
+
+TEST(CurveFlattening, ArcStepGrowsWithTheRadiusInStrictBands) {
+    struct Case {
+        double radius, length;
+    } cases[] = {
+        {0.5, 1},   {19.99, 1}, {20, 2},    {99.9, 2},    {100, 4},    {199, 4},
+        {200, 8},   {499.9, 8}, {500, 10},  {999, 10},    {1000, 15},  {1999.9, 15},
+        {2000, 20}, {2999, 20}, {3000, 30}, {3999.9, 30}, {4000, 120}, {1e6, 120},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(ArcStepLength(c.radius), c.length) << c.radius;
+    }
+}
+
+TEST(CurveFlattening, ArcPointsAndCounts) {
+    // Radius 10: a step of 1/62.83 radians, 395 steps; duplicates dropped on integer positions.
+    std::vector<tagPOINTF> small = Arc(50, 50, 10, 0, 0);
+    ASSERT_FALSE(small.empty());
+    ExpectNoIntegerRepeats(small);
+    ExpectNear(small.front(), 60, 50);
+    ExpectNear(small.back(), 60, 50);
+    EXPECT_LT(small.size(), 395u);
+
+    // Large radii move more than a pixel per step, so every step's end survives: steps + 1 points.
+    struct Case {
+        float radius;
+        size_t points;
+    } cases[] = {{4000, 1317}, {3999, 5264}, {2000, 3949}, {1000, 2633}};
+    for (auto c : cases) {
+        EXPECT_EQ(Arc(10000, 10000, c.radius, 0, 0).size(), c.points) << c.radius;
+    }
+
+    // From PI to 0 the arc wraps past 2 PI: the lower half on the screen, left to right.
+    std::vector<tagPOINTF> lower = Arc(0, 0, 100, static_cast<float>(PI), 0);
+    ExpectNear(lower.front(), -100, 0, 1e-2f);
+    ExpectNear(lower.back(), 100, 0, 1e-2f);
+    Box box = BoundsOf(lower);
+    EXPECT_GT(box.top, -0.01f);
+    EXPECT_NEAR(box.bottom, 100, 1e-2);
+}
+
+TEST(CurveFlattening, ArcDegenerateAndAbsurdInput) {
+    EXPECT_TRUE(Arc(5, 5, 0, 0, 1).empty());
+    EXPECT_TRUE(Arc(5, 5, -3, 0, 1).empty());
+    EXPECT_TRUE(Arc(5, 5, std::nanf(""), 0, 1).empty());
+    EXPECT_TRUE(Arc(std::numeric_limits<float>::infinity(), 5, 10, 0, 1).empty());
+    CList<tagPOINTF> out;
+    EXPECT_FALSE(ArcToPoints(1, 1, 0, 0, 0, &out));
+    EXPECT_TRUE(ArcToPoints(1, 1, 3, 0, 0, &out));
+    EXPECT_LE(Arc(0, 0, 1e30f, 0, 0).size(), static_cast<size_t>(kMaxPrimitivePoints));
+}
+
+TEST(CurveFlattening, EllipseAxesHalvesAndStep) {
+    // Duplicate removal may drop an extreme point for a neighbour within the same pixel.
+    // P2 nearer the centre than P1: P0-P1 stays the long axis.
+    Box keep = BoundsOf(Ellipse({0, 0}, {200, 0}, {100, 50}, true));
+    EXPECT_NEAR(keep.left, 0, 1.0);
+    EXPECT_NEAR(keep.right, 200, 1.0);
+    EXPECT_NEAR(keep.top, -50, 1.0);
+    EXPECT_NEAR(keep.bottom, 50, 1.0);
+
+    // P2 farther: the axes are exchanged, the long one across P0-P1.
+    Box swapped = BoundsOf(Ellipse({0, 0}, {200, 0}, {100, 150}, true));
+    EXPECT_NEAR(swapped.left, 0, 1.0);
+    EXPECT_NEAR(swapped.right, 200, 1.0);
+    EXPECT_NEAR(swapped.top, -150, 1.0);
+    EXPECT_NEAR(swapped.bottom, 150, 1.0);
+
+    // A half ellipse keeps P2's side of the axis and runs from one axis end to the other.
+    struct Half {
+        tagPOINTF p2;
+        bool below;
+    } halves[] = {{{100, 50}, true}, {{100, -50}, false}, {{100, 150}, true}, {{100, -150}, false}};
+    for (auto h : halves) {
+        std::vector<tagPOINTF> points = Ellipse({0, 0}, {200, 0}, h.p2, false);
+        ASSERT_FALSE(points.empty());
+        Box b = BoundsOf(points);
+        if (h.below) {
+            EXPECT_GT(b.top, -0.01f) << h.p2.y;
+        } else {
+            EXPECT_LT(b.bottom, 0.01f) << h.p2.y;
+        }
+        EXPECT_NEAR(std::fabs(points.front().x - points.back().x), 200, 1.0) << h.p2.y;
+    }
+
+    // A 0.004 parameter step: a circle of radius 1000 moves 4 units a step, so all 1571 steps and the
+    // closing point survive.
+    EXPECT_EQ(Ellipse({1000, 2000}, {3000, 2000}, {2000, 1000}, true).size(), 1572u);
+
+    EXPECT_TRUE(Ellipse({1.2f, 1}, {1.8f, 1.5f}, {40, 40}, true).empty());
+    EXPECT_TRUE(Ellipse({0, 0}, {200, 0}, {100, 0}, true).empty());
+    EXPECT_TRUE(Ellipse({0, 0}, {200, std::nanf("")}, {100, 0}, true).empty());
+}
+
+TEST(CurveFlattening, BezierSubdivision) {
+    CList<tagPOINTF> straight;
+    SubdivideBezier(0, 0, 30, 30, 60, 60, 100, 100, &straight);
+    std::vector<tagPOINTF> s = ToVector(straight);
+    ASSERT_EQ(s.size(), 2u);
+    ExpectNear(s[0], 0, 0);
+    ExpectNear(s[1], 100, 100);
+
+    CList<tagPOINTF> closed;
+    SubdivideBezier(10, 10, 50, 80, 90, -20, 10, 10, &closed);
+    EXPECT_TRUE(closed.IsEmpty());
+
+    // A curved piece: every leaf appends both ends, so inner points come twice; the flattened form
+    // has them once, from the start point to the end point.
+    CList<tagPOINTF> raw;
+    SubdivideBezier(0, 0, 0, 100, 100, 100, 100, 0, &raw);
+    std::vector<tagPOINTF> r = ToVector(raw);
+    ASSERT_GT(r.size(), 4u);
+    EXPECT_EQ(r.size() % 2, 0u);
+    EXPECT_EQ(r[1].x, r[2].x);
+    EXPECT_EQ(r[1].y, r[2].y);
+
+    CList<tagPOINTF> flat;
+    FlattenBezier(0, 0, 0, 100, 100, 100, 100, 0, &flat);
+    std::vector<tagPOINTF> f = ToVector(flat);
+    ExpectNoIntegerRepeats(f);
+    ExpectNear(f.front(), 0, 0);
+    ExpectNear(f.back(), 100, 0);
+    EXPECT_NEAR(BoundsOf(f).bottom, 75, 1.0);
+
+    // Control points far away: the halving depth is capped.
+    CList<tagPOINTF> absurd;
+    SubdivideBezier(0, 0, 3e38f, -3e38f, -3e38f, 3e38f, 1, 1, &absurd);
+    EXPECT_LE(absurd.GetCount(), 2 << 16);
+}
+
+TEST(CurveFlattening, RayCircleFigureSegments) {
+    // A square polygon; the first vertex mirrors the first radius point in the horizontal.
+    std::vector<tagPOINTF> square = Figure(3, 4, {10, 0});
+    ASSERT_EQ(square.size(), 8u);
+    const tagPOINTF corners[4] = {{10, 0}, {0, -10}, {-10, 0}, {0, 10}};
+    for (int i = 0; i < 4; ++i) {
+        ExpectNear(square[2 * i], corners[i].x, corners[i].y);
+        ExpectNear(square[2 * i + 1], corners[(i + 1) % 4].x, corners[(i + 1) % 4].y);
+    }
+    ExpectNear(Figure(3, 4, {0, 10}).front(), 0, -10);
+
+    std::vector<tagPOINTF> rays = Figure(1, 3, {10, 0});
+    ASSERT_EQ(rays.size(), 6u);
+    for (size_t i = 0; i < rays.size(); i += 2) {
+        ExpectNear(rays[i], 0, 0);
+        EXPECT_NEAR(std::hypot(rays[i + 1].x, rays[i + 1].y), 10, 1e-3);
+    }
+
+    std::vector<tagPOINTF> between = Figure(2, 4, {20, 0}, {0, 5});
+    ASSERT_EQ(between.size(), 8u);
+    ExpectNear(between[0], 20, 0);
+    ExpectNear(between[1], 5, 0);
+
+    // Star: vertices alternate between the radii.
+    std::vector<tagPOINTF> star = Figure(4, 4, {20, 0}, {0, 5});
+    ASSERT_EQ(star.size(), 8u);
+    ExpectNear(star[1], 0, -5);
+    ExpectNear(star[3], -20, 0);
+
+    // Teeth of four: O0-I0, then O0-O1, O1-I1, I1-I2, I2-O2, O2-O3, O3-I3, and back I3-I0.
+    std::vector<tagPOINTF> teeth = Figure(5, 4, {20, 0}, {0, 10});
+    ASSERT_EQ(teeth.size(), 16u);
+    ExpectNear(teeth[0], 20, 0);
+    ExpectNear(teeth[1], 10, 0);
+    ExpectNear(teeth[3], 0, -20);
+    ExpectNear(teeth[5], 0, -10);
+    ExpectNear(teeth[7], -10, 0);
+    ExpectNear(teeth[14], 0, 10);
+    ExpectNear(teeth[15], 10, 0);
+
+    EXPECT_TRUE(Figure(0, 0, {10, 0}).empty());
+    EXPECT_TRUE(Figure(3, -4, {10, 0}).empty());
+    EXPECT_TRUE(Figure(6, 4, {10, 0}).empty());
+    EXPECT_LE(Figure(0, INT_MAX, {10, 0}).size(), static_cast<size_t>(kMaxPrimitivePoints));
+}
