@@ -3,8 +3,7 @@
 RecordWalker::RecordWalker(CFile& stream) : file_(stream) {
     try {
         auto head = std::make_unique<DrawingSetBlock>();
-        stream.Seek(0, CFile::begin);
-        if (stream.Read(head.get(), sizeof(DrawingSetBlock)) == sizeof(DrawingSetBlock)) {
+        if (ReadDrawingSetBlock(stream, head.get())) {
             firstRecord_ = ULONGLONG(HeadSize) + head->trailingLength;
             head_ = std::move(head);
             if (firstRecord_ > stream.GetLength()) {

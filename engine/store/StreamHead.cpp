@@ -1,8 +1,10 @@
 #include "engine/store/StreamHead.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -85,4 +87,23 @@ DrawingSetBlock NewDrawingSetBlock(int16_t paper, int16_t orientation, int16_t f
     main.pointSeriesIndex = 0;
     main.annotationSeriesIndex = 1;
     return head;
+}
+
+bool ReadDrawingSetBlock(CFile& stream, DrawingSetBlock* head) {
+    try {
+        stream.Seek(0, CFile::begin);
+        return stream.Read(head, sizeof(DrawingSetBlock)) == sizeof(DrawingSetBlock);
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+bool IsUsableScale(double scale) {
+    return std::isfinite(scale) && scale > 0.0;
+}
+
+bool IsUsableHead(const DrawingSetBlock& head) {
+    return head.magic == StoreMagic && HasStoreFormat(head.formatWord) && head.currentDrawing < MaxDrawings &&
+           head.drawingCount >= 1 && head.drawingCount <= MaxDrawings && IsUsableScale(head.scaleX) &&
+           IsUsableScale(head.scaleY);
 }

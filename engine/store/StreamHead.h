@@ -152,3 +152,14 @@ constexpr bool IsVisibleIn(uint32_t drawingBit, uint32_t visibilityMask) {
 // series "测点" and "注释", 31 unused drawings.
 DrawingSetBlock NewDrawingSetBlock(int16_t paper, int16_t orientation, int16_t frame, double scaleX,
                                    double scaleY, const RECT& margins);
+
+// Reads the head from the start of the stream; false when it cannot be read whole.
+class CFile;
+bool ReadDrawingSetBlock(CFile& stream, DrawingSetBlock* head);
+
+// A head the engine can work with: the magic and format byte, a current drawing that names one of
+// the 32 drawings, 1 to 32 drawings in use and a scale pair that is finite and positive.
+bool IsUsableHead(const DrawingSetBlock& head);
+
+// A scale (tenths of a millimetre per pixel) that the rescale can divide by.
+bool IsUsableScale(double scale);

@@ -1,0 +1,188 @@
+#include "engine/store/RecordScaling.h"
+
+#include "Delvane.h"
+#include "platform/base/Numbers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Which fields of a fixed part carry geometry, by kind.
+struct KindGeometry {
+    uint8_t pointCount;
+    uint8_t pointOffsets[7];
+    uint8_t fontSizeOffset; // 0 = no font
+    bool cornerRadii;
+};
+
+constexpr size_t FontSizeAt(size_t fontOffset) {
+    return fontOffset + offsetof(FontBlock, size);
+}
+
+constexpr KindGeometry Geometry[ElementKindCount] = {
+    {2, {offsetof(LineRecord, from), offsetof(LineRecord, to)}, 0, false},
+    {0, {}, 0, false}, // freehand: the point list only
+    {2, {offsetof(CircleRecord, centre), offsetof(CircleRecord, rim)}, 0, false},
+    {3, {32, 40, 48}, 0, false},
+    {3, {32, 40, 48}, 0, false},
+    {3, {32, 40, 48}, 0, false},
+    {4, {36, 44, 52, 60}, 0, true},
+    {4, {32, 40, 48, 56}, 0, false},
+    {0, {}, 0, false}, // spline
+    {1, {offsetof(TextRecord, anchor)}, FontSizeAt(offsetof(TextRecord, font)), false},
+    {0, {}, 0, false}, // fill
+    {1, {offsetof(AnnotationRecord, labelAnchor)}, FontSizeAt(offsetof(AnnotationRecord, font)), false},
+    {7,
+     {112, 120, 128, 136, 144, 152, offsetof(DimensionRecord, labelAnchor)},
+     FontSizeAt(offsetof(DimensionRecord, font)),
+     false},
+    {1, {offsetof(PointRecord, point)}, 0, false},
+    {1, {offsetof(NumberedPointRecord, point)}, FontSizeAt(offsetof(NumberedPointRecord, font)), false},
+    {4, {36, 44, 52, 60}, 0, false},
+    {3, {32, 40, 48}, 0, false},
+    {4, {32, 40, 48, 56}, 0, false},
+};
+static_assert(offsetof(ThreePointRecord, points) == 32 && offsetof(RectangleRecord, corners) == 36);
+static_assert(offsetof(BezierRecord, points) == 32 && offsetof(PictureRecord, corners) == 36);
+static_assert(offsetof(RayFigureRecord, centre) == 32 && offsetof(PartFigureRecord, corners) == 32);
+static_assert(offsetof(DimensionRecord, points) == 112);
+
+struct Change {
+    bool scale;
+    float a; // sx or dx
+    float b; // sy or dy
+    bool keepFontSize;
+
+    void Apply(tagPOINTF& p) const {
+        if (scale) {
+            p.x *= a;
+            p.y *= b;
+        } else {
+            p.x += a;
+            p.y += b;
+        }
+    }
+};
+
+template <class T> T Load(const BYTE* bytes, size_t offset) {
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof(T));
+    return value;
+}
+template <class T> void Store(BYTE* bytes, size_t offset, T value) {
+    std::memcpy(bytes + offset, &value, sizeof(T));
+}
+
+uint32_t ScaledFontSize(uint32_t size, float factor) {
+    // A negative product compares as a large unsigned number and becomes the maximum.
+    const auto scaled = static_cast<uint32_t>(TruncateToInt(static_cast<double>(size) * factor));
+    return std::clamp<uint32_t>(scaled, 10, 9999);
+}
+
+// Point lists are streamed in pieces, so a record of any length is changed without allocation.
+constexpr uint32_t PointChunk = 256;
+
+bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
+    const uint32_t kind = walker.Kind();
+    const KindGeometry& geometry = Geometry[kind - FirstElementKind];
+    BYTE fixed[LargestFixedRecordSize];
+    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
+    for (uint8_t i = 0; i < geometry.pointCount; ++i) {
+        auto p = Load<tagPOINTF>(fixed, geometry.pointOffsets[i]);
+        change.Apply(p);
+        Store(fixed, geometry.pointOffsets[i], p);
+    }
+    if (change.scale && geometry.cornerRadii) {
+        for (size_t i = 0; i < 4; ++i) {
+            const size_t at = offsetof(RectangleRecord, radii) + i * sizeof(float);
+            Store(fixed, at, Load<float>(fixed, at) * change.a);
+        }
+    }
+    if (change.scale && !change.keepFontSize && geometry.fontSizeOffset != 0) {
+        Store(fixed, geometry.fontSizeOffset,
+              ScaledFontSize(Load<uint32_t>(fixed, geometry.fontSizeOffset), change.a));
+    }
+    walker.WriteFixed(fixed);
+
+    if (ShapeOfKind(kind).variable == VariableData::Points) {
+        const bool keepBreaks = kind == ElementFill;
+        tagPOINTF points[PointChunk];
+        for (uint32_t done = 0; done < walker.VariableCount();) {
+            const uint32_t count = std::min(PointChunk, walker.VariableCount() - done);
+            const UINT bytes = count * sizeof(tagPOINTF);
+            const ULONGLONG at = walker.Position() + walker.FixedSize() + ULONGLONG(done) * sizeof(tagPOINTF);
+            file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+            if (file.Read(points, bytes) != bytes) {
+                return false;
+            }
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!(keepBreaks && IsFillContourBreak(points[i]))) {
+                    change.Apply(points[i]);
+                }
+            }
+            file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+            file.Write(points, bytes);
+            done += count;
+        }
+    }
+    file.Seek(static_cast<LONGLONG>(walker.EndPosition()), CFile::begin);
+    return true;
+}
+
+uint8_t ChangeRecordAt(CFile* file, uint32_t kind, const Change& change) {
+    if (kind == ElementEnd) {
+        return 1;
+    }
+    if (!file || !IsElementKind(kind)) {
+        return 0;
+    }
+    ULONGLONG start = 0;
+    try {
+        start = file->GetPosition();
+        RecordWalker walker(*file, start);
+        if (walker.Next() == WalkStep::Record && walker.Kind() == kind) {
+            return ChangeWalkedRecord(walker, *file, change) ? 1 : 0;
+        }
+        file->Seek(static_cast<LONGLONG>(start), CFile::begin);
+    } catch (const CFileException&) {
+    }
+    return 0;
+}
+
+} // namespace
+
+bool ScaleWalkedRecord(RecordWalker& walker, CFile& file, float sx, float sy, bool keepFontSize) {
+    return ChangeWalkedRecord(walker, file, Change{true, sx, sy, keepFontSize});
+}
+
+bool OffsetWalkedRecord(RecordWalker& walker, CFile& file, float dx, float dy) {
+    return ChangeWalkedRecord(walker, file, Change{false, dx, dy, true});
+}
+
+uint8_t ScaleRecord(CFile* file, float sx, float sy, uint32_t kind, uint8_t keepFontSize) {
+    return ChangeRecordAt(file, kind, Change{true, sx, sy, keepFontSize != 0});
+}
+
+uint8_t OffsetRecord(CFile* file, float dx, float dy, uint32_t kind) {
+    return ChangeRecordAt(file, kind, Change{false, dx, dy, true});
+}
+
+extern "C" DELVANE_API void zp7194(CFile* store, float factorX, float factorY, BYTE keepFontSize,
+                                   BYTE selectedOnly) {
+    if (!store) {
+        return;
+    }
+    try {
+        RecordWalker walker(*store);
+        while (walker.Next() == WalkStep::Record) {
+            if (selectedOnly == 1 && walker.Header().state != StateSelected) {
+                continue;
+            }
+            if (!ScaleWalkedRecord(walker, *store, factorX, factorY, keepFontSize != 0)) {
+                break;
+            }
+        }
+    } catch (const CFileException&) {
+    }
+}
