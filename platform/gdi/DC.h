@@ -175,7 +175,9 @@ public:
     BOOL PlayMetaFile(HENHMETAFILE metaFile, LPCRECT bounds);
 
 protected:
-    void Adopt(HDC handle);
+    // Makes a fresh DC state this object owns (and deletes with DeleteDC).
+    DCData* CreateOwnData();
+    DCData* own_ = nullptr;
     friend struct GdiAccess;
 };
 

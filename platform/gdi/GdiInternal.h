@@ -1,0 +1,120 @@
+#pragma once
+// Platform-private side of the device-context layer: the state behind the handles and the ways the
+// rest of the platform (windows, printing, the GDI+ stand-in) attaches a DC to its own target.
+// Includes Qt; never include it from engine/ or app/.
+
+#include "platform/gdi/DC.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+#include <QRegion>
+#include <QTransform>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+
+// Makes sure a QGuiApplication exists (fonts and QPainter text need one); the program's own
+// application object is created first when it runs, so this only acts in tests and tools.
+void EnsureGuiApplication();
+
+// Pixels per inch of the screen; 96 when there is no real screen.
+int ScreenPixelsPerInch();
+
+struct GdiObjectData {
+    enum class Kind { Pen, Brush, Font, Bitmap, Region };
+    explicit GdiObjectData(Kind k) : kind(k) {}
+    ~GdiObjectData();
+
+    Kind kind;
+    bool stock = false;
+    CGdiObject* owner = nullptr;
+    std::unique_ptr<CGdiObject> temporary;
+
+    // Pen: style bits (PS_*), width in logical units, colour.
+    // Brush: style (BS_*), hatch (HS_*), colour, and for patterns the pattern image.
+    int penStyle = PS_SOLID;
+    int penWidth = 0;
+    UINT brushStyle = BS_SOLID;
+    int hatch = 0;
+    COLORREF color = 0;
+    QImage pattern;
+    LOGFONT logFont;
+    // Bitmap pixels: Format_RGB32 for colour bitmaps, Format_Mono (0 = black) for monochrome ones.
+    QImage image;
+    QRegion region;
+
+    static std::shared_ptr<GdiObjectData> Share(HGDIOBJ handle);
+    std::weak_ptr<GdiObjectData> self;
+};
+
+std::shared_ptr<GdiObjectData> MakeGdiObject(GdiObjectData::Kind kind);
+std::shared_ptr<GdiObjectData> StockObject(int index);
+// Handles given up with CGdiObject::Detach; ::DeleteObject frees them.
+std::vector<std::shared_ptr<GdiObjectData>>& DetachedHandles();
+
+// The font actually used for a LOGFONT: Windows faces go to the installed CJK fonts.
+QFont QFontFromLogFont(const LOGFONT& logFont);
+
+struct EnhMetaFileData {
+    QPicture picture;
+};
+
+struct DCState {
+    std::shared_ptr<GdiObjectData> pen;
+    std::shared_ptr<GdiObjectData> brush;
+    std::shared_ptr<GdiObjectData> font;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    int polyFillMode = ALTERNATE;
+    int graphicsMode = GM_COMPATIBLE;
+    UINT textAlign = TA_TOP | TA_LEFT;
+    QTransform world;
+    QPoint viewportOrg;
+    QPoint position; // logical
+    bool hasClip = false;
+    QRegion clip; // device coordinates
+};
+
+struct DCData {
+    enum class Target { None, Image, Printer, Picture };
+    CDC* owner = nullptr;
+    Target target = Target::None;
+    bool memory = false;
+    QImage* image = nullptr; // raster target: a selected bitmap's pixels or a window surface
+    std::shared_ptr<GdiObjectData> bitmap;
+    std::shared_ptr<GdiObjectData> defaultBitmap;
+    QPrinter* printer = nullptr;
+    std::unique_ptr<QPainter> painter; // printer and recording targets
+    std::unique_ptr<EnhMetaFileData> recording;
+    HDC reference = nullptr; // recordings answer device caps from their reference DC
+    DCState state;
+    std::vector<DCState> saved;
+    // Recently deselected objects stay alive so that the pointers SelectObject handed back remain
+    // valid for the usual select, draw, select-back pattern.
+    std::deque<std::shared_ptr<GdiObjectData>> recent;
+    bool inPath = false;
+    bool pathClosed = false;
+    QPainterPath path; // device coordinates
+};
+
+// The ways the platform makes DCs over its own targets.
+struct GdiAccess {
+    // Raster DC over an image owned elsewhere (a window's retained surface). The image must outlive
+    // the DC and stay RGB32 or ARGB32.
+    static void AttachImage(CDC& dc, QImage* image);
+    // Printer DC: QPainter on the printer, device coordinates in printer pixels.
+    static BOOL AttachPrinter(CDC& dc, QPrinter* printer);
+    static DCData* Data(const CDC& dc);
+    static QPainter* Painter(const CDC& dc);
+    // The full logical-to-device transform of a DC.
+    static QTransform DeviceTransform(const CDC& dc);
+};

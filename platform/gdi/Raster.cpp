@@ -1,0 +1,292 @@
+#include "platform/gdi/Raster.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace raster {
+
+uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination) {
+    // The code minus one is a truth table indexed by pen bit * 2 + destination bit.
+    const uint32_t code = (rop >= R2_BLACK && rop <= R2_WHITE) ? uint32_t(rop - 1) : uint32_t(R2_COPYPEN - 1);
+    uint32_t result = 0;
+    if (code & 1) {
+        result |= ~pen & ~destination;
+    }
+    if (code & 2) {
+        result |= ~pen & destination;
+    }
+    if (code & 4) {
+        result |= pen & ~destination;
+    }
+    if (code & 8) {
+        result |= pen & destination;
+    }
+    return result & 0xFFFFFF;
+}
+
+uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination) {
+    // Bits 16 to 23 are a truth table indexed by pattern * 4 + source * 2 + destination.
+    const uint32_t code = (rop >> 16) & 0xFF;
+    uint32_t result = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (code & (1u << k)) {
+            result |= ((k & 4) ? pattern : ~pattern) & ((k & 2) ? source : ~source) &
+                      ((k & 1) ? destination : ~destination);
+        }
+    }
+    return result & 0xFFFFFF;
+}
+
+static bool Is32Bit(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+uint32_t ReadPixel(const QImage& image, int x, int y) {
+    if (Is32Bit(image.format())) {
+        return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x] & 0xFFFFFF;
+    }
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+        return image.pixelIndex(x, y) != 0 ? 0xFFFFFF : 0;
+    }
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+void WritePixel(QImage& image, int x, int y, uint32_t rgb) {
+    if (Is32Bit(image.format())) {
+        reinterpret_cast<uint32_t*>(image.scanLine(y))[x] = 0xFF000000u | rgb;
+        return;
+    }
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+        const int luminance =
+            (((rgb >> 16) & 0xFF) * 30 + ((rgb >> 8) & 0xFF) * 59 + (rgb & 0xFF) * 11) / 100;
+        image.setPixel(x, y, luminance >= 128 ? 1 : 0);
+        return;
+    }
+    image.setPixel(x, y, 0xFF000000u | rgb);
+}
+
+bool HatchInk(int hatch, int x, int y) {
+    const int cx = x & 7;
+    const int cy = y & 7;
+    switch (hatch) {
+    case HS_HORIZONTAL:
+        return cy == 3;
+    case HS_VERTICAL:
+        return cx == 3;
+    case HS_FDIAGONAL:
+        return cx == cy;
+    case HS_BDIAGONAL:
+        return cx == 7 - cy;
+    case HS_CROSS:
+        return cx == 3 || cy == 3;
+    case HS_DIAGCROSS:
+        return cx == cy || cx == 7 - cy;
+    default:
+        return false;
+    }
+}
+
+std::optional<uint32_t> Source::At(int x, int y) const {
+    switch (kind) {
+    case Kind::None:
+        return std::nullopt;
+    case Kind::Solid:
+        return color;
+    case Kind::Hatch:
+        if (HatchInk(hatch, x, y)) {
+            return color;
+        }
+        return opaque ? std::optional<uint32_t>(background) : std::nullopt;
+    case Kind::Pattern: {
+        // Patterns tile from the device origin whatever the world transform.
+        const int px = ((x % pattern->width()) + pattern->width()) % pattern->width();
+        const int py = ((y % pattern->height()) + pattern->height()) % pattern->height();
+        if (pattern->format() == QImage::Format_Mono) {
+            return pattern->pixelIndex(px, py) == 0 ? ink : background;
+        }
+        return ReadPixel(*pattern, px, py);
+    }
+    }
+    return std::nullopt;
+}
+
+Source SolidSource(uint32_t rgb) {
+    Source s;
+    s.kind = Source::Kind::Solid;
+    s.color = rgb;
+    return s;
+}
+
+Source BrushSource(const GdiObjectData* brush, const DCState& state) {
+    Source s;
+    if (brush == nullptr) {
+        return s;
+    }
+    s.color = FromColorRef(brush->color);
+    s.background = FromColorRef(state.bkColor);
+    s.opaque = state.bkMode == OPAQUE;
+    switch (brush->brushStyle) {
+    case BS_SOLID:
+        s.kind = Source::Kind::Solid;
+        break;
+    case BS_HATCHED:
+        s.kind = Source::Kind::Hatch;
+        s.hatch = brush->hatch;
+        break;
+    case BS_PATTERN:
+        if (!brush->pattern.isNull()) {
+            s.kind = Source::Kind::Pattern;
+            s.pattern = &brush->pattern;
+            s.ink = FromColorRef(state.textColor);
+        }
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+Target::Target(QImage& image, const DCState& state) : image_(image), bounds_(image.rect()) {
+    if (state.hasClip) {
+        clip_ = &state.clip;
+        bounds_ &= state.clip.boundingRect();
+        clipIsRect_ = state.clip.rectCount() <= 1;
+    }
+}
+
+bool Target::Contains(int x, int y) const {
+    if (!bounds_.contains(x, y)) {
+        return false;
+    }
+    return clip_ == nullptr || clipIsRect_ || clip_->contains(QPoint(x, y));
+}
+
+void Target::Plot(int x, int y, uint32_t rgb, int rop) {
+    if (!Contains(x, y)) {
+        return;
+    }
+    if (rop == R2_COPYPEN) {
+        WritePixel(image_, x, y, rgb);
+        return;
+    }
+    WritePixel(image_, x, y, ApplyRop2(rop, rgb, ReadPixel(image_, x, y)));
+}
+
+Coverage Cover(const QPainterPath& devicePath, const QRect& limit) {
+    Coverage c;
+    const QRectF box = devicePath.controlPointRect();
+    if (!box.isValid() && box.isNull()) {
+        return c;
+    }
+    // Limit before converting, so absurd coordinates cost nothing.
+    const double left = std::max<double>(std::floor(box.left()), limit.left());
+    const double top = std::max<double>(std::floor(box.top()), limit.top());
+    const double right = std::min<double>(std::ceil(box.right()), limit.right() + 1.0);
+    const double bottom = std::min<double>(std::ceil(box.bottom()), limit.bottom() + 1.0);
+    if (right <= left || bottom <= top) {
+        return c;
+    }
+    c.bounds = QRect(int(left), int(top), int(right - left), int(bottom - top));
+    QImage mask(c.bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(-c.bounds.left(), -c.bounds.top());
+        painter.fillPath(devicePath, QColor(255, 255, 255));
+    }
+    c.on.resize(size_t(c.bounds.width()) * c.bounds.height());
+    for (int y = 0; y < c.bounds.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        for (int x = 0; x < c.bounds.width(); ++x) {
+            c.on[size_t(y) * c.bounds.width() + x] = (row[x] >> 24) >= 128 ? 1 : 0;
+        }
+    }
+    return c;
+}
+
+Coverage Boundary(const Coverage& area) {
+    Coverage c;
+    c.bounds = area.bounds;
+    c.on.assign(area.on.size(), 0);
+    for (int y = area.bounds.top(); y <= area.bounds.bottom(); ++y) {
+        for (int x = area.bounds.left(); x <= area.bounds.right(); ++x) {
+            if (area.Has(x, y) &&
+                (!area.Has(x - 1, y) || !area.Has(x + 1, y) || !area.Has(x, y - 1) || !area.Has(x, y + 1))) {
+                c.on[size_t(y - c.bounds.top()) * c.bounds.width() + (x - c.bounds.left())] = 1;
+            }
+        }
+    }
+    return c;
+}
+
+Coverage Subtract(const Coverage& a, const Coverage& b) {
+    Coverage c = a;
+    for (int y = a.bounds.top(); y <= a.bounds.bottom(); ++y) {
+        for (int x = a.bounds.left(); x <= a.bounds.right(); ++x) {
+            if (b.Has(x, y)) {
+                c.on[size_t(y - c.bounds.top()) * c.bounds.width() + (x - c.bounds.left())] = 0;
+            }
+        }
+    }
+    return c;
+}
+
+void PaintCoverage(Target& target, const Coverage& coverage, const Source& source, int rop) {
+    if (source.kind == Source::Kind::None || coverage.on.empty()) {
+        return;
+    }
+    const QRect area = coverage.bounds & target.Bounds();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!coverage.Has(x, y)) {
+                continue;
+            }
+            if (const auto color = source.At(x, y)) {
+                target.Plot(x, y, *color, rop);
+            }
+        }
+    }
+}
+
+void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop) {
+    if (source.kind == Source::Kind::None) {
+        return;
+    }
+    const QRegion visible = region.intersected(target.Bounds());
+    for (const QRect& r : visible) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (const auto color = source.At(x, y)) {
+                    target.Plot(x, y, *color, rop);
+                }
+            }
+        }
+    }
+}
+
+std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                            const QRect& rect) {
+    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const int64_t steps = std::max(dx, dy);
+    if (steps == 0 || rect.isEmpty()) {
+        return {0, 0};
+    }
+    // Along the major axis the coordinate moves by one per step; keep the steps whose major
+    // coordinate lies inside the rectangle (with one pixel to spare for the minor rounding).
+    const bool xMajor = dx >= dy;
+    const int64_t start = xMajor ? x0 : y0;
+    const int64_t direction = xMajor ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
+    const int64_t low = (xMajor ? rect.left() : rect.top()) - 1;
+    const int64_t high = (xMajor ? rect.right() : rect.bottom()) + 1;
+    int64_t first = direction > 0 ? low - start : start - high;
+    int64_t last = (direction > 0 ? high - start : start - low) + 1;
+    first = std::clamp<int64_t>(first, 0, steps);
+    last = std::clamp<int64_t>(last, 0, steps);
+    return {first, last};
+}
+
+} // namespace raster

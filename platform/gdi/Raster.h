@@ -1,0 +1,113 @@
+#pragma once
+// Pixel-exact drawing on raster targets: every primitive becomes a set of device pixels (each pixel
+// at most once) that is combined with the target by the DC's raster operation. That is what makes
+// XOR feedback drawn twice restore the surface exactly.
+
+#include "platform/gdi/GdiInternal.h"
+
+#include <QPainterPath>
+
+#include <optional>
+
+namespace raster {
+
+// 0x00RRGGBB, the layout of the image pixels without alpha.
+constexpr uint32_t FromColorRef(COLORREF c) {
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+constexpr COLORREF ToColorRef(uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
+uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
+
+uint32_t ReadPixel(const QImage& image, int x, int y);
+void WritePixel(QImage& image, int x, int y, uint32_t rgb);
+
+// Where a fill takes its colour from, per device pixel; nullopt leaves the pixel alone.
+struct Source {
+    enum class Kind { None, Solid, Hatch, Pattern } kind = Kind::None;
+    uint32_t color = 0;
+    uint32_t background = 0;
+    bool opaque = false;
+    int hatch = 0;
+    const QImage* pattern = nullptr;
+    uint32_t ink = 0; // colour of a monochrome pattern's 0 bits
+
+    std::optional<uint32_t> At(int x, int y) const;
+};
+Source SolidSource(uint32_t rgb);
+Source BrushSource(const GdiObjectData* brush, const DCState& state);
+
+bool HatchInk(int hatch, int x, int y);
+
+// The part of the target the DC may paint: the image bounds and the clip region.
+class Target {
+public:
+    Target(QImage& image, const DCState& state);
+    bool Contains(int x, int y) const;
+    const QRect& Bounds() const { return bounds_; }
+    void Plot(int x, int y, uint32_t rgb, int rop);
+    QImage& Image() { return image_; }
+
+private:
+    QImage& image_;
+    QRect bounds_;
+    const QRegion* clip_ = nullptr;
+    bool clipIsRect_ = true;
+};
+
+// Pixels covered by a device-space path (pixel centres inside), limited to a rectangle.
+struct Coverage {
+    QRect bounds;
+    std::vector<uint8_t> on; // bounds.width() * bounds.height()
+    bool Has(int x, int y) const {
+        return bounds.contains(x, y) &&
+               on[size_t(y - bounds.top()) * bounds.width() + (x - bounds.left())] != 0;
+    }
+};
+Coverage Cover(const QPainterPath& devicePath, const QRect& limit);
+// The pixels of a coverage that have a 4-neighbour outside it: a one-pixel outline.
+Coverage Boundary(const Coverage& area);
+Coverage Subtract(const Coverage& a, const Coverage& b);
+
+void PaintCoverage(Target& target, const Coverage& coverage, const Source& source, int rop);
+void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop);
+
+// Bresenham with GDI's rule: every pixel from the start up to but not including the end, in that
+// order. visit(x, y, index) is called only for indexes in [first, last).
+template <typename Visit>
+void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t first, int64_t last, Visit visit) {
+    const int64_t dx = x1 - x0 < 0 ? x0 - x1 : x1 - x0;
+    const int64_t dy = y1 - y0 < 0 ? y0 - y1 : y1 - y0;
+    const int64_t sx = x1 < x0 ? -1 : 1;
+    const int64_t sy = y1 < y0 ? -1 : 1;
+    const int64_t steps = dx > dy ? dx : dy;
+    if (first < 0) {
+        first = 0;
+    }
+    if (last > steps) {
+        last = steps;
+    }
+    for (int64_t i = first; i < last; ++i) {
+        // The minor coordinate rounds half away from the start, so the walk is the same whichever
+        // index range is asked for.
+        int64_t x = 0;
+        int64_t y = 0;
+        if (dx >= dy) {
+            x = x0 + sx * i;
+            y = y0 + sy * ((2 * i * dy + dx) / (2 * dx));
+        } else {
+            y = y0 + sy * i;
+            x = x0 + sx * ((2 * i * dx + dy) / (2 * dy));
+        }
+        visit(static_cast<int>(x), static_cast<int>(y), i);
+    }
+}
+
+// The index range of a line's pixels that can fall inside a rectangle (along the major axis).
+std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                            const QRect& rect);
+
+} // namespace raster

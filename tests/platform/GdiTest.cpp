@@ -1,0 +1,527 @@
+#include "platform/base/CodePage.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A memory DC over a white colour bitmap.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* previous = nullptr;
+
+    explicit Canvas(int width = 64, int height = 64) {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, width, height);
+        previous = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, width, height, kWhite);
+    }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+    std::vector<uint8_t> Pixels() const {
+        BITMAPINFO info;
+        info.bmiHeader.biWidth = bitmap.GetBitmapDimension().cx;
+        info.bmiHeader.biHeight = bitmap.GetBitmapDimension().cy;
+        info.bmiHeader.biBitCount = 32;
+        std::vector<uint8_t> bits(size_t(info.bmiHeader.biWidth) * info.bmiHeader.biHeight * 4);
+        GetDIBits(dc.m_hDC, bitmap, 0, info.bmiHeader.biHeight, bits.data(), &info, DIB_RGB_COLORS);
+        return bits;
+    }
+    int CountNot(COLORREF color) const {
+        int n = 0;
+        const CSize size = bitmap.GetBitmapDimension();
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                n += At(x, y) != color;
+            }
+        }
+        return n;
+    }
+};
+
+TEST(GdiLines, ThinLineLeavesOutItsEndPixelAndMovesThePosition) {
+    struct Case {
+        POINT from, to;
+    } cases[] = {
+        {{2, 2}, {20, 2}}, {{20, 5}, {2, 5}}, {{4, 4}, {4, 30}}, {{3, 3}, {30, 30}}, {{30, 3}, {5, 17}},
+    };
+    for (auto c : cases) {
+        Canvas canvas;
+        canvas.dc.MoveTo(c.from);
+        canvas.dc.LineTo(c.to);
+        EXPECT_EQ(canvas.At(c.from.x, c.from.y), kBlack) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(canvas.At(c.to.x, c.to.y), kWhite) << c.to.x << "," << c.to.y;
+        const int steps = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
+        EXPECT_EQ(canvas.CountNot(kWhite), steps);
+        EXPECT_EQ(canvas.dc.GetCurrentPosition(), CPoint(c.to));
+    }
+}
+
+TEST(GdiLines, ZeroLengthLineToAndNullPenPaintNothing) {
+    Canvas canvas;
+    canvas.dc.MoveTo(10, 10);
+    canvas.dc.LineTo(10, 10);
+    EXPECT_EQ(canvas.CountNot(kWhite), 0);
+    canvas.dc.SelectStockObject(NULL_PEN);
+    canvas.dc.LineTo(40, 40);
+    canvas.dc.Rectangle(5, 5, 20, 20); // white brush on white: nothing visible
+    EXPECT_EQ(canvas.CountNot(kWhite), 0);
+}
+
+TEST(GdiLines, AbsurdCoordinatesAreClippedWithoutHanging) {
+    Canvas canvas;
+    canvas.dc.MoveTo(-2000000000, 10);
+    canvas.dc.LineTo(2000000000, 10);
+    EXPECT_EQ(canvas.At(0, 10), kBlack);
+    EXPECT_EQ(canvas.At(63, 10), kBlack);
+    canvas.dc.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000);
+    SUCCEED();
+}
+
+TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
+    std::vector<POINT> visited;
+    auto collect = [](int x, int y, LPARAM data) {
+        reinterpret_cast<std::vector<POINT>*>(data)->push_back({x, y});
+    };
+    LineDDA(0, 0, 5, 2, collect, reinterpret_cast<LPARAM>(&visited));
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}};
+    ASSERT_EQ(visited.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(visited[i].x, expected[i].first) << i;
+        EXPECT_EQ(visited[i].y, expected[i].second) << i;
+    }
+    visited.clear();
+    LineDDA(3, 3, 3, 3, collect, reinterpret_cast<LPARAM>(&visited));
+    EXPECT_TRUE(visited.empty());
+    LineDDA(0, 4, 0, 0, collect, reinterpret_cast<LPARAM>(&visited));
+    ASSERT_EQ(visited.size(), 4u);
+    EXPECT_EQ(visited.front().y, 4);
+    EXPECT_EQ(visited.back().y, 1);
+}
+
+// Each primitive, drawn twice in XOR with the same state, must give back the surface exactly.
+TEST(GdiRop, EveryPrimitiveDrawnTwiceInXorRestoresTheImage) {
+    const POINT triangle[] = {{5, 5}, {40, 12}, {12, 44}};
+    const POINT bezier[] = {{5, 30}, {20, 0}, {40, 60}, {60, 30}};
+    struct Case {
+        const char* name;
+        int penWidth;
+        std::function<void(CDC&)> draw;
+    } cases[] = {
+        {"line", 1,
+         [](CDC& dc) {
+             dc.MoveTo(3, 7);
+             dc.LineTo(50, 33);
+         }},
+        {"wide line", 5,
+         [](CDC& dc) {
+             dc.MoveTo(3, 7);
+             dc.LineTo(50, 33);
+         }},
+        {"polyline", 1, [&](CDC& dc) { dc.Polyline(triangle, 3); }},
+        {"wide polyline", 4, [&](CDC& dc) { dc.Polyline(triangle, 3); }},
+        {"polygon", 1, [&](CDC& dc) { dc.Polygon(triangle, 3); }},
+        {"wide polygon", 3, [&](CDC& dc) { dc.Polygon(triangle, 3); }},
+        {"rectangle", 1, [](CDC& dc) { dc.Rectangle(4, 6, 40, 50); }},
+        {"wide rectangle", 6, [](CDC& dc) { dc.Rectangle(4, 6, 40, 50); }},
+        {"ellipse", 1, [](CDC& dc) { dc.Ellipse(4, 6, 55, 40); }},
+        {"wide ellipse", 3, [](CDC& dc) { dc.Ellipse(4, 6, 55, 40); }},
+        {"round rect", 1, [](CDC& dc) { dc.RoundRect(4, 6, 55, 40, 12, 12); }},
+        {"pie", 1, [](CDC& dc) { dc.Pie(4, 6, 55, 40, 50, 10, 5, 30); }},
+        {"arc", 2, [](CDC& dc) { dc.Arc(4, 6, 55, 40, 50, 10, 5, 30); }},
+        {"bezier", 1, [&](CDC& dc) { dc.PolyBezier(bezier, 4); }},
+        {"text", 1, [](CDC& dc) { dc.TextOut(3, 3, "Xy", 2); }},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas;
+        // Something under the feedback, so XOR acts on more than white.
+        canvas.dc.FillSolidRect(10, 10, 30, 20, RGB(10, 120, 200));
+        const auto before = canvas.Pixels();
+        CPen pen(PS_SOLID, c.penWidth, RGB(200, 30, 90));
+        CBrush brush(HS_DIAGCROSS, RGB(40, 200, 60));
+        canvas.dc.SelectObject(&pen);
+        canvas.dc.SelectObject(&brush);
+        canvas.dc.SetROP2(R2_XORPEN);
+        canvas.dc.SetTextColor(RGB(0, 0, 255));
+        canvas.dc.SetBkMode(TRANSPARENT);
+        c.draw(canvas.dc);
+        EXPECT_NE(canvas.Pixels(), before) << c.name << " drew nothing";
+        c.draw(canvas.dc);
+        EXPECT_EQ(canvas.Pixels(), before) << c.name;
+    }
+}
+
+TEST(GdiRop, PixelOperationsActOnPixelValues) {
+    struct Case {
+        int rop;
+        COLORREF pen, under, result;
+    } cases[] = {
+        {R2_XORPEN, RGB(0xFF, 0x0F, 0x00), RGB(0x0F, 0x0F, 0xF0), RGB(0xF0, 0x00, 0xF0)},
+        {R2_NOTXORPEN, RGB(0xFF, 0x0F, 0x00), RGB(0x0F, 0x0F, 0xF0), RGB(0x0F, 0xFF, 0x0F)},
+        {R2_NOT, RGB(1, 2, 3), RGB(0x0F, 0x0F, 0xF0), RGB(0xF0, 0xF0, 0x0F)},
+        {R2_COPYPEN, RGB(1, 2, 3), RGB(0x0F, 0x0F, 0xF0), RGB(1, 2, 3)},
+        {R2_NOP, RGB(1, 2, 3), RGB(0x0F, 0x0F, 0xF0), RGB(0x0F, 0x0F, 0xF0)},
+    };
+    for (auto c : cases) {
+        Canvas canvas;
+        canvas.dc.FillSolidRect(0, 0, 64, 64, c.under);
+        CPen pen(PS_SOLID, 1, c.pen);
+        canvas.dc.SelectObject(&pen);
+        canvas.dc.SetROP2(c.rop);
+        canvas.dc.MoveTo(0, 5);
+        canvas.dc.LineTo(10, 5);
+        EXPECT_EQ(canvas.At(3, 5), c.result) << c.rop;
+    }
+}
+
+TEST(GdiShapes, RectangleAndEllipseEdgesFollowTheGraphicsMode) {
+    for (int mode : {GM_COMPATIBLE, GM_ADVANCED}) {
+        Canvas canvas;
+        canvas.dc.SetGraphicsMode(mode);
+        const int last = mode == GM_ADVANCED ? 0 : -1; // offset of the last painted edge
+        canvas.dc.Rectangle(10, 10, 20, 20);
+        EXPECT_EQ(canvas.At(10, 10), kBlack) << mode;
+        EXPECT_EQ(canvas.At(20 + last, 15), kBlack) << mode;
+        EXPECT_EQ(canvas.At(15, 20 + last), kBlack) << mode;
+        EXPECT_EQ(canvas.At(21 + last, 15), kWhite) << mode;
+        EXPECT_EQ(canvas.At(15, 21 + last), kWhite) << mode;
+        EXPECT_EQ(canvas.At(15, 15), kWhite) << mode;
+
+        canvas.dc.Ellipse(30, 30, 41, 41);
+        EXPECT_EQ(canvas.At(35, 30), kBlack) << mode;
+        EXPECT_EQ(canvas.At(35, 41 + last), kBlack) << mode;
+        EXPECT_EQ(canvas.At(41 + last, 35), kBlack) << mode;
+        EXPECT_EQ(canvas.At(35, 42 + last), kWhite) << mode;
+    }
+}
+
+TEST(GdiShapes, RegionsLeaveOutRightAndBottomEdges) {
+    Canvas canvas;
+    canvas.dc.SetGraphicsMode(GM_ADVANCED);
+    CRgn rect;
+    rect.CreateRectRgn(10, 10, 20, 20);
+    const POINT square[] = {{30, 30}, {40, 30}, {40, 40}, {30, 40}};
+    CRgn polygon;
+    polygon.CreatePolygonRgn(square, 4, ALTERNATE);
+    CBrush black(kBlack);
+    canvas.dc.FillRgn(&rect, &black);
+    canvas.dc.FillRgn(&polygon, &black);
+    EXPECT_EQ(canvas.At(19, 19), kBlack);
+    EXPECT_EQ(canvas.At(20, 15), kWhite);
+    EXPECT_EQ(canvas.At(15, 20), kWhite);
+    EXPECT_EQ(canvas.At(30, 30), kBlack);
+    EXPECT_EQ(canvas.At(39, 39), kBlack);
+    EXPECT_EQ(canvas.At(40, 35), kWhite);
+    EXPECT_EQ(canvas.At(35, 40), kWhite);
+    RECT box;
+    EXPECT_EQ(polygon.GetRgnBox(&box), SIMPLEREGION);
+    EXPECT_EQ(CRect(box), CRect(30, 30, 40, 40));
+}
+
+TEST(GdiRegions, TwoContoursCombinedByXorHaveAHole) {
+    const POINT outer[] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const POINT inner[] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    CRgn combined, first, second;
+    combined.CreateRectRgn(0, 0, 100, 100);
+    first.CreatePolygonRgn(outer, 4, ALTERNATE);
+    second.CreatePolygonRgn(inner, 4, ALTERNATE);
+    combined.CombineRgn(&first, nullptr, RGN_COPY);
+    EXPECT_EQ(combined.CombineRgn(&combined, &second, RGN_XOR), COMPLEXREGION);
+    EXPECT_TRUE(combined.PtInRegion(5, 5));
+    EXPECT_FALSE(combined.PtInRegion(20, 20));
+    EXPECT_TRUE(combined.PtInRegion(35, 20));
+    EXPECT_FALSE(combined.PtInRegion(40, 20));
+
+    Canvas canvas;
+    CBrush red(kRed);
+    canvas.dc.FillRgn(&combined, &red);
+    EXPECT_EQ(canvas.At(5, 5), kRed);
+    EXPECT_EQ(canvas.At(20, 20), kWhite);
+    CBrush black(kBlack);
+    canvas.dc.FrameRgn(&combined, &black, 1, 1);
+    EXPECT_EQ(canvas.At(0, 20), kBlack); // outer edge
+    EXPECT_EQ(canvas.At(9, 20), kBlack); // edge of the hole
+    EXPECT_EQ(canvas.At(10, 20), kWhite);
+    EXPECT_EQ(canvas.At(5, 20), kRed);
+}
+
+TEST(GdiRegions, BadInputIsRefused) {
+    CRgn region;
+    EXPECT_FALSE(region.CreatePolygonRgn(nullptr, 3, ALTERNATE));
+    const POINT one[] = {{1, 1}};
+    EXPECT_FALSE(region.CreatePolygonRgn(one, 1, ALTERNATE));
+    EXPECT_EQ(region.CombineRgn(nullptr, nullptr, RGN_OR), ERROR);
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.CreateBitmap(100000, 100000, 1, 32, nullptr));
+    EXPECT_FALSE(bitmap.CreateBitmap(-1, 8, 1, 1, nullptr));
+}
+
+// Brush ink must land on the same device pixels whatever the world transform.
+TEST(GdiBrushes, HatchAndPatternInkIsAnchoredToTheDevice) {
+    // 26010-style backslash pattern: ink (0 bits) where column = row.
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x80 >> r) & 0xFF);
+    }
+    CBitmap pattern;
+    ASSERT_TRUE(pattern.CreateBitmap(8, 8, 1, 1, rows));
+    for (int kind = 0; kind < 2; ++kind) {
+        Canvas plain, moved;
+        for (Canvas* canvas : {&plain, &moved}) {
+            CBrush* brush = new CBrush;
+            if (kind == 0) {
+                brush->CreateHatchBrush(HS_BDIAGONAL, kRed);
+            } else {
+                brush->CreatePatternBrush(&pattern);
+            }
+            canvas->dc.SetGraphicsMode(GM_ADVANCED);
+            canvas->dc.SetTextColor(kRed);
+            canvas->dc.SetBkColor(kWhite);
+            if (canvas == &moved) {
+                XFORM shift;
+                shift.eDx = 3;
+                shift.eDy = 6;
+                canvas->dc.SetWorldTransform(&shift);
+            }
+            canvas->dc.SelectStockObject(NULL_PEN);
+            canvas->dc.SelectObject(brush);
+            canvas->dc.Rectangle(0, 0, 40, 40);
+            canvas->dc.SelectStockObject(WHITE_BRUSH);
+            canvas->dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+            delete brush; // the DC keeps what it still needs
+        }
+        int inkSeen = 0;
+        for (int y = 8; y < 38; ++y) {
+            for (int x = 8; x < 38; ++x) {
+                EXPECT_EQ(plain.At(x, y), moved.At(x, y)) << kind << " at " << x << "," << y;
+                inkSeen += plain.At(x, y) == kRed;
+            }
+        }
+        EXPECT_GT(inkSeen, 0) << kind;
+        if (kind == 1) {
+            EXPECT_EQ(plain.At(9, 9), kRed);
+            EXPECT_EQ(plain.At(10, 9), kWhite);
+        }
+    }
+}
+
+TEST(GdiBrushes, HatchBackgroundFollowsTheBackgroundMode) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        Canvas canvas;
+        canvas.dc.FillSolidRect(0, 0, 64, 64, RGB(9, 9, 9));
+        CBrush hatch(HS_HORIZONTAL, kRed);
+        canvas.dc.SetBkMode(mode);
+        canvas.dc.SetBkColor(kWhite);
+        RECT all{0, 0, 64, 64};
+        canvas.dc.SelectObject(&hatch);
+        canvas.dc.SelectStockObject(NULL_PEN);
+        canvas.dc.Rectangle(&all);
+        int red = 0, white = 0, dark = 0;
+        for (int y = 0; y < 8; ++y) {
+            const COLORREF c = canvas.At(4, y);
+            red += c == kRed;
+            white += c == kWhite;
+            dark += c == RGB(9, 9, 9);
+        }
+        EXPECT_EQ(red, 1) << mode;
+        EXPECT_EQ(white, mode == OPAQUE ? 7 : 0);
+        EXPECT_EQ(dark, mode == OPAQUE ? 0 : 7);
+    }
+}
+
+TEST(GdiTransforms, LeftMultiplyActsFirstOnDrawnPoints) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    XFORM move;
+    move.eDx = 10;
+    EXPECT_FALSE(dc.SetWorldTransform(&move)) << "compatible mode refuses world transforms";
+    dc.SetGraphicsMode(GM_ADVANCED);
+    ASSERT_TRUE(dc.SetWorldTransform(&move));
+    XFORM mirror;
+    mirror.eM11 = -1;
+    ASSERT_TRUE(dc.ModifyWorldTransform(&mirror, MWT_LEFTMULTIPLY));
+    POINT p{3, 4};
+    dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, 7); // mirrored first (-3), then moved by 10
+    EXPECT_EQ(p.y, 4);
+    XFORM back;
+    dc.GetWorldTransform(&back);
+    EXPECT_FLOAT_EQ(back.eM11, -1.0f);
+    EXPECT_FLOAT_EQ(back.eDx, 10.0f);
+    const int saved = dc.SaveDC();
+    dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+    dc.SetViewportOrg(5, 6);
+    dc.RestoreDC(saved);
+    p = {3, 4};
+    dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, 7);
+}
+
+TEST(GdiObjects, SelectObjectHandsBackThePreviousObject) {
+    Canvas canvas;
+    CPen red(PS_SOLID, 1, kRed);
+    CPen* old = canvas.dc.SelectObject(&red);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(canvas.dc.SelectObject(old), &red);
+    {
+        CPen temporary(PS_SOLID, 1, kRed);
+        canvas.dc.SelectObject(&temporary);
+    } // deleted while selected: the DC goes on drawing with it
+    canvas.dc.MoveTo(0, 0);
+    canvas.dc.LineTo(5, 0);
+    EXPECT_EQ(canvas.At(2, 0), kRed);
+    LOGPEN logPen;
+    EXPECT_EQ(canvas.dc.GetCurrentPen()->GetLogPen(&logPen), int(sizeof(LOGPEN)));
+    EXPECT_EQ(logPen.lopnColor, kRed);
+}
+
+TEST(GdiBitmaps, BitBltCopiesAndGetDIBitsReadsBottomUp) {
+    Canvas source(8, 4), target(8, 4);
+    source.dc.SetPixel(1, 0, kRed);
+    ASSERT_TRUE(target.dc.BitBlt(0, 0, 8, 4, &source.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(target.At(1, 0), kRed);
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biBitCount = 24;
+    std::vector<uint8_t> bits(4 * 24);
+    EXPECT_EQ(GetDIBits(target.dc.m_hDC, target.bitmap, 0, 4, bits.data(), &info, DIB_RGB_COLORS), 4);
+    EXPECT_EQ(info.bmiHeader.biSizeImage, 96u);
+    const uint8_t* top = bits.data() + 3 * 24; // last DIB row is the top image row
+    EXPECT_EQ(top[3 + 0], 0);                  // blue
+    EXPECT_EQ(top[3 + 2], 255);                // red
+    BITMAP bm;
+    target.bitmap.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    EXPECT_EQ(bm.bmWidthBytes, 32);
+    target.dc.BitBlt(0, 0, 8, 4, &source.dc, 0, 0, SRCINVERT);
+    EXPECT_EQ(target.At(1, 0), kBlack);
+}
+
+LOGFONT SongFont(int height) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = GB2312_CHARSET;
+    const CString face = GbkFromUtf8("宋体");
+    std::memcpy(lf.lfFaceName, face.GetString(), face.GetLength());
+    return lf;
+}
+
+TEST(GdiText, SongFaceResolvesToAnInstalledCjkFont) {
+    const QFont font = QFontFromLogFont(SongFont(-16));
+    EXPECT_TRUE(QFontInfo(font).family().contains(QLatin1String("UMing")))
+        << QFontInfo(font).family().toStdString();
+    EXPECT_EQ(font.pixelSize(), 16);
+}
+
+TEST(GdiText, CjkTextShowsInkInsideItsExtent) {
+    Canvas canvas(120, 60);
+    CFont font;
+    const LOGFONT lf = SongFont(-24);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    canvas.dc.SelectObject(&font);
+    const CString text = GbkFromUtf8("检验");
+    const CSize extent = canvas.dc.GetTextExtent(text);
+    EXPECT_GE(extent.cx, 40);
+    EXPECT_LE(extent.cx, 56);
+    EXPECT_GE(extent.cy, 24);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.TextOut(10, 10, text);
+    int inside = 0, outside = 0;
+    std::vector<int> columns(extent.cx, 0);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            if (canvas.At(x, y) == kWhite) {
+                continue;
+            }
+            const bool in = x >= 10 && x < 10 + extent.cx && y >= 10 && y < 10 + extent.cy;
+            (in ? inside : outside)++;
+            if (in) {
+                columns[x - 10]++;
+            }
+        }
+    }
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+    // A missing-glyph box is a hollow rectangle: its columns carry ink only at two edges. Real
+    // glyphs of these characters put ink in many columns with varying amounts.
+    int inkedColumns = 0;
+    for (int n : columns) {
+        inkedColumns += n > 0;
+    }
+    EXPECT_GT(inkedColumns, extent.cx / 2);
+}
+
+TEST(GdiText, OpaqueBackgroundFillsTheCellAndEscapementTurnsTheText) {
+    Canvas canvas(100, 100);
+    CFont font;
+    LOGFONT lf = SongFont(-20);
+    font.CreateFontIndirect(&lf);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkColor(RGB(255, 0, 255));
+    canvas.dc.TextOut(5, 5, "ab", 2);
+    const CSize extent = canvas.dc.GetTextExtent("ab", 2);
+    EXPECT_NE(canvas.At(5, 5), kWhite);
+    EXPECT_NE(canvas.At(5 + extent.cx - 1, 5 + extent.cy - 1), kWhite);
+    EXPECT_EQ(canvas.At(5 + extent.cx + 1, 5), kWhite);
+
+    Canvas turned(100, 100);
+    lf.lfEscapement = lf.lfOrientation = 900;
+    CFont up;
+    up.CreateFontIndirect(&lf);
+    turned.dc.SelectObject(&up);
+    turned.dc.SetBkColor(RGB(255, 0, 255));
+    turned.dc.TextOut(50, 90, "ab", 2);
+    // Turned anticlockwise by 90 degrees: the cell runs upwards from the reference point.
+    EXPECT_NE(turned.At(52, 90 - extent.cx + 2), kWhite);
+    EXPECT_NE(turned.At(50 + extent.cy - 2, 88), kWhite);
+    EXPECT_EQ(turned.At(50 + extent.cy + 1, 88), kWhite);
+    EXPECT_EQ(turned.At(48, 88), kWhite);
+    EXPECT_EQ(turned.At(52, 92), kWhite);
+}
+
+TEST(GdiDevice, OffscreenScreenIs96PixelsPerInch) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 32);
+}
+
+TEST(GdiRecording, RecordingPlaysIntoARectangle) {
+    Canvas reference;
+    CMetaFileDC recorder;
+    ASSERT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+    EXPECT_EQ(recorder.GetDeviceCaps(LOGPIXELSX), 96);
+    CBrush red(kRed);
+    RECT box{0, 0, 10, 10};
+    recorder.FillRect(&box, &red);
+    HENHMETAFILE picture = recorder.CloseEnhanced();
+    ASSERT_NE(picture, nullptr);
+    Canvas target;
+    RECT into{20, 20, 40, 40};
+    target.dc.PlayMetaFile(picture, &into);
+    EXPECT_EQ(target.At(30, 30), kRed);
+    EXPECT_EQ(target.At(10, 10), kWhite);
+    EXPECT_TRUE(DeleteEnhMetaFile(picture));
+}
+
+} // namespace
+
+// Fontconfig keeps its caches for the life of the process; LeakSanitizer would report them in every
+// program that draws text.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
