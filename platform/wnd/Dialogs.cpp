@@ -1,0 +1,271 @@
+#include "platform/wnd/Dialogs.h"
+
+#include "platform/wnd/QtBridge.h"
+#include "platform/wnd/WinApp.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+
+namespace {
+MessageBoxHook& TheMessageBoxHook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
+DialogHook& TheDialogHook() {
+    static DialogHook hook;
+    return hook;
+}
+
+std::map<std::pair<HINSTANCE, UINT>, const DLGTEMPLATE*>& DialogResources() {
+    static std::map<std::pair<HINSTANCE, UINT>, const DLGTEMPLATE*> resources;
+    return resources;
+}
+
+// Dialog units of the 8-point template font: 4 horizontal units per average character width and
+// 8 vertical units per character height.
+QPoint DialogUnitsToPixels(const QFontMetrics& m, int x, int y) {
+    int baseX = std::max(1, m.averageCharWidth());
+    int baseY = std::max(1, m.height());
+    return QPoint(x * baseX / 4, y * baseY / 8);
+}
+
+// A control of a dialog template: a plain window until the dialog binds a member to it.
+class TemplateControl : public CWnd {
+public:
+    TemplateControl(const char* className) : className_(className ? className : "") {}
+    void PostNcDestroy() override {}
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override {
+        if (className_ == "BUTTON") {
+            return new QPushButton(parent);
+        }
+        return new QLabel(parent);
+    }
+
+private:
+    std::string className_;
+};
+} // namespace
+
+int ShowMessageBox(CWnd* owner, const CString& text, const CString& caption, UINT type) {
+    if (TheMessageBoxHook()) {
+        return TheMessageBoxHook()(text, caption, type);
+    }
+    AfxWinInit();
+    QMessageBox box(owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr);
+    box.setWindowTitle(ToQt(caption));
+    box.setText(ToQt(text));
+    switch (type & 0xF0) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (type & 0x0F) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+    }
+}
+
+void AfxSetMessageBoxHook(MessageBoxHook hook) {
+    TheMessageBoxHook() = std::move(hook);
+}
+
+int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
+    CString caption(AfxGetAppName() ? AfxGetAppName() : "");
+    return ShowMessageBox(AfxGetMainWnd(), CString(text ? text : ""), caption, type);
+}
+
+int AfxMessageBox(UINT textId, UINT type, UINT helpId) {
+    CString text;
+    AfxLoadString(textId, text);
+    return AfxMessageBox(text, type, helpId);
+}
+
+void AfxRegisterDialogResource(HINSTANCE module, UINT id, const DLGTEMPLATE* dialog) {
+    DialogResources()[{module, id}] = dialog;
+}
+
+void AfxSetDialogHook(DialogHook hook) {
+    TheDialogHook() = std::move(hook);
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    if (!control.GetSafeHwnd()) {
+        control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
+    }
+}
+
+void DDX_Text(CDataExchange* dx, int id, CString& value) {
+    CWnd* item = dx->m_pDlgWnd->GetDlgItem(id);
+    if (!item) {
+        return;
+    }
+    if (dx->m_bSaveAndValidate) {
+        item->GetWindowText(value);
+    } else {
+        item->SetWindowText(value);
+    }
+}
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parentWnd_(parent) {}
+
+CDialog::~CDialog() {
+    if (GetSafeHwnd()) {
+        DestroyWindow();
+    }
+}
+
+namespace {
+class DialogWidget : public QDialog {
+public:
+    using QDialog::QDialog;
+};
+} // namespace
+
+void CDialog::BuildFromTemplate() {
+    auto it = DialogResources().find({AfxGetResourceHandle(), templateId_});
+    const DLGTEMPLATE* t = it == DialogResources().end() ? nullptr : it->second;
+    auto* widget =
+        new DialogWidget(parentWnd_ && parentWnd_->GetWidget() ? parentWnd_->GetWidget()->window() : nullptr);
+    AttachWidget(widget, nullptr, templateId_, WS_POPUP | WS_CAPTION);
+    if (!t) {
+        return;
+    }
+    SetWindowText(GbkFromUtf8(t->caption ? t->caption : ""));
+    widget->setWindowTitle(QString::fromUtf8(t->caption ? t->caption : ""));
+    QFontMetrics metrics(widget->font());
+    QPoint size = DialogUnitsToPixels(metrics, t->cx, t->cy);
+    widget->setFixedSize(size.x(), size.y());
+    for (size_t i = 0; i < t->count; ++i) {
+        const DLGITEMTEMPLATE& item = t->items[i];
+        auto control = std::make_unique<TemplateControl>(item.className);
+        QPoint at = DialogUnitsToPixels(metrics, item.x, item.y);
+        QPoint extent = DialogUnitsToPixels(metrics, item.cx, item.cy);
+        control->Create(item.className, GbkFromUtf8(item.text ? item.text : ""),
+                        WS_CHILD | WS_VISIBLE | item.style,
+                        RECT{at.x(), at.y(), at.x() + extent.x(), at.y() + extent.y()}, this, item.id);
+        if (auto* button = qobject_cast<QPushButton*>(control->GetWidget())) {
+            button->setText(QString::fromUtf8(item.text ? item.text : ""));
+            UINT id = item.id;
+            CDialog* self = this;
+            QObject::connect(button, &QPushButton::clicked,
+                             [self, id] { self->SendMessage(WM_COMMAND, id, 0); });
+            if (item.style & BS_DEFPUSHBUTTON) {
+                button->setDefault(true);
+            }
+        }
+        ownedControls_.push_back(std::move(control));
+    }
+}
+
+INT_PTR CDialog::DoModal() {
+    AfxWinInit();
+    BuildFromTemplate();
+    result_ = IDCANCEL;
+    running_ = true;
+    if (!OnInitDialog()) {
+        running_ = false;
+    }
+    INT_PTR result;
+    if (TheDialogHook()) {
+        result = running_ ? TheDialogHook()(*this) : result_;
+    } else {
+        auto* dialog = qobject_cast<QDialog*>(GetWidget());
+        if (running_ && dialog) {
+            dialog->exec();
+        }
+        result = result_;
+    }
+    running_ = false;
+    DestroyWindow();
+    ownedControls_.clear();
+    return result;
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) {
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int result) {
+    result_ = result;
+    running_ = false;
+    if (auto* dialog = qobject_cast<QDialog*>(GetWidget())) {
+        dialog->done(result);
+    }
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    UINT id = LOWORD(static_cast<uint32_t>(wParam));
+    if (CWnd::OnCommand(wParam, lParam)) {
+        return TRUE;
+    }
+    if (id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,104 @@
+#include "platform/wnd/MessageLoop.h"
+
+#include "platform/wnd/Frames.h"
+#include "platform/wnd/QtBridge.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<QApplication>& OwnedApplication() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+int argcStore = 1;
+char programName[] = "velmora";
+char* argvStore[] = {programName, nullptr};
+} // namespace
+
+void AfxWinInit() {
+    if (!QApplication::instance()) {
+        OwnedApplication() = std::make_unique<QApplication>(argcStore, argvStore);
+    }
+}
+
+void UpdateWindowsCmdUI(CWnd* mainWnd) {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(mainWnd)) {
+        frame->OnUpdateFrameMenuAndBars();
+    }
+}
+
+BOOL PreTranslateThroughWindows(MSG* msg) {
+    for (CWnd* wnd = CWnd::FromHandle(msg->hwnd); wnd; wnd = wnd->GetParent()) {
+        if (wnd->PreTranslateMessage(msg)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void AfxPumpMessages() {
+    AfxWinInit();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (CWinApp* app = AfxGetApp()) {
+        app->OnIdle(0);
+    }
+}
+
+int RunMessageLoop(CWinApp* app) {
+    AfxWinInit();
+    // Idle time: after the queue drains, the updates of menus, bars and panes run once; the timer
+    // coalesces bursts of events into one pass.
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(50);
+    QObject::connect(&idle, &QTimer::timeout, [app] {
+        LONG count = 0;
+        while (app->OnIdle(count++)) {
+        }
+    });
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &idle, [&idle] {
+        if (!idle.isActive()) {
+            idle.start();
+        }
+    });
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::exec();
+    return app->ExitInstance();
+}
+
+int AfxWinMain(int argc, char** argv) {
+    static int qtArgc = 1;
+    static char* qtArgv[2] = {argv && argc > 0 ? argv[0] : programName, nullptr};
+    if (!QApplication::instance()) {
+        OwnedApplication() = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
+    std::vector<CString> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    AfxSetCommandLine(arguments);
+    CWinApp* app = AfxGetApp();
+    if (!app) {
+        return -1;
+    }
+    if (!app->InitInstance()) {
+        // The framework's rule: a failed start-up still gets ExitInstance, but no message loop.
+        int code = app->ExitInstance();
+        return code == 0 ? -1 : code;
+    }
+    return app->Run();
+}
+
+// Called when the main window goes away: the loop ends, as WM_QUIT ends it.
+void AfxPostQuitMessage(int code) {
+    if (QApplication::instance()) {
+        QApplication::exit(code);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The window part's own glue to Qt; included only by platform/wnd sources.
+
+#include "platform/base/CString.h"
+#include "platform/base/CodePage.h"
+#include "platform/wnd/Menu.h"
+#include "platform/wnd/Wnd.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+inline QString ToQt(const char* gbk) {
+    return QString::fromStdString(Utf8FromGbk(std::string_view(gbk ? gbk : "")));
+}
+inline QString ToQt(const CString& gbk) {
+    return QString::fromStdString(Utf8FromGbk(gbk.View()));
+}
+inline CString FromQt(const QString& text) {
+    return GbkFromUtf8(text.toStdString());
+}
+// Menu texts keep "&" mnemonics (Qt reads them the same way) and show the key after a tab.
+inline QString MenuTextToQt(const CString& gbk) {
+    return ToQt(gbk);
+}
+
+struct MenuItemView {
+    UINT flags;
+    UINT id;
+    const CString* text;
+    HMENU popup;
+    UINT position;
+};
+void ForEachMenuItem(HMENU menu, const std::function<void(const MenuItemView&)>& visit);
+
+// Delivers a message built from a Qt event: PreTranslateMessage of the application (which walks the
+// window and its parents, frames translating accelerators), then the window's WindowProc.
+LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Installed on every widget bound to a window: turns its Qt events into window messages.
+void InstallMessageFilter(QWidget* widget, CWnd* wnd);
+
+// The current keyboard modifiers as MK_SHIFT/MK_CONTROL bits, from the last input event.
+UINT CurrentKeyFlags();
+
+constexpr LPARAM MakePointParam(int x, int y) {
+    return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
+                               (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+}
+constexpr int PointParamX(LPARAM p) {
+    return static_cast<int16_t>(static_cast<uint32_t>(p) & 0xFFFF);
+}
+constexpr int PointParamY(LPARAM p) {
+    return static_cast<int16_t>((static_cast<uint32_t>(p) >> 16) & 0xFFFF);
+}
+
+// A plain window's widget: paints by letting the window draw into its retained surface, then
+// blitting the surface.
+class WndWidget : public QWidget {
+public:
+    WndWidget(CWnd* wnd, QWidget* parent);
+    CWnd* wnd;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// A DC drawing into a window's retained surface (client and paint DCs), and its end.
+CDC* MakeSurfaceDC(CWnd* wnd, QImage* surface);
+void DestroySurfaceDC(CDC* dc);
+
+// The message box behind AfxMessageBox and CWnd::MessageBox (answered by the test hook if set).
+int ShowMessageBox(CWnd* owner, const CString& text, const CString& caption, UINT type);

@@ -1,0 +1,186 @@
+#include "platform/wnd/Shell.h"
+
+#include "platform/wnd/QtBridge.h"
+#include "platform/wnd/WinApp.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <cstring>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+CString& ModulePathOverride() {
+    static CString path;
+    return path;
+}
+
+ShellOpenHook& TheShellOpenHook() {
+    static ShellOpenHook hook;
+    return hook;
+}
+} // namespace
+
+void AfxSetModuleFileNameForTest(LPCTSTR path) {
+    ModulePathOverride() = path ? path : "";
+}
+
+DWORD GetModuleFileName(HINSTANCE, LPTSTR buffer, DWORD size) {
+    if (!buffer || size == 0) {
+        return 0;
+    }
+    std::string path;
+    if (!ModulePathOverride().IsEmpty()) {
+        path = std::string(ModulePathOverride().View());
+    } else {
+        char link[4096];
+        ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+        if (n <= 0) {
+            return 0;
+        }
+        path.assign(link, static_cast<size_t>(n));
+    }
+    // As on Windows: a path that does not fit is cut and still ends in a zero byte.
+    size_t copied = std::min<size_t>(path.size(), size - 1);
+    std::memcpy(buffer, path.data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<DWORD>(copied);
+}
+
+BOOL CreateDirectory(LPCTSTR path, void*) {
+    return path && mkdir(path, 0777) == 0;
+}
+
+BOOL DeleteFile(LPCTSTR path) {
+    struct stat st {};
+    if (!path || lstat(path, &st) != 0 || S_ISDIR(st.st_mode)) {
+        return FALSE;
+    }
+    return unlink(path) == 0;
+}
+
+DWORD GetFileAttributes(LPCTSTR path) {
+    struct stat st {};
+    if (!path || stat(path, &st) != 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (access(path, W_OK) != 0) {
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    return attributes;
+}
+
+struct CFileFind::State {
+    std::string folder;
+    std::vector<std::string> names;
+    size_t next = 0;
+    std::string current;
+    struct stat st {};
+};
+
+CFileFind::CFileFind() = default;
+CFileFind::~CFileFind() = default;
+
+BOOL CFileFind::FindFile(LPCTSTR pattern) {
+    Close();
+    std::string full = pattern ? pattern : "*";
+    size_t slash = full.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
+    std::string mask = slash == std::string::npos ? full : full.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return FALSE;
+    }
+    auto state = std::make_unique<State>();
+    state->folder = folder;
+    while (dirent* entry = readdir(dir)) {
+        // "*.*" matches names without a dot too, as on Windows.
+        bool match = mask == "*.*" || fnmatch(mask.c_str(), entry->d_name, 0) == 0;
+        if (match) {
+            state->names.emplace_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+    if (state->names.empty()) {
+        return FALSE;
+    }
+    state_ = std::move(state);
+    return TRUE;
+}
+
+BOOL CFileFind::FindNextFile() {
+    if (!state_ || state_->next >= state_->names.size()) {
+        return FALSE;
+    }
+    state_->current = state_->names[state_->next++];
+    std::string path = GetFilePath().GetString();
+    if (lstat(path.c_str(), &state_->st) != 0) {
+        state_->st = {};
+    }
+    return state_->next < state_->names.size();
+}
+
+void CFileFind::Close() {
+    state_.reset();
+}
+
+CString CFileFind::GetFileName() const {
+    return state_ ? CString(state_->current.c_str()) : CString();
+}
+
+CString CFileFind::GetFilePath() const {
+    if (!state_) {
+        return CString();
+    }
+    std::string path = state_->folder == "/" ? "/" + state_->current : state_->folder + "/" + state_->current;
+    return CString(path.c_str());
+}
+
+CString CFileFind::GetFileTitle() const {
+    CString name = GetFileName();
+    int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
+}
+
+BOOL CFileFind::IsDirectory() const {
+    return state_ && S_ISDIR(state_->st.st_mode);
+}
+
+BOOL CFileFind::IsDots() const {
+    return state_ && (state_->current == "." || state_->current == "..");
+}
+
+BOOL CFileFind::IsReadOnly() const {
+    return state_ && access(GetFilePath(), W_OK) != 0;
+}
+
+ULONGLONG CFileFind::GetLength() const {
+    return state_ ? static_cast<ULONGLONG>(state_->st.st_size) : 0;
+}
+
+void AfxSetShellOpenHook(ShellOpenHook hook) {
+    TheShellOpenHook() = std::move(hook);
+}
+
+HINSTANCE ShellExecute(void*, LPCTSTR, LPCTSTR file, LPCTSTR, LPCTSTR, int) {
+    CString target(file ? file : "");
+    bool opened = false;
+    if (TheShellOpenHook()) {
+        opened = TheShellOpenHook()(target);
+    } else {
+        AfxWinInit();
+        QString text = ToQt(target);
+        // An address with a scheme opens as a URL; anything else is a local file.
+        QUrl url =
+            text.contains("://") || text.startsWith("mailto:") ? QUrl(text) : QUrl::fromLocalFile(text);
+        opened = url.isValid() && QDesktopServices::openUrl(url);
+    }
+    // The shell's convention: a value above 32 reports success, 2 a file that was not found.
+    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(opened ? 42 : 2));
+}

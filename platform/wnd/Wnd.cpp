@@ -1,0 +1,1130 @@
+#include "platform/wnd/Wnd.h"
+
+#include "platform/wnd/Dialogs.h"
+#include "platform/wnd/Frames.h"
+#include "platform/wnd/QtBridge.h"
+#include "platform/wnd/WinApp.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+std::unordered_set<CWnd*>& LiveWindows() {
+    static std::unordered_set<CWnd*> windows;
+    return windows;
+}
+
+CWnd* captureWnd = nullptr;
+UINT keyFlags = 0;
+
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton) {
+        flags |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton) {
+        flags |= MK_RBUTTON;
+    }
+    if (buttons & Qt::MiddleButton) {
+        flags |= MK_MBUTTON;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        flags |= MK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+UINT VirtualKey(const QKeyEvent* e) {
+    int key = e->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return static_cast<UINT>('A' + (key - Qt::Key_A));
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+        return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+// Turns the Qt events of one widget into the window's messages.
+class MessageFilter : public QObject {
+public:
+    MessageFilter(CWnd* wnd, QObject* parent) : QObject(parent), wnd_(wnd) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent()) {
+            return false;
+        }
+        CWnd* wnd = wnd_;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            UINT message = MouseMessage(e);
+            if (!message) {
+                return false;
+            }
+            QPoint p = e->position().toPoint();
+            UINT flags = MouseFlags(e->buttons(), e->modifiers());
+            keyFlags = flags & (MK_SHIFT | MK_CONTROL);
+            DeliverMessage(wnd, message, flags, MakePointParam(p.x(), p.y()));
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* e = static_cast<QWheelEvent*>(event);
+            QPoint p = e->globalPosition().toPoint();
+            UINT flags = MouseFlags(e->buttons(), e->modifiers());
+            int delta = e->angleDelta().y();
+            DeliverMessage(wnd, WM_MOUSEWHEEL,
+                           (static_cast<UINT>(static_cast<uint16_t>(delta)) << 16) | flags,
+                           MakePointParam(p.x(), p.y()));
+            return true;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            keyFlags = MouseFlags(Qt::NoButton, e->modifiers());
+            UINT vk = VirtualKey(e);
+            bool press = event->type() == QEvent::KeyPress;
+            bool alt = e->modifiers() & Qt::AltModifier;
+            UINT message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            LPARAM lParam = static_cast<LPARAM>(e->isAutoRepeat() ? 1u | (1u << 30) : 1u);
+            if (vk) {
+                DeliverMessage(wnd, message, vk, lParam);
+            }
+            if (press && !alt && !(e->modifiers() & Qt::ControlModifier) && !e->text().isEmpty()) {
+                CString ch = FromQt(e->text());
+                for (int i = 0; i < ch.GetLength(); ++i) {
+                    DeliverMessage(wnd, WM_CHAR, static_cast<unsigned char>(ch[i]), lParam);
+                }
+            }
+            return vk != 0;
+        }
+        case QEvent::FocusIn:
+            DeliverMessage(wnd, WM_SETFOCUS, 0, 0);
+            return false;
+        case QEvent::FocusOut:
+            DeliverMessage(wnd, WM_KILLFOCUS, 0, 0);
+            return false;
+        case QEvent::Enter:
+            if (!wnd->OnSetCursor(wnd, HTCLIENT, WM_MOUSEMOVE)) {
+                return false;
+            }
+            return false;
+        case QEvent::ContextMenu: {
+            auto* e = static_cast<QContextMenuEvent*>(event);
+            // Mouse right clicks already reached the window as button messages; only the
+            // keyboard's menu key becomes WM_CONTEXTMENU here.
+            if (e->reason() == QContextMenuEvent::Mouse) {
+                return true;
+            }
+            DeliverMessage(wnd, WM_CONTEXTMENU, 0, MakePointParam(e->globalPos().x(), e->globalPos().y()));
+            return true;
+        }
+        case QEvent::Resize: {
+            QSize s = static_cast<QWidget*>(parent())->size();
+            UINT kind = SIZE_RESTORED;
+            if (wnd->IsIconic()) {
+                kind = SIZE_MINIMIZED;
+            } else if (wnd->IsZoomed()) {
+                kind = SIZE_MAXIMIZED;
+            }
+            DeliverMessage(wnd, WM_SIZE, kind, MakePointParam(s.width(), s.height()));
+            return false;
+        }
+        case QEvent::Close: {
+            // The window decides: OnClose destroys it (or not, when a document refuses).
+            event->ignore();
+            DeliverMessage(wnd, WM_CLOSE, 0, 0);
+            return true;
+        }
+        case QEvent::Timer:
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static UINT MouseMessage(const QMouseEvent* e) {
+        int column = e->button() == Qt::LeftButton     ? 0
+                     : e->button() == Qt::RightButton  ? 1
+                     : e->button() == Qt::MiddleButton ? 2
+                                                       : -1;
+        static constexpr UINT press[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static constexpr UINT release[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, 0};
+        switch (e->type()) {
+        case QEvent::MouseMove:
+            return WM_MOUSEMOVE;
+        case QEvent::MouseButtonPress:
+            return column < 0 ? 0 : press[column];
+        case QEvent::MouseButtonRelease:
+            return column < 0 ? 0 : release[column];
+        case QEvent::MouseButtonDblClick:
+            return column < 0 ? 0 : twice[column];
+        default:
+            return 0;
+        }
+    }
+    CWnd* wnd_;
+};
+
+// The timers of a window: Qt timers that post WM_TIMER with the window's id.
+class TimerObject : public QTimer {
+public:
+    using QTimer::QTimer;
+};
+} // namespace
+
+UINT CurrentKeyFlags() {
+    return keyFlags;
+}
+
+SHORT GetKeyState(int virtualKey) {
+    UINT bit = 0;
+    if (virtualKey == static_cast<int>(VK_SHIFT)) {
+        bit = MK_SHIFT;
+    } else if (virtualKey == static_cast<int>(VK_CONTROL)) {
+        bit = MK_CONTROL;
+    }
+    return (keyFlags & bit) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+void InstallMessageFilter(QWidget* widget, CWnd* wnd) {
+    widget->installEventFilter(new MessageFilter(wnd, widget));
+}
+
+LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (captureWnd && captureWnd != wnd && message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP &&
+        LiveWindows().count(captureWnd) && wnd->GetWidget() && captureWnd->GetWidget()) {
+        QPoint global = wnd->GetWidget()->mapToGlobal(QPoint(PointParamX(lParam), PointParamY(lParam)));
+        QPoint local = captureWnd->GetWidget()->mapFromGlobal(global);
+        wnd = captureWnd;
+        lParam = MakePointParam(local.x(), local.y());
+    }
+    MSG msg;
+    msg.hwnd = wnd->GetSafeHwnd();
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    CWinApp* app = AfxGetApp();
+    BOOL translated = app ? app->PreTranslateMessage(&msg) : FALSE;
+    if (translated || !LiveWindows().count(wnd)) {
+        return 0;
+    }
+    return wnd->WindowProc(message, wParam, lParam);
+}
+
+WndWidget::WndWidget(CWnd* w, QWidget* parent) : QWidget(parent), wnd(w) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void WndWidget::paintEvent(QPaintEvent*) {
+    QImage* surface = wnd->GetSurface();
+    wnd->SendMessage(WM_PAINT);
+    QPainter painter(this);
+    if (surface) {
+        painter.drawImage(0, 0, *surface);
+    }
+}
+
+void WndWidget::resizeEvent(QResizeEvent*) {
+    wnd->GetSurface();
+}
+
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
+CWnd::CWnd() {
+    LiveWindows().insert(this);
+}
+
+CWnd::~CWnd() {
+    LiveWindows().erase(this);
+    for (CDC* dc : clientDCs_) {
+        DestroySurfaceDC(dc);
+    }
+    if (captureWnd == this) {
+        captureWnd = nullptr;
+    }
+    ReleaseWidget();
+}
+
+void CWnd::ReleaseWidget() {
+    if (!widget_) {
+        return;
+    }
+    QWidget* widget = widget_;
+    widget_ = nullptr;
+    m_hWnd = nullptr;
+    widget->removeEventFilter(widget);
+    for (QObject* child : widget->children()) {
+        if (auto* filter = dynamic_cast<MessageFilter*>(child)) {
+            widget->removeEventFilter(filter);
+        }
+    }
+    widget->hide();
+    widget->deleteLater();
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+    auto* wnd = reinterpret_cast<CWnd*>(hwnd);
+    return LiveWindows().count(wnd) ? wnd : nullptr;
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent) {
+    return new WndWidget(this, parent);
+}
+
+void CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style) {
+    widget_ = widget;
+    parent_ = parent;
+    id_ = id;
+    style_ = style;
+    m_hWnd = reinterpret_cast<HWND>(this);
+    widget->setProperty("velmoraId", id);
+    InstallMessageFilter(widget, this);
+}
+
+BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  void* context) {
+    AfxWinInit();
+    CREATESTRUCT cs;
+    cs.lpszClass = className;
+    cs.lpszName = windowName;
+    cs.style = static_cast<LONG>(style);
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.cy = rect.bottom - rect.top;
+    cs.hwndParent = parent ? parent->GetSafeHwnd() : nullptr;
+    cs.lpCreateParams = context;
+    if (!PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    QWidget* widget = CreateWidget(parent ? parent->GetClientWidget() : nullptr);
+    if (!widget) {
+        return FALSE;
+    }
+    AttachWidget(widget, parent, id, static_cast<DWORD>(cs.style));
+    if (cs.lpszName) {
+        SetWindowText(cs.lpszName);
+    }
+    if (cs.cx > 0 && cs.cy > 0) {
+        widget->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
+    }
+    if (style_ & WS_DISABLED) {
+        widget->setEnabled(false);
+    }
+    if (OnCreate(&cs) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (style_ & WS_VISIBLE) {
+        widget->show();
+    }
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (!widget_) {
+        return FALSE;
+    }
+    // Children go first, as the window system destroys them before their parent.
+    std::vector<CWnd*> children;
+    for (CWnd* wnd : LiveWindows()) {
+        if (wnd->parent_ == this && wnd->widget_) {
+            children.push_back(wnd);
+        }
+    }
+    for (CWnd* child : children) {
+        if (LiveWindows().count(child)) {
+            child->DestroyWindow();
+        }
+    }
+    OnDestroy();
+    timers_.clear();
+    if (captureWnd == this) {
+        captureWnd = nullptr;
+    }
+    ReleaseWidget();
+    PostNcDestroy();
+    return TRUE;
+}
+
+void CWnd::PostNcDestroy() {}
+
+BOOL CWnd::ShowWindow(int cmdShow) {
+    if (!widget_) {
+        return FALSE;
+    }
+    bool wasVisible = widget_->isVisible();
+    switch (cmdShow) {
+    case SW_HIDE:
+        widget_->hide();
+        break;
+    case SW_SHOWMAXIMIZED:
+        widget_->showMaximized();
+        break;
+    case SW_MINIMIZE:
+        widget_->showMinimized();
+        break;
+    case SW_RESTORE:
+        widget_->showNormal();
+        break;
+    default:
+        widget_->show();
+        break;
+    }
+    return wasVisible;
+}
+
+void CWnd::UpdateWindow() {
+    if (widget_) {
+        widget_->repaint();
+    }
+}
+
+void CWnd::Invalidate(BOOL) {
+    if (widget_) {
+        widget_->update();
+    }
+}
+
+void CWnd::InvalidateRect(const RECT* rect, BOOL) {
+    if (!widget_) {
+        return;
+    }
+    if (rect) {
+        widget_->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    } else {
+        widget_->update();
+    }
+}
+
+void CWnd::GetClientRect(LPRECT rect) const {
+    *rect = RECT{};
+    if (widget_) {
+        rect->right = widget_->width();
+        rect->bottom = widget_->height();
+    }
+}
+
+void CWnd::GetWindowRect(LPRECT rect) const {
+    *rect = RECT{};
+    if (widget_) {
+        QRect frame = widget_->frameGeometry();
+        QPoint topLeft = widget_->isWindow() ? frame.topLeft() : widget_->mapToGlobal(QPoint(0, 0));
+        rect->left = topLeft.x();
+        rect->top = topLeft.y();
+        rect->right = topLeft.x() + frame.width();
+        rect->bottom = topLeft.y() + frame.height();
+    }
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
+    if (widget_) {
+        widget_->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    }
+}
+
+void CWnd::MoveWindow(const RECT* rect, BOOL repaint) {
+    MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+void CWnd::SetWindowText(LPCTSTR text) {
+    text_ = text ? text : "";
+    if (!widget_) {
+        return;
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget_)) {
+        label->setText(ToQt(text_));
+    } else if (widget_->isWindow()) {
+        widget_->setWindowTitle(ToQt(text_));
+    }
+}
+
+void CWnd::GetWindowText(CString& text) const {
+    text = text_;
+}
+
+int CWnd::GetWindowTextLength() const {
+    return text_.GetLength();
+}
+
+CWnd* CWnd::GetDlgItem(int id) const {
+    for (CWnd* wnd : LiveWindows()) {
+        if (wnd->parent_ == this && wnd->id_ == static_cast<UINT>(id) && wnd->widget_) {
+            return wnd;
+        }
+    }
+    return nullptr;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const {
+    for (CWnd* p = parent_; p; p = p->parent_) {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(p)) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetTopLevelParent() const {
+    const CWnd* w = this;
+    while (w->parent_) {
+        w = w->parent_;
+    }
+    return const_cast<CWnd*>(w);
+}
+
+CWnd* CWnd::SetFocus() {
+    CWnd* old = GetFocus();
+    if (widget_) {
+        widget_->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+CWnd* CWnd::GetFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    for (CWnd* wnd : LiveWindows()) {
+        if (wnd->widget_ && wnd->widget_ == focus) {
+            return wnd;
+        }
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::SetCapture() {
+    CWnd* old = captureWnd;
+    captureWnd = this;
+    return old;
+}
+
+CWnd* CWnd::GetCapture() {
+    return captureWnd;
+}
+
+BOOL ReleaseCapture() {
+    captureWnd = nullptr;
+    return TRUE;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    BOOL wasDisabled = !IsWindowEnabled();
+    if (enable) {
+        style_ &= ~WS_DISABLED;
+    } else {
+        style_ |= WS_DISABLED;
+    }
+    if (widget_) {
+        widget_->setEnabled(enable);
+    }
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return !(style_ & WS_DISABLED);
+}
+BOOL CWnd::IsWindowVisible() const {
+    return widget_ && widget_->isVisible();
+}
+BOOL CWnd::IsIconic() const {
+    return widget_ && widget_->isMinimized();
+}
+BOOL CWnd::IsZoomed() const {
+    return widget_ && widget_->isMaximized();
+}
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
+    DWORD old = style_;
+    style_ = (style_ & ~remove) | add;
+    if (widget_ && ((old ^ style_) & WS_DISABLED)) {
+        widget_->setEnabled(!(style_ & WS_DISABLED));
+    }
+    return old != style_;
+}
+
+void CWnd::ScreenToClient(LPPOINT point) const {
+    if (widget_) {
+        QPoint p = widget_->mapFromGlobal(QPoint(point->x, point->y));
+        point->x = p.x();
+        point->y = p.y();
+    }
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const {
+    ScreenToClient(reinterpret_cast<LPPOINT>(&rect->left));
+    ScreenToClient(reinterpret_cast<LPPOINT>(&rect->right));
+}
+
+void CWnd::ClientToScreen(LPPOINT point) const {
+    if (widget_) {
+        QPoint p = widget_->mapToGlobal(QPoint(point->x, point->y));
+        point->x = p.x();
+        point->y = p.y();
+    }
+}
+
+void CWnd::ClientToScreen(LPRECT rect) const {
+    ClientToScreen(reinterpret_cast<LPPOINT>(&rect->left));
+    ClientToScreen(reinterpret_cast<LPPOINT>(&rect->right));
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) {
+    if (!widget_) {
+        return 0;
+    }
+    KillTimer(id);
+    auto* timer = new TimerObject(widget_);
+    timer->setObjectName(QString("velmoraTimer%1").arg(static_cast<qulonglong>(id)));
+    timer->setInterval(static_cast<int>(elapseMs));
+    CWnd* self = this;
+    QObject::connect(timer, &QTimer::timeout, [self, id] { DeliverMessage(self, WM_TIMER, id, 0); });
+    timer->start();
+    timers_.push_back({id, 0});
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    if (!widget_) {
+        return FALSE;
+    }
+    auto* timer = widget_->findChild<TimerObject*>(QString("velmoraTimer%1").arg(static_cast<qulonglong>(id)),
+                                                   Qt::FindDirectChildrenOnly);
+    auto it = std::find_if(timers_.begin(), timers_.end(), [id](const auto& t) { return t.first == id; });
+    if (it != timers_.end()) {
+        timers_.erase(it);
+    }
+    if (!timer) {
+        return FALSE;
+    }
+    timer->stop();
+    delete timer;
+    return TRUE;
+}
+
+void CWnd::SetFont(CFont* font, BOOL) {
+    font_ = font;
+}
+
+CMenu* CWnd::GetMenu() const {
+    if (auto* frame = dynamic_cast<const CFrameWnd*>(this)) {
+        return CMenu::FromHandle(frame->GetFrameMenu());
+    }
+    return nullptr;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!widget_) {
+        return FALSE;
+    }
+    CWnd* self = this;
+    QTimer::singleShot(0, widget_, [self, message, wParam, lParam] {
+        if (LiveWindows().count(self)) {
+            self->SendMessage(message, wParam, lParam);
+        }
+    });
+    return TRUE;
+}
+
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
+    CString title;
+    if (caption) {
+        title = caption;
+    } else if (AfxGetAppName()) {
+        title = AfxGetAppName();
+    }
+    return ShowMessageBox(this, text, title, type);
+}
+
+QImage* CWnd::GetSurface() {
+    if (!widget_) {
+        return nullptr;
+    }
+    QSize size = widget_->size().expandedTo(QSize(1, 1));
+    if (!surface_) {
+        surface_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
+        surface_->fill(Qt::white);
+    } else if (surface_->size() != size) {
+        // Keep what was drawn; the new area starts white until the next paint fills it.
+        QImage grown(size, QImage::Format_RGB32);
+        grown.fill(Qt::white);
+        QPainter painter(&grown);
+        painter.drawImage(0, 0, *surface_);
+        painter.end();
+        *surface_ = std::move(grown);
+    }
+    return surface_.get();
+}
+
+CDC* CWnd::GetDC() {
+    QImage* surface = GetSurface();
+    if (!surface) {
+        return nullptr;
+    }
+    CDC* dc = MakeSurfaceDC(this, surface);
+    if (dc) {
+        clientDCs_.push_back(dc);
+    }
+    return dc;
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+    auto it = std::find(clientDCs_.begin(), clientDCs_.end(), dc);
+    if (it == clientDCs_.end()) {
+        return 0;
+    }
+    clientDCs_.erase(it);
+    DestroySurfaceDC(dc);
+    if (widget_) {
+        widget_->update();
+    }
+    return 1;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    CPoint point(PointParamX(lParam), PointParamY(lParam));
+    UINT flags = static_cast<UINT>(wParam);
+    switch (message) {
+    case WM_COMMAND:
+        return OnCommand(wParam, lParam) ? 0 : DefWindowProc(message, wParam, lParam);
+    case WM_NOTIFY: {
+        LRESULT result = 0;
+        return OnNotify(wParam, lParam, &result) ? result : DefWindowProc(message, wParam, lParam);
+    }
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_SIZE:
+        OnSize(flags, point.x & 0xFFFF, (lParam >> 16) & 0xFFFF);
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, point);
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, point);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, point);
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(flags, point);
+        return 0;
+    case WM_RBUTTONUP:
+        OnRButtonUp(flags, point);
+        return 0;
+    case WM_MBUTTONDOWN:
+        OnMButtonDown(flags, point);
+        return 0;
+    case WM_MBUTTONUP:
+        OnMButtonUp(flags, point);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(flags, point);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(flags & 0xFFFF, static_cast<short>((flags >> 16) & 0xFFFF), point);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        OnKeyDown(flags, static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>((lParam >> 16) & 0xFFFF));
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        OnKeyUp(flags, static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>((lParam >> 16) & 0xFFFF));
+        return 0;
+    case WM_CHAR:
+        OnChar(flags, static_cast<UINT>(lParam & 0xFFFF), 0);
+        return 0;
+    case WM_TIMER:
+        OnTimer(wParam);
+        return 0;
+    case WM_SETFOCUS:
+        OnSetFocus(nullptr);
+        return 0;
+    case WM_KILLFOCUS:
+        OnKillFocus(nullptr);
+        return 0;
+    case WM_CONTEXTMENU:
+        OnContextMenu(this, point);
+        return 0;
+    default:
+        return DefWindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+    UINT id = LOWORD(static_cast<uint32_t>(wParam));
+    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+
+void CWnd::PreSubclassWindow() {}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    CWnd* item = parent ? parent->GetDlgItem(static_cast<int>(id)) : nullptr;
+    if (!item || item == this || !item->widget_) {
+        return FALSE;
+    }
+    // The dialog's placeholder hands its widget, text and style to this window.
+    QWidget* widget = item->widget_;
+    CString text = item->text_;
+    DWORD style = item->style_;
+    item->widget_ = nullptr;
+    item->m_hWnd = nullptr;
+    for (QObject* child : widget->children()) {
+        if (auto* filter = dynamic_cast<MessageFilter*>(child)) {
+            widget->removeEventFilter(filter);
+            filter->deleteLater();
+        }
+    }
+    AttachWidget(widget, parent, id, style);
+    text_ = text;
+    font_ = item->font_;
+    PreSubclassWindow();
+    return TRUE;
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT) {
+    return 0;
+}
+void CWnd::OnDestroy() {}
+void CWnd::OnClose() {
+    DestroyWindow();
+}
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnPaint() {}
+BOOL CWnd::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnLButtonUp(UINT, CPoint) {}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {}
+void CWnd::OnRButtonDown(UINT, CPoint) {}
+void CWnd::OnRButtonUp(UINT, CPoint) {}
+void CWnd::OnMButtonDown(UINT, CPoint) {}
+void CWnd::OnMButtonUp(UINT, CPoint) {}
+void CWnd::OnMouseMove(UINT, CPoint) {}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
+    return FALSE;
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {}
+void CWnd::OnChar(UINT, UINT, UINT) {}
+void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnSetFocus(CWnd*) {}
+void CWnd::OnKillFocus(CWnd*) {}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
+    return FALSE;
+}
+void CWnd::OnContextMenu(CWnd*, CPoint) {}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
+
+// Cursors are Qt cursor shapes; the handle is the shape plus one, so that no handle is null.
+HCURSOR LoadStandardCursor(UINT_PTR id) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (id) {
+    case IDC_IBEAM:
+        shape = Qt::IBeamCursor;
+        break;
+    case IDC_WAIT:
+        shape = Qt::WaitCursor;
+        break;
+    case IDC_CROSS:
+        shape = Qt::CrossCursor;
+        break;
+    case IDC_HAND:
+        shape = Qt::PointingHandCursor;
+        break;
+    case IDC_SIZEALL:
+        shape = Qt::SizeAllCursor;
+        break;
+    default:
+        break;
+    }
+    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(shape) + 1);
+}
+
+namespace {
+HCURSOR currentCursor = nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR previous = currentCursor;
+    currentCursor = cursor;
+    if (cursor && QApplication::instance()) {
+        auto shape = static_cast<Qt::CursorShape>(reinterpret_cast<uintptr_t>(cursor) - 1);
+        if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
+            under->setCursor(QCursor(shape));
+        }
+    }
+    return previous;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+    QPoint p = QCursor::pos();
+    point->x = p.x();
+    point->y = p.y();
+    return TRUE;
+}
+
+BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create("STATIC", text, style, rect, parent, id);
+}
+
+QWidget* CStatic::CreateWidget(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setMouseTracking(true);
+    return label;
+}
+
+CListCtrl::CListCtrl() = default;
+CListCtrl::~CListCtrl() = default;
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create("SysListView32", nullptr, style, rect, parent, id);
+}
+
+QWidget* CListCtrl::CreateWidget(QWidget* parent) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    return tree;
+}
+
+void CListCtrl::Refresh() {
+    auto* tree = qobject_cast<QTreeWidget*>(GetWidget());
+    if (!tree) {
+        return;
+    }
+    tree->clear();
+    QStringList headings;
+    for (const auto& c : columns_) {
+        headings << ToQt(c);
+    }
+    tree->setColumnCount(std::max<int>(1, static_cast<int>(columns_.size())));
+    tree->setHeaderLabels(headings);
+    for (const auto& row : rows_) {
+        auto* item = new QTreeWidgetItem(tree);
+        for (size_t i = 0; i < row.texts.size(); ++i) {
+            item->setText(static_cast<int>(i), ToQt(row.texts[i]));
+        }
+        item->setSelected(row.state & LVIS_SELECTED);
+    }
+}
+
+int CListCtrl::InsertColumn(int column, LPCTSTR heading, int, int, int) {
+    if (column < 0) {
+        return -1;
+    }
+    size_t at = std::min(static_cast<size_t>(column), columns_.size());
+    columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(at), CString(heading ? heading : ""));
+    Refresh();
+    return static_cast<int>(at);
+}
+
+BOOL CListCtrl::DeleteColumn(int column) {
+    if (column < 0 || static_cast<size_t>(column) >= columns_.size()) {
+        return FALSE;
+    }
+    columns_.erase(columns_.begin() + column);
+    for (auto& row : rows_) {
+        if (static_cast<size_t>(column) < row.texts.size()) {
+            row.texts.erase(row.texts.begin() + column);
+        }
+    }
+    Refresh();
+    return TRUE;
+}
+
+int CListCtrl::GetColumnCount() const {
+    return static_cast<int>(columns_.size());
+}
+
+int CListCtrl::InsertItem(int item, LPCTSTR text) {
+    if (item < 0) {
+        return -1;
+    }
+    size_t at = std::min(static_cast<size_t>(item), rows_.size());
+    Row row;
+    row.texts.push_back(CString(text ? text : ""));
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+    Refresh();
+    return static_cast<int>(at);
+}
+
+BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size() || subItem < 0) {
+        return FALSE;
+    }
+    auto& texts = rows_[static_cast<size_t>(item)].texts;
+    if (static_cast<size_t>(subItem) >= texts.size()) {
+        texts.resize(static_cast<size_t>(subItem) + 1);
+    }
+    texts[static_cast<size_t>(subItem)] = text ? text : "";
+    Refresh();
+    return TRUE;
+}
+
+CString CListCtrl::GetItemText(int item, int subItem) const {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size() || subItem < 0) {
+        return CString();
+    }
+    const auto& texts = rows_[static_cast<size_t>(item)].texts;
+    return static_cast<size_t>(subItem) < texts.size() ? texts[static_cast<size_t>(subItem)] : CString();
+}
+
+BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return FALSE;
+    }
+    rows_[static_cast<size_t>(item)].data = data;
+    return TRUE;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int item) const {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return 0;
+    }
+    return rows_[static_cast<size_t>(item)].data;
+}
+
+int CListCtrl::GetItemCount() const {
+    return static_cast<int>(rows_.size());
+}
+
+BOOL CListCtrl::DeleteItem(int item) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return FALSE;
+    }
+    rows_.erase(rows_.begin() + item);
+    Refresh();
+    return TRUE;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+    rows_.clear();
+    Refresh();
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return FALSE;
+    }
+    UINT& s = rows_[static_cast<size_t>(item)].state;
+    s = (s & ~mask) | (state & mask);
+    Refresh();
+    return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int item, UINT mask) const {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return 0;
+    }
+    return rows_[static_cast<size_t>(item)].state & mask;
+}
+
+int CListCtrl::GetNextItem(int item, UINT flags) const {
+    for (size_t i = static_cast<size_t>(std::max(item + 1, 0)); i < rows_.size(); ++i) {
+        if (flags == LVNI_ALL || (rows_[i].state & flags)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int CListCtrl::GetSelectionMark() const {
+    return GetNextItem(-1, LVNI_SELECTED);
+}

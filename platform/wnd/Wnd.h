@@ -1,0 +1,357 @@
+#pragma once
+// Windows over Qt Widgets. Every window keeps a retained surface: a paint event lets the window
+// paint into it (OnPaint) and then blits it, and client DCs draw into it at any time, so XOR
+// feedback drawn between paints stays consistent with what is on the screen.
+//
+// Window messages reach a window through WindowProc and the virtual handlers below (OnSize,
+// OnLButtonDown, ...); commands go through the message maps of CCmdTarget.
+
+#include "platform/base/CString.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Types.h"
+#include "platform/wnd/CmdTarget.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDC;
+class CFont;
+class CMenu;
+class CFrameWnd;
+class CScrollBar;
+class QWidget;
+class QImage;
+
+struct HWND__;
+using HWND = HWND__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+using HICON = void*;
+
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    POINT pt{};
+};
+
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;
+    HINSTANCE hInstance = nullptr;
+    void* hMenu = nullptr;
+    HWND hwndParent = nullptr;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    LONG style = 0;
+    LPCTSTR lpszName = nullptr;
+    LPCTSTR lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+using LPCREATESTRUCT = CREATESTRUCT*;
+
+enum : UINT {
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
+    WM_MOVE = 0x0003,
+    WM_SIZE = 0x0005,
+    WM_SETFOCUS = 0x0007,
+    WM_KILLFOCUS = 0x0008,
+    WM_PAINT = 0x000F,
+    WM_CLOSE = 0x0010,
+    WM_ERASEBKGND = 0x0014,
+    WM_SETCURSOR = 0x0020,
+    WM_NOTIFY = 0x004E,
+    WM_CONTEXTMENU = 0x007B,
+    WM_NCHITTEST = 0x0084,
+    WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_CHAR = 0x0102,
+    WM_SYSKEYDOWN = 0x0104,
+    WM_SYSKEYUP = 0x0105,
+    WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114,
+    WM_VSCROLL = 0x0115,
+    WM_MOUSEMOVE = 0x0200,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_LBUTTONUP = 0x0202,
+    WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
+    WM_RBUTTONUP = 0x0205,
+    WM_RBUTTONDBLCLK = 0x0206,
+    WM_MBUTTONDOWN = 0x0207,
+    WM_MBUTTONUP = 0x0208,
+    WM_MOUSEWHEEL = 0x020A,
+    WM_USER = 0x0400,
+};
+
+// Mouse-message flags, with the values Windows gives them.
+enum : UINT {
+    MK_LBUTTON = 0x0001,
+    MK_RBUTTON = 0x0002,
+    MK_SHIFT = 0x0004,
+    MK_CONTROL = 0x0008,
+    MK_MBUTTON = 0x0010
+};
+
+// Virtual-key codes.
+enum : UINT {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_F6 = 0x75,
+    VK_F12 = 0x7B,
+};
+
+// Window styles.
+enum : DWORD {
+    WS_OVERLAPPED = 0x00000000,
+    WS_POPUP = 0x80000000,
+    WS_CHILD = 0x40000000,
+    WS_MINIMIZE = 0x20000000,
+    WS_VISIBLE = 0x10000000,
+    WS_DISABLED = 0x08000000,
+    WS_MAXIMIZE = 0x01000000,
+    WS_CAPTION = 0x00C00000,
+    WS_BORDER = 0x00800000,
+    WS_VSCROLL = 0x00200000,
+    WS_HSCROLL = 0x00100000,
+    WS_SYSMENU = 0x00080000,
+    WS_THICKFRAME = 0x00040000,
+    WS_TABSTOP = 0x00010000,
+    WS_MINIMIZEBOX = 0x00020000,
+    WS_MAXIMIZEBOX = 0x00010000,
+    WS_OVERLAPPEDWINDOW = 0x00CF0000,
+    FWS_ADDTOTITLE = 0x00008000,
+    SS_LEFT = 0x0000,
+    SS_CENTER = 0x0001,
+    SS_RIGHT = 0x0002,
+    SS_NOTIFY = 0x0100,
+    SS_CENTERIMAGE = 0x0200,
+};
+
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOW = 5,
+    SW_SHOWMAXIMIZED = 3,
+    SW_MINIMIZE = 6,
+    SW_RESTORE = 9
+};
+enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+enum : UINT { HTCLIENT = 1 };
+
+class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
+public:
+    CWnd();
+    ~CWnd() override;
+
+    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                        UINT id, void* context = nullptr);
+    virtual BOOL DestroyWindow();
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Called after the window is gone; frames and views delete themselves here.
+    virtual void PostNcDestroy();
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    static CWnd* FromHandle(HWND hwnd);
+    operator HWND() const { return m_hWnd; }
+
+    BOOL ShowWindow(int cmdShow);
+    void UpdateWindow();
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void GetClientRect(LPRECT rect) const;
+    void GetWindowRect(LPRECT rect) const;
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void MoveWindow(const RECT* rect, BOOL repaint = TRUE);
+    void SetWindowText(LPCTSTR text);
+    void GetWindowText(CString& text) const;
+    int GetWindowTextLength() const;
+    CWnd* GetDlgItem(int id) const;
+    int GetDlgCtrlID() const { return static_cast<int>(id_); }
+    CWnd* GetParent() const { return parent_; }
+    CFrameWnd* GetParentFrame() const;
+    CWnd* GetTopLevelParent() const;
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    DWORD GetStyle() const { return style_; }
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    void ScreenToClient(LPPOINT point) const;
+    void ScreenToClient(LPRECT rect) const;
+    void ClientToScreen(LPPOINT point) const;
+    void ClientToScreen(LPRECT rect) const;
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* timerProc = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const { return font_; }
+    CMenu* GetMenu() const;
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Queued: delivered from the message loop (or the next AfxPumpMessages).
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The window's own message box: the application's title as caption unless one is given.
+    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+
+    // A client DC draws into the retained surface; release it with ReleaseDC.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    // The retained surface (owned by the window): client-area size, 32-bit RGB.
+    QImage* GetSurface();
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Window subclassing for controls bound by dialogs.
+    virtual void PreSubclassWindow();
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+
+    virtual int OnCreate(LPCREATESTRUCT cs);
+    virtual void OnDestroy();
+    virtual void OnClose();
+    virtual void OnSize(UINT type, int cx, int cy);
+    virtual void OnPaint();
+    virtual BOOL OnEraseBkgnd(CDC* dc);
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    virtual void OnRButtonDown(UINT flags, CPoint point);
+    virtual void OnRButtonUp(UINT flags, CPoint point);
+    virtual void OnMButtonDown(UINT flags, CPoint point);
+    virtual void OnMButtonUp(UINT flags, CPoint point);
+    virtual void OnMouseMove(UINT flags, CPoint point);
+    virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    virtual void OnKeyDown(UINT ch, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT ch, UINT repeat, UINT flags);
+    virtual void OnChar(UINT ch, UINT repeat, UINT flags);
+    virtual void OnTimer(UINT_PTR id);
+    virtual void OnSetFocus(CWnd* oldWnd);
+    virtual void OnKillFocus(CWnd* newWnd);
+    virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    virtual void OnContextMenu(CWnd* wnd, CPoint point);
+    virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+
+    // The Qt widget standing for this window (null before Create); for the platform's own use.
+    QWidget* GetWidget() const { return widget_; }
+    // Where child windows' widgets go: the widget itself, or a frame's client container.
+    virtual QWidget* GetClientWidget() const { return widget_; }
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    // The widget a window of this class lives in; frames and controls make their own kinds.
+    virtual QWidget* CreateWidget(QWidget* parent);
+    // Binds a widget made elsewhere (frames, controls) to this window.
+    void AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style);
+
+private:
+    friend class WndWidgetAccess;
+    void ReleaseWidget();
+
+    QWidget* widget_ = nullptr;
+    CWnd* parent_ = nullptr;
+    UINT id_ = 0;
+    DWORD style_ = 0;
+    CFont* font_ = nullptr;
+    CString text_;
+    std::unique_ptr<QImage> surface_;
+    std::vector<CDC*> clientDCs_;
+    std::vector<std::pair<UINT_PTR, int>> timers_;
+};
+
+// Cursors: the standard shapes by id, shown while the pointer is over a window.
+enum : UINT_PTR {
+    IDC_ARROW = 32512,
+    IDC_IBEAM = 32513,
+    IDC_WAIT = 32514,
+    IDC_CROSS = 32515,
+    IDC_HAND = 32649,
+    IDC_SIZEALL = 32646
+};
+HCURSOR LoadStandardCursor(UINT_PTR id);
+BOOL ReleaseCapture();
+// The state of a key at the last input event: high bit set while down (shift and control only).
+SHORT GetKeyState(int virtualKey);
+HCURSOR SetCursor(HCURSOR cursor);
+BOOL GetCursorPos(LPPOINT point);
+
+// Common controls used by the engine and the program's bars and dialogs.
+class CStatic : public CWnd {
+public:
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+// A report-style list control. Rows and their texts live in the control itself, so that the
+// engine can fill and read one that has no window (as the series editor's list before it shows).
+enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
+enum : UINT { LVNI_ALL = 0, LVNI_SELECTED = 2, LVIS_SELECTED = 2, LVIS_FOCUSED = 1 };
+class CListCtrl : public CWnd {
+public:
+    CListCtrl();
+    ~CListCtrl() override;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int InsertColumn(int column, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    BOOL DeleteColumn(int column);
+    int GetColumnCount() const;
+    // Index of the new row, or -1 when it cannot be inserted (index past the end is appended).
+    int InsertItem(int item, LPCTSTR text);
+    BOOL SetItemText(int item, int subItem, LPCTSTR text);
+    CString GetItemText(int item, int subItem) const;
+    BOOL SetItemData(int item, DWORD_PTR data);
+    DWORD_PTR GetItemData(int item) const;
+    int GetItemCount() const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    UINT GetItemState(int item, UINT mask) const;
+    int GetNextItem(int item, UINT flags) const;
+    int GetSelectionMark() const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    struct Row {
+        std::vector<CString> texts;
+        DWORD_PTR data = 0;
+        UINT state = 0;
+    };
+    void Refresh();
+    std::vector<CString> columns_;
+    std::vector<Row> rows_;
+};
