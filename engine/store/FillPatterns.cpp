@@ -1,9 +1,5 @@
 #include "engine/store/FillPatterns.h"
 
-#include "Delvane.h"
-
-CBitmap FillPatternBitmaps[FillPatternSlotCount];
-
 void LoadFillPatternBitmaps() {
     for (int slot = 0; slot < FillPatternSlotCount; ++slot) {
         // Rows are padded to 16 bits; a set mask bit is a line pixel, stored as colour 0.
@@ -25,8 +21,4 @@ void DeleteFillPatternBitmaps() {
             bitmap.DeleteObject();
         }
     }
-}
-
-extern "C" DELVANE_API void Zp7314() {
-    LoadFillPatternBitmaps();
 }

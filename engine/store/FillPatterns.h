@@ -28,8 +28,8 @@ constexpr std::array<std::array<uint8_t, 8>, FillPatternSlotCount> FillPatternMa
     {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
 }};
 
-// Constructed at library load in slot order, before the application object, and destroyed at
-// unload after it, slot 5 first.
+// Defined with the application object (LibraryFrame.cpp): constructed at library load in slot order, before
+// the application object, and destroyed at unload after it, slot 5 first.
 extern CBitmap FillPatternBitmaps[FillPatternSlotCount];
 
 // Fills every slot from its mask; a slot that already holds a bitmap is deleted first, so calling

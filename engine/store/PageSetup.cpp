@@ -2,6 +2,7 @@
 // pixel size of the device that is about to show the stream.
 
 #include "Delvane.h"
+#include "engine/store/LibraryFrame.h"
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
 
@@ -74,6 +75,7 @@ void CopyPageSetupOut(const DrawingRecord& drawing, SHORT* paper, SHORT* orienta
 
 extern "C" DELVANE_API BYTE zp7101(CFile* store, SHORT* paper, SHORT* orientation, SHORT* frame,
                                    double* scaleX, double* scaleY, RECT* margins) {
+    EngineModuleScope scope;
     if (!store) {
         return 0;
     }
@@ -105,6 +107,7 @@ extern "C" DELVANE_API BYTE zp7101(CFile* store, SHORT* paper, SHORT* orientatio
 
 extern "C" DELVANE_API BYTE zp7190(CFile* store, SHORT* paper, SHORT* orientation, SHORT* frame,
                                    RECT* margins, BYTE which) {
+    EngineModuleScope scope;
     DrawingSetBlock head;
     if (store && ReadDrawingSetBlock(*store, &head) && IsUsableHead(head)) {
         CopyPageSetupOut(head.drawings[PageSetupDrawingIndex(head)], paper, orientation, frame, margins,
@@ -115,6 +118,7 @@ extern "C" DELVANE_API BYTE zp7190(CFile* store, SHORT* paper, SHORT* orientatio
 
 extern "C" DELVANE_API BYTE zp7170(CFile* store, SHORT* paper, SHORT* orientation, SHORT* frame,
                                    RECT* margins, BYTE which) {
+    EngineModuleScope scope;
     DrawingSetBlock head;
     if (!store || !ReadDrawingSetBlock(*store, &head) || !IsUsableHead(head)) {
         return 1;

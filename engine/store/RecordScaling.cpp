@@ -1,6 +1,7 @@
 #include "engine/store/RecordScaling.h"
 
 #include "Delvane.h"
+#include "engine/store/LibraryFrame.h"
 #include "platform/base/Numbers.h"
 
 #include <algorithm>
@@ -170,6 +171,7 @@ uint8_t OffsetRecord(CFile* file, float dx, float dy, uint32_t kind) {
 
 extern "C" DELVANE_API void zp7194(CFile* store, float factorX, float factorY, BYTE keepFontSize,
                                    BYTE selectedOnly) {
+    EngineModuleScope scope;
     if (!store) {
         return;
     }
