@@ -1,0 +1,214 @@
+#include "platform/gdiplus/GdiPlus.h"
+#include "platform/gdi/DC.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Gdiplus;
+
+std::vector<ImageCodecInfo> Encoders() {
+    UINT count = 0, size = 0;
+    EXPECT_EQ(GetImageEncodersSize(&count, &size), Ok);
+    std::vector<ImageCodecInfo> list(count);
+    EXPECT_EQ(GetImageEncoders(count, size, list.data()), Ok);
+    return list;
+}
+
+CLSID EncoderFor(const wchar_t* mime) {
+    for (const auto& info : Encoders()) {
+        if (std::wcscmp(info.MimeType, mime) == 0) {
+            return info.Clsid;
+        }
+    }
+    ADD_FAILURE() << "no encoder";
+    return {};
+}
+
+uint32_t Crc32(const unsigned char* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+void AppendPngChunk(std::string& png, const char* type, const unsigned char* data, size_t size) {
+    std::string body(type, 4);
+    if (size != 0) {
+        body.append(reinterpret_cast<const char*>(data), size);
+    }
+    auto bigEndian = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(char((v >> shift) & 0xFF));
+        }
+    };
+    bigEndian(uint32_t(size));
+    png += body;
+    bigEndian(Crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+}
+
+// The left half red, the right half blue.
+void PaintRedBlue(Bitmap& bitmap) {
+    for (int y = 0; y < int(bitmap.GetHeight()); ++y) {
+        for (int x = 0; x < int(bitmap.GetWidth()); ++x) {
+            bitmap.SetPixel(x, y, x < int(bitmap.GetWidth()) / 2 ? 0xFFFF0000 : 0xFF0000FF);
+        }
+    }
+}
+
+TEST(GdiPlusCodecs, EncoderListNamesFormatsByMimeAndExtension) {
+    const auto list = Encoders();
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(std::wstring(list[0].MimeType), L"image/bmp");
+    EXPECT_EQ(std::wstring(list[0].FilenameExtension), L"*.BMP;*.DIB;*.RLE");
+    bool jpeg = false, png = false;
+    for (const auto& info : list) {
+        jpeg |= std::wstring(info.MimeType) == L"image/jpeg";
+        png |= std::wstring(info.FilenameExtension) == L"*.PNG";
+    }
+    EXPECT_TRUE(jpeg);
+    EXPECT_TRUE(png);
+    UINT count = 0, size = 0;
+    GetImageEncodersSize(&count, &size);
+    EXPECT_EQ(GetImageEncoders(count, size - 1, std::vector<ImageCodecInfo>(count).data()),
+              InsufficientBuffer);
+}
+
+TEST(GdiPlusCodecs, EncodedPicturesDecodeFromMemory) {
+    struct Case {
+        const wchar_t* mime;
+        bool exact;
+    } cases[] = {
+        {L"image/png", true},
+        {L"image/bmp", true},
+        {L"image/jpeg", false},
+    };
+    for (auto c : cases) {
+        Bitmap source(16, 8, PixelFormat32bppRGB);
+        PaintRedBlue(source);
+        const CLSID clsid = EncoderFor(c.mime);
+        CString bytes;
+        ASSERT_EQ(source.Save(&bytes, &clsid), Ok);
+        ASSERT_GT(bytes.GetLength(), 0);
+        Bitmap decoded(bytes);
+        ASSERT_EQ(decoded.GetLastStatus(), Ok);
+        EXPECT_EQ(decoded.GetWidth(), 16u);
+        EXPECT_EQ(decoded.GetHeight(), 8u);
+        ARGB left = 0, right = 0;
+        decoded.GetPixel(2, 4, &left);
+        decoded.GetPixel(13, 4, &right);
+        if (c.exact) {
+            EXPECT_EQ(left, 0xFFFF0000u);
+            EXPECT_EQ(right, 0xFF0000FFu);
+        } else {
+            EXPECT_GT((left >> 16) & 0xFF, 200u);
+            EXPECT_GT(right & 0xFF, 200u);
+        }
+    }
+}
+
+TEST(GdiPlusCodecs, BrokenAndOversizedPicturesFailCleanly) {
+    const char garbage[] = "\x89PNG\r\n\x1a\n this is not a picture at all";
+    Bitmap broken(garbage, sizeof garbage);
+    EXPECT_NE(broken.GetLastStatus(), Ok);
+    EXPECT_EQ(broken.GetWidth(), 0u);
+    Bitmap empty(nullptr, 0);
+    EXPECT_NE(empty.GetLastStatus(), Ok);
+
+    // A PNG whose header declares 100000 x 100000 pixels, with an empty data chunk.
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    const unsigned char header[] = {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0};
+    AppendPngChunk(bytes, "IHDR", header, sizeof header);
+    AppendPngChunk(bytes, "IDAT", nullptr, 0);
+    AppendPngChunk(bytes, "IEND", nullptr, 0);
+    Bitmap huge(bytes.data(), bytes.size());
+    EXPECT_EQ(huge.GetLastStatus(), ValueOverflow);
+
+    Bitmap missing(L"/nonexistent/picture.png");
+    EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    Graphics graphics(dc.m_hDC);
+    const Point points[3] = {{0, 0}, {4, 0}, {0, 4}};
+    EXPECT_NE(graphics.DrawImage(&broken, points, 3), Ok);
+}
+
+struct Surface {
+    CDC dc;
+    CBitmap bitmap;
+    Surface() {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, 40, 40);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
+    }
+};
+
+TEST(GdiPlusDraw, ThreePointsPlaceThePictureUprightOrMirrored) {
+    Bitmap picture(4, 2, PixelFormat32bppRGB);
+    PaintRedBlue(picture);
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Case {
+        Point points[3];
+        POINT probeLeft, probeRight; // device pixels expected red and blue
+    } cases[] = {
+        {{{0, 0}, {20, 0}, {0, 10}}, {3, 5}, {17, 5}},        // upright, scaled by 5
+        {{{20, 0}, {0, 0}, {20, 10}}, {17, 5}, {3, 5}},       // mirrored left to right
+        {{{10, 30}, {10, 10}, {20, 30}}, {15, 27}, {15, 13}}, // turned: x runs upwards
+    };
+    for (const auto& c : cases) {
+        Surface surface;
+        Graphics graphics(surface.dc.m_hDC);
+        graphics.SetPageUnit(UnitPixel);
+        ASSERT_EQ(graphics.DrawImage(&picture, c.points, 3), Ok);
+        EXPECT_EQ(surface.dc.GetPixel(c.probeLeft), red) << c.points[0].X;
+        EXPECT_EQ(surface.dc.GetPixel(c.probeRight), blue) << c.points[0].X;
+        EXPECT_EQ(surface.dc.GetPixel(35, 35), RGB(255, 255, 255));
+    }
+}
+
+TEST(GdiPlusDraw, RecordingDrawnOntoThreePoints) {
+    Surface reference;
+    CMetaFileDC recorder;
+    ASSERT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+    CBrush red(RGB(255, 0, 0));
+    RECT box{0, 0, 10, 10};
+    recorder.FillRect(&box, &red);
+    Metafile metafile(recorder.CloseEnhanced(), TRUE);
+    ASSERT_EQ(metafile.GetLastStatus(), Ok);
+    Surface target;
+    Graphics graphics(target.dc.m_hDC);
+    const Point points[3] = {{10, 10}, {30, 10}, {10, 30}};
+    ASSERT_EQ(graphics.DrawImage(&metafile, points, 3), Ok);
+    EXPECT_EQ(target.dc.GetPixel(20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(target.dc.GetPixel(5, 5), RGB(255, 255, 255));
+}
+
+TEST(GdiPlusDraw, HighQualityScalingIntoANewBitmap) {
+    Bitmap source(400, 300, PixelFormat32bppRGB);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            source.SetPixel(x, y, (x / 2 + y / 2) % 2 ? 0xFFFFFFFF : 0xFF000000);
+        }
+    }
+    Bitmap scaled(100, 75, source.GetPixelFormat());
+    Graphics graphics(&scaled);
+    graphics.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+    ASSERT_EQ(graphics.DrawImage(&source, 0, 0, 100, 75), Ok);
+    ARGB pixel = 0;
+    scaled.GetPixel(50, 37, &pixel);
+    // A fine checkerboard averages to grey instead of aliasing to black or white.
+    EXPECT_GT(pixel & 0xFF, 60u);
+    EXPECT_LT(pixel & 0xFF, 200u);
+}
+
+} // namespace
