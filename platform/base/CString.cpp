@@ -210,33 +210,27 @@ int CString::Delete(int index, int count) {
 }
 
 // Case changes touch ASCII letters only: a GBK trail byte may fall in the ASCII letter range.
-CString& CString::MakeUpper() {
+static void ChangeAsciiCase(std::string& bytes, char from, char to) {
     bool trail = false;
-    for (char& c : bytes_) {
+    for (char& c : bytes) {
         const auto u = static_cast<unsigned char>(c);
         if (trail) {
             trail = false;
         } else if (u >= 0x81) {
             trail = true;
-        } else if (u >= 'a' && u <= 'z') {
-            c = static_cast<char>(u - 'a' + 'A');
+        } else if (c >= from && c <= from + 25) {
+            c = static_cast<char>(c - from + to);
         }
     }
+}
+
+CString& CString::MakeUpper() {
+    ChangeAsciiCase(bytes_, 'a', 'A');
     return *this;
 }
 
 CString& CString::MakeLower() {
-    bool trail = false;
-    for (char& c : bytes_) {
-        const auto u = static_cast<unsigned char>(c);
-        if (trail) {
-            trail = false;
-        } else if (u >= 0x81) {
-            trail = true;
-        } else if (u >= 'A' && u <= 'Z') {
-            c = static_cast<char>(u - 'A' + 'a');
-        }
-    }
+    ChangeAsciiCase(bytes_, 'A', 'a');
     return *this;
 }
 
