@@ -722,7 +722,7 @@ static QRegion DeviceRegionOfRect(const DCData& d, int x1, int y1, int x2, int y
     const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
                      QPointF(std::max(x1, x2), std::max(y1, y2)));
     const QPolygonF mapped = DeviceTransformOf(d).map(QPolygonF(box));
-    return QRegion(mapped.toPolygon(), Qt::OddEvenFill);
+    return QRegion(raster::RoundPolygon(mapped), Qt::OddEvenFill);
 }
 
 int CDC::SelectClipRgn(CRgn* region) {
@@ -1222,7 +1222,7 @@ BOOL CDC::PolyPolygon(const POINT* points, const INT* counts, int polygonCount) 
     raster::Target target(*d.image, d.state);
     QPainterPath device = DeviceTransformOf(d).map(logical);
     device.setFillRule(logical.fillRule());
-    raster::PaintCoverage(target, raster::Cover(device.translated(0.5, 0.5), target.Bounds()),
+    raster::PaintCoverage(target, raster::Cover(device, target.Bounds()),
                           raster::BrushSource(d.state.brush.get(), d.state), d.state.rop2);
     p = points;
     for (int i = 0; i < polygonCount; ++i) {
@@ -1697,8 +1697,12 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
     }
     // Glyphs go through an antialiased mask; XOR and the other raster operations take the pixels
     // that are at least half covered, so the same text drawn twice cancels out.
-    const QRect bounds =
-        deviceCell.controlPointRect().toAlignedRect().adjusted(-2, -2, 2, 2).intersected(target.Bounds());
+    const QRectF cellBox = deviceCell.controlPointRect();
+    const QRect bounds = QRect(QPoint(TruncateToInt(std::floor(cellBox.left())) - 2,
+                                      TruncateToInt(std::floor(cellBox.top())) - 2),
+                               QPoint(TruncateToInt(std::ceil(cellBox.right())) + 2,
+                                      TruncateToInt(std::ceil(cellBox.bottom())) + 2))
+                             .intersected(target.Bounds());
     if (bounds.isEmpty()) {
         return;
     }

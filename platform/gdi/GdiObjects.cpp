@@ -1,6 +1,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Raster.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -686,7 +687,7 @@ BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3) {
     path.addRoundedRect(QRectF(box.left(), box.top(), box.width(), box.height()), std::abs(x3) / 2.0,
                         std::abs(y3) / 2.0);
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
-    data->region = QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+    data->region = QRegion(raster::RoundPolygon(path.toFillPolygon()), Qt::WindingFill);
     Adopt(std::move(data));
     return TRUE;
 }
@@ -706,19 +707,19 @@ BOOL CRgn::CreatePolyPolygonRgn(const POINT* points, const INT* counts, int poly
         (fillMode != ALTERNATE && fillMode != WINDING)) {
         return FALSE;
     }
-    QPainterPath path;
-    path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    // Odd-even filling of several contours is the exclusive or of their own fills.
+    QRegion region;
     const POINT* p = points;
     for (int i = 0; i < polygonCount; ++i) {
         if (counts[i] < 2) {
             return FALSE;
         }
-        path.addPolygon(QPolygonF(ToPolygon(p, counts[i])));
-        path.closeSubpath();
+        const QRegion one(ToPolygon(p, counts[i]), fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        region = fillMode == WINDING ? region.united(one) : region.xored(one);
         p += counts[i];
     }
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
-    data->region = QRegion(path.toFillPolygon().toPolygon(), path.fillRule());
+    data->region = std::move(region);
     Adopt(std::move(data));
     return TRUE;
 }
@@ -730,7 +731,7 @@ BOOL CRgn::CreateFromPath(CDC* dc) {
     }
     QRegion region;
     for (const QPolygonF& polygon : d->path.toSubpathPolygons()) {
-        region = region.xored(QRegion(polygon.toPolygon(), Qt::OddEvenFill));
+        region = region.xored(QRegion(raster::RoundPolygon(polygon), Qt::OddEvenFill));
     }
     d->path = QPainterPath();
     d->pathClosed = false;

@@ -1,10 +1,25 @@
 #include "platform/gdi/Raster.h"
 
+#include "platform/base/Numbers.h"
+
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace raster {
+
+int RoundToInt(double v) {
+    return TruncateToInt(std::floor(v + 0.5));
+}
+
+QPolygon RoundPolygon(const QPolygonF& polygon) {
+    QPolygon out(polygon.size());
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        out[i] = QPoint(RoundToInt(polygon[i].x()), RoundToInt(polygon[i].y()));
+    }
+    return out;
+}
 
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination) {
     // The code minus one is a truth table indexed by pen bit * 2 + destination bit.
@@ -188,7 +203,8 @@ Coverage Cover(const QPainterPath& devicePath, const QRect& limit) {
     if (right <= left || bottom <= top) {
         return c;
     }
-    c.bounds = QRect(int(left), int(top), int(right - left), int(bottom - top));
+    c.bounds = QRect(TruncateToInt(left), TruncateToInt(top), TruncateToInt(right - left),
+                     TruncateToInt(bottom - top));
     QImage mask(c.bounds.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(0);
     {

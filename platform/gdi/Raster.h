@@ -19,6 +19,10 @@ constexpr COLORREF ToColorRef(uint32_t rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+// Nearest whole pixel, through the one truncation helper.
+int RoundToInt(double v);
+QPolygon RoundPolygon(const QPolygonF& polygon);
+
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
 uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
 

@@ -1,5 +1,6 @@
 #include "platform/gdiplus/GdiPlus.h"
 
+#include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <QBuffer>
@@ -484,8 +485,9 @@ Status Graphics::DrawOnto(Image* image, const double (&c)[6]) {
             if (downscale && interpolation_ >= InterpolationModeHighQuality &&
                 interpolation_ != InterpolationModeNearestNeighbor) {
                 // Large reductions look better pre-scaled with a filter than sampled.
-                const QSize size(std::max(1, int(std::abs(place.m11()) * sourceRect.width() + 0.5)),
-                                 std::max(1, int(std::abs(place.m22()) * sourceRect.height() + 0.5)));
+                const QSize size(
+                    std::max(1, TruncateToInt(std::abs(place.m11()) * sourceRect.width() + 0.5)),
+                    std::max(1, TruncateToInt(std::abs(place.m22()) * sourceRect.height() + 0.5)));
                 const QImage scaled =
                     source.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 painter.setTransform(QTransform::fromScale(sourceRect.width() / size.width(),

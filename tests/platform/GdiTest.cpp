@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <functional>
@@ -227,6 +232,28 @@ TEST(GdiShapes, RegionsLeaveOutRightAndBottomEdges) {
     RECT box;
     EXPECT_EQ(polygon.GetRgnBox(&box), SIMPLEREGION);
     EXPECT_EQ(CRect(box), CRect(30, 30, 40, 40));
+}
+
+TEST(GdiShapes, PolygonFillLeavesOutRightAndBottomButItsOutlineDoesNot) {
+    const POINT square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    Canvas filled;
+    CBrush red(kRed);
+    filled.dc.SelectObject(&red);
+    filled.dc.SelectStockObject(NULL_PEN);
+    filled.dc.Polygon(square, 4);
+    EXPECT_EQ(filled.At(10, 10), kRed);
+    EXPECT_EQ(filled.At(19, 19), kRed);
+    EXPECT_EQ(filled.At(20, 15), kWhite);
+    EXPECT_EQ(filled.At(15, 20), kWhite);
+    EXPECT_EQ(filled.CountNot(kWhite), 100);
+
+    Canvas outlined;
+    outlined.dc.SelectStockObject(NULL_BRUSH);
+    outlined.dc.Polygon(square, 4);
+    EXPECT_EQ(outlined.At(20, 15), kBlack);
+    EXPECT_EQ(outlined.At(20, 20), kBlack);
+    EXPECT_EQ(outlined.At(15, 15), kWhite);
+    EXPECT_EQ(outlined.CountNot(kWhite), 40); // each corner once
 }
 
 TEST(GdiRegions, TwoContoursCombinedByXorHaveAHole) {
@@ -490,6 +517,60 @@ TEST(GdiText, OpaqueBackgroundFillsTheCellAndEscapementTurnsTheText) {
     EXPECT_EQ(turned.At(50 + extent.cy + 1, 88), kWhite);
     EXPECT_EQ(turned.At(48, 88), kWhite);
     EXPECT_EQ(turned.At(52, 92), kWhite);
+}
+
+TEST(GdiText, TextInAPathBecomesARegionInsideItsExtent) {
+    Canvas canvas(120, 60);
+    CFont font;
+    const LOGFONT lf = SongFont(-20);
+    font.CreateFontIndirect(&lf);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    const CSize extent = canvas.dc.GetTextExtent("X: 12.5", 7);
+    ASSERT_TRUE(canvas.dc.BeginPath());
+    canvas.dc.TextOut(10, 10, "X: 12.5", 7);
+    ASSERT_TRUE(canvas.dc.EndPath());
+    EXPECT_EQ(canvas.CountNot(kWhite), 0) << "text in a path draws nothing";
+    CRgn region;
+    ASSERT_TRUE(region.CreateFromPath(&canvas.dc));
+    RECT box;
+    EXPECT_EQ(region.GetRgnBox(&box), COMPLEXREGION);
+    EXPECT_GE(box.left, 10);
+    EXPECT_GE(box.top, 10);
+    EXPECT_LE(box.right, 10 + extent.cx + 1);
+    EXPECT_LE(box.bottom, 10 + extent.cy);
+    const int bytes = region.GetRegionData(nullptr, 0);
+    std::vector<char> data(bytes);
+    auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
+    ASSERT_EQ(region.GetRegionData(rgn, bytes), bytes);
+    EXPECT_GT(rgn->rdh.nCount, 4u);
+    EXPECT_FALSE(region.CreateFromPath(&canvas.dc)) << "the path is used up";
+}
+
+TEST(GdiDevice, PrinterDcAnswersThePrinterGeometry) {
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    printer.setResolution(600);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    CDC dc;
+    ASSERT_TRUE(GdiAccess::AttachPrinter(dc, &printer));
+    EXPECT_TRUE(dc.IsPrinting());
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
+    EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), 4960, 2);  // 210 mm at 600 pixels per inch
+    EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETX), 236, 5); // 10 mm, kept in points by Qt
+    EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 4960 - 2 * 236, 10);
+    CPen pen(PS_SOLID, 14, kBlack);
+    dc.SelectObject(&pen);
+    dc.MoveTo(0, 0);
+    EXPECT_TRUE(dc.LineTo(1000, 1000));
+    EXPECT_TRUE(dc.TextOut(100, 100, GbkFromUtf8("检验")));
+    EXPECT_TRUE(dc.DeleteDC());
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("page.pdf"))).size(), 0);
 }
 
 TEST(GdiDevice, OffscreenScreenIs96PixelsPerInch) {
