@@ -1,0 +1,109 @@
+#include "engine/store/Compaction.h"
+
+#include "Delvane.h"
+#include "engine/store/RecordWalker.h"
+#include "engine/store/StreamCopy.h"
+
+#include <vector>
+
+uint8_t CompactStream(CFile* source, CFile* target, uint8_t skipState) {
+    if (!source || !target) {
+        return 0;
+    }
+    try {
+        target->SetLength(0);
+        target->SeekToBegin();
+        // The head and the block are copied as far as the source holds them, so a damaged length
+        // cannot make the copy read or allocate beyond the source.
+        source->SeekToBegin();
+        if (CopyFileBytes(*source, *target, HeadSize) < HeadSize) {
+            return 0;
+        }
+        RecordWalker walker(*source);
+        if (!walker.HasHead()) {
+            return 0;
+        }
+        source->Seek(HeadSize, CFile::begin);
+        const ULONGLONG trailing = walker.Head().trailingLength;
+        if (CopyFileBytes(*source, *target, trailing) < trailing) {
+            return 0;
+        }
+        for (;;) {
+            switch (walker.Next()) {
+            case WalkStep::Record: {
+                if (walker.Header().state == skipState) {
+                    break;
+                }
+                ElementHeader header = walker.Header();
+                header.state = StateNormal;
+                if (!CopyWalkedRecord(walker, *source, *target, header)) {
+                    return 0;
+                }
+                break;
+            }
+            case WalkStep::End:
+                WriteEndRecord(*target);
+                return 1;
+            case WalkStep::EndOfData:
+                return 1;
+            case WalkStep::Damaged:
+                return 0;
+            }
+        }
+    } catch (const CFileException&) {
+        return 0;
+    }
+}
+
+bool CopyCompactedDocument(CFile* source, CFile* target) {
+    if (!source || !target) {
+        return false;
+    }
+    try {
+        struct Extent {
+            ULONGLONG position;
+            ULONGLONG length;
+        };
+        // One entry per record actually present, each at least 16 bytes of the source.
+        std::vector<Extent> records;
+        RecordWalker walker(*source);
+        ULONGLONG total = walker.FirstRecordPosition();
+        for (;;) {
+            const WalkStep step = walker.Next();
+            if (step == WalkStep::Record) {
+                records.push_back({walker.Position(), walker.Header().length});
+                total += walker.Header().length;
+                continue;
+            }
+            if (step == WalkStep::Damaged) {
+                return false;
+            }
+            break;
+        }
+        const ULONGLONG length = source->GetLength();
+        if (total + sizeof(EndRecord) != length) {
+            return false;
+        }
+        target->SetLength(0);
+        target->SeekToBegin();
+        source->SeekToBegin();
+        const ULONGLONG headAndBlock = walker.FirstRecordPosition();
+        if (CopyFileBytes(*source, *target, headAndBlock) != headAndBlock) {
+            return false;
+        }
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            source->Seek(static_cast<LONGLONG>(it->position), CFile::begin);
+            if (CopyFileBytes(*source, *target, it->length) != it->length) {
+                return false;
+            }
+        }
+        WriteEndRecord(*target);
+        return target->GetLength() == length;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+extern "C" DELVANE_API BYTE zp7108(CFile* store, CFile* saveBuffer) {
+    return CompactStream(store, saveBuffer, StateDeleted);
+}
