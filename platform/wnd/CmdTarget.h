@@ -140,20 +140,18 @@ protected:                                                                      
     }
 
 #define ON_COMMAND(id, memberFxn)                                                                            \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id),                                   \
-     &afx_detail::Invoke<static_cast<void (ThisClass::*)()>(memberFxn)>},
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), &afx_detail::Invoke<memberFxn>},
 #define ON_COMMAND_EX(id, memberFxn)                                                                         \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id),                                   \
-     &afx_detail::Invoke<static_cast<BOOL (ThisClass::*)(UINT)>(memberFxn)>},
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), &afx_detail::Invoke<memberFxn>},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
     {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast),                               \
-     &afx_detail::Invoke<static_cast<void (ThisClass::*)(UINT)>(memberFxn)>},
+     &afx_detail::Invoke<memberFxn>},
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                                  \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(id),                         \
-     &afx_detail::Invoke<static_cast<void (ThisClass::*)(CCmdUI*)>(memberFxn)>},
+     &afx_detail::Invoke<memberFxn>},
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                    \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(idLast),                     \
-     &afx_detail::Invoke<static_cast<void (ThisClass::*)(CCmdUI*)>(memberFxn)>},
+     &afx_detail::Invoke<memberFxn>},
 
 class CCmdTarget : public CObject {
 public:

@@ -5,6 +5,7 @@
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/Shell.h"
 #include "platform/wnd/WinApp.h"
+#include "platform/wnd/WndDC.h"
 
 #include <QFileDialog>
 
@@ -361,11 +362,8 @@ void CView::PostNcDestroy() {
 }
 
 void CView::OnPaint() {
-    CDC* dc = GetDC();
-    if (dc) {
-        OnDraw(dc);
-        ReleaseDC(dc);
-    }
+    CPaintDC dc(this);
+    OnDraw(&dc);
 }
 
 void CView::OnSetFocus(CWnd*) {
@@ -406,12 +404,9 @@ void CScrollView::ScrollToPosition(POINT pt) {
 }
 
 void CScrollView::OnPaint() {
-    CDC* dc = GetDC();
-    if (dc) {
-        OnPrepareDC(dc);
-        OnDraw(dc);
-        ReleaseDC(dc);
-    }
+    CPaintDC dc(this);
+    OnPrepareDC(&dc);
+    OnDraw(&dc);
 }
 
 void CScrollView::OnSize(UINT, int, int) {

@@ -811,7 +811,7 @@ void CMDIChildWnd::MDIDestroy() {
 
 void CMDIChildWnd::ActivateFrame(int cmdShow) {
     if (cmdShow == -1) {
-        cmdShow = (frameStyle_ & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW;
+        cmdShow = ((frameStyle_ | GetStyle()) & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW;
     }
     ShowWindow(cmdShow);
     MDIActivate();

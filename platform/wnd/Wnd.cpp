@@ -284,9 +284,17 @@ WndWidget::WndWidget(CWnd* w, QWidget* parent) : QWidget(parent), wnd(w) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+// Drawing done while a window paints reaches the screen with this paint; it must not schedule
+// another one.
+QWidget* paintingWidget = nullptr;
+} // namespace
+
 void WndWidget::paintEvent(QPaintEvent*) {
     QImage* surface = wnd->GetSurface();
+    paintingWidget = this;
     wnd->SendMessage(WM_PAINT);
+    paintingWidget = nullptr;
     QPainter painter(this);
     if (surface) {
         painter.drawImage(0, 0, *surface);
@@ -454,7 +462,7 @@ void CWnd::UpdateWindow() {
 }
 
 void CWnd::Invalidate(BOOL) {
-    if (widget_) {
+    if (widget_ && widget_ != paintingWidget) {
         widget_->update();
     }
 }
@@ -750,9 +758,7 @@ int CWnd::ReleaseDC(CDC* dc) {
     }
     clientDCs_.erase(it);
     DestroySurfaceDC(dc);
-    if (widget_) {
-        widget_->update();
-    }
+    Invalidate(FALSE);
     return 1;
 }
 
@@ -1127,4 +1133,11 @@ int CListCtrl::GetNextItem(int item, UINT flags) const {
 
 int CListCtrl::GetSelectionMark() const {
     return GetNextItem(-1, LVNI_SELECTED);
+}
+
+void SetRichLabel(CWnd* wnd, const CString& html) {
+    if (auto* label = wnd ? qobject_cast<QLabel*>(wnd->GetWidget()) : nullptr) {
+        label->setTextFormat(Qt::RichText);
+        label->setText(ToQt(html));
+    }
 }

@@ -305,6 +305,9 @@ SHORT GetKeyState(int virtualKey);
 HCURSOR SetCursor(HCURSOR cursor);
 BOOL GetCursorPos(LPPOINT point);
 
+// Shows rich text (a link's colour and underline) in a static control's label.
+void SetRichLabel(CWnd* wnd, const CString& html);
+
 // Common controls used by the engine and the program's bars and dialogs.
 class CStatic : public CWnd {
 public:

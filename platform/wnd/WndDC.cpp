@@ -1,9 +1,33 @@
+#include "platform/wnd/WndDC.h"
+
+#include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/QtBridge.h"
 
-CDC* MakeSurfaceDC(CWnd*, QImage*) {
-    return nullptr;
+CDC* MakeSurfaceDC(CWnd*, QImage* surface) {
+    auto* dc = new CDC;
+    GdiAccess::AttachImage(*dc, surface);
+    return dc;
 }
-void DestroySurfaceDC(CDC*) {}
 
-void CScrollView::OnPrepareDC(CDC*, CPrintInfo*) {}
+void DestroySurfaceDC(CDC* dc) {
+    delete dc;
+}
+
+CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd) {
+    if (QImage* surface = wnd ? wnd->GetSurface() : nullptr) {
+        GdiAccess::AttachImage(*this, surface);
+    }
+}
+
+CClientDC::~CClientDC() {
+    if (m_hWnd && CWnd::FromHandle(m_hWnd->GetSafeHwnd()) == m_hWnd) {
+        m_hWnd->Invalidate(FALSE);
+    }
+}
+
+void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo*) {
+    if (dc) {
+        dc->SetViewportOrg(-scroll_.x, -scroll_.y);
+    }
+}

@@ -1,0 +1,97 @@
+#include "app/shell/MainFrm.h"
+
+#include "app/shell/Resources.h"
+#include "app/shell/velmoraApp.h"
+#include "platform/base/CodePage.h"
+#include "platform/wnd/Shell.h"
+
+#include <iterator>
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_COMMAND(ID_HELP_CONTENTS, &CMainFrame::OnHelp)
+ON_COMMAND(ID_UPDATE_SITE, &CMainFrame::OnUpdateSite)
+END_MESSAGE_MAP()
+
+namespace {
+const UINT StatusIndicators[] = {
+    ID_SEPARATOR,        ID_INDICATOR_GRID,   ID_INDICATOR_SNAP, ID_INDICATOR_BOARD, ID_INDICATOR_ENLARGE,
+    ID_INDICATOR_SHRINK, ID_INDICATOR_SPACER, ID_INDICATOR_ZOOM, ID_INDICATOR_X,     ID_INDICATOR_Y,
+    ID_INDICATOR_CAPS,   ID_INDICATOR_NUM,    ID_INDICATOR_SCRL,
+};
+} // namespace
+
+CMainFrame::CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CMDIFrameWnd::PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    cs.style = static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | FWS_ADDTOTITLE);
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+    if (CMDIFrameWnd::OnCreate(cs) == -1) {
+        return -1;
+    }
+    DWORD common = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    if (!TabToolBar.CreateEx(this, TBSTYLE_FLAT, common | CBRS_TOP, RECT{}, AFX_IDW_TOOLBAR) ||
+        !TabToolBar.LoadToolBar(IDR_MAINFRAME)) {
+        return -1;
+    }
+    if (!StatusBar.Create(this) ||
+        !StatusBar.SetIndicators(StatusIndicators, static_cast<int>(std::size(StatusIndicators)))) {
+        return -1;
+    }
+    UINT id, style;
+    int width;
+    StatusBar.GetPaneInfo(6, id, style, width);
+    StatusBar.SetPaneInfo(6, id, SBPS_NOBORDERS | SBPS_DISABLED, width);
+    for (int pane = 1; pane <= 3; ++pane) {
+        StatusBar.SetPaneStyle(pane, StatusBar.GetPaneStyle(pane) | SBPS_POPOUT);
+    }
+    if (!ToolsBar.CreateEx(this, TBSTYLE_FLAT, common | CBRS_LEFT, RECT{}, AFX_IDW_TOOLBAR) ||
+        !ToolsBar.LoadToolBar(IDR_TOOLS)) {
+        return -1;
+    }
+    if (!EditBar.CreateEx(this, TBSTYLE_FLAT, common | CBRS_RIGHT, RECT{}, AFX_IDW_TOOLBAR) ||
+        !EditBar.LoadToolBar(IDR_EDIT)) {
+        return -1;
+    }
+    if (!AttributeBar.CreateEx(this, TBSTYLE_FLAT, common | CBRS_TOP, RECT{}, AFX_IDW_TOOLBAR) ||
+        !AttributeBar.LoadToolBar(IDR_ATTRIBUTES)) {
+        return -1;
+    }
+    for (CToolBar* bar : {&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+    }
+    EnableDocking(CBRS_ALIGN_ANY);
+    for (CToolBar* bar : {&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
+        DockControlBar(bar);
+    }
+    return 0;
+}
+
+void CMainFrame::OnHelp() {
+    CString file;
+    file.Format("%s%s", ProgramFolder.GetString(), GbkFromUtf8("velmora 帮助.chm").GetString());
+    ShellExecute(nullptr, "open", file, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnUpdateSite() {
+    ShellExecute(nullptr, "open", ProductWebAddress, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+
+CChildFrame::CChildFrame() : BackgroundBrush(RGB(200, 200, 200)) {}
+
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CMDIChildWnd::PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    cs.style = static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+    return TRUE;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The main frame with its bars and the document windows' child frame.
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/Frames.h"
+
+class CzpStatusBar : public CStatusBar {};
+
+class CZpDockBar : public CDockBar {
+public:
+    explicit CZpDockBar(DWORD style = 0) : CDockBar(FALSE) { SetBarStyle(style); }
+};
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnHelp();
+    void OnUpdateSite();
+
+    CToolBar TabToolBar;
+    CToolBar ToolsBar;
+    CToolBar EditBar;
+    CToolBar AttributeBar;
+    CzpStatusBar StatusBar;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class CChildFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CChildFrame)
+public:
+    CChildFrame();
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    CBrush BackgroundBrush;
+};

@@ -1,0 +1,307 @@
+#include "app/shell/velmoraApp.h"
+
+#include "Delvane.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/Resources.h"
+#include "app/shell/velmoraDoc.h"
+#include "app/shell/velmoraView.h"
+#include "platform/base/CodePage.h"
+#include "platform/wnd/Shell.h"
+
+#pragma weak Zp7314
+
+CString ProgramFolder;
+CFont GuiFont;
+BYTE GuiFontCreated = 0;
+CMemFile GlobalClipboard(1024);
+CString NewDocumentTitle;
+int NewDocumentFromDialog = 0;
+
+CString ProgramFolderFromPath(const CString& modulePath) {
+    // Linux keeps the path's case: lower-casing it would name another folder.
+    int slash = modulePath.ReverseFind('/');
+    return slash >= 0 ? modulePath.Left(slash + 1) : CString("./");
+}
+
+BEGIN_MESSAGE_MAP(CvelmoraApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, &CvelmoraApp::OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+END_MESSAGE_MAP()
+
+CvelmoraApp::CvelmoraApp() {
+    RegisterVelmoraResources();
+}
+
+namespace {
+int Report(const char* utf8) {
+    return AfxMessageBox(GbkFromUtf8(utf8), MB_OK);
+}
+
+bool IsFolder(const CString& path) {
+    DWORD attributes = GetFileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+} // namespace
+
+BOOL CvelmoraApp::PrepareFolders() {
+    CString temp = ProgramFolder + "temp";
+    if (IsFolder(temp)) {
+        CFileFind finder;
+        BOOL more = finder.FindFile(temp + "/undo.*");
+        while (more) {
+            more = finder.FindNextFile();
+            if (!finder.IsDots() && !finder.IsDirectory()) {
+                DeleteFile(finder.GetFilePath()); // one that cannot go is left
+            }
+        }
+    } else if (!CreateDirectory(temp)) {
+        Report("创建临时文件目录错误.");
+        return FALSE;
+    }
+    if (!IsFolder(ProgramFolder + "map") && !CreateDirectory(ProgramFolder + "map")) {
+        Report("创建图片文件目录错误.");
+        return FALSE;
+    }
+    if (!IsFolder(ProgramFolder + "parts") && !CreateDirectory(ProgramFolder + "parts")) {
+        Report("创建部件库文件目录错误.");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CvelmoraApp::InitInstance() {
+    AfxInitCommonControls();
+    CWinApp::InitInstance();
+    if (!AfxOleInit()) {
+        Report("OLE 初始化失败。");
+        return FALSE;
+    }
+    AfxEnableControlContainer();
+
+    GuiFontCreated = 0;
+    HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+    if (!stock) {
+        stock = GetStockObject(SYSTEM_FONT);
+    }
+    LOGFONT lf{};
+    CFont* stockFont = stock ? static_cast<CFont*>(CGdiObject::FromHandle(stock)) : nullptr;
+    if (stockFont && stockFont->GetObject(sizeof lf, &lf) && GuiFont.CreateFontIndirect(&lf)) {
+        GuiFontCreated = 1;
+    }
+
+    char path[260] = {};
+    if (GetModuleFileName(nullptr, path, sizeof path) == 0) {
+        return FALSE;
+    }
+    ProgramFolder = ProgramFolderFromPath(path);
+    if (!PrepareFolders()) {
+        return FALSE;
+    }
+
+    SetRegistryKey(GbkFromUtf8("Tamsvel专业软件"));
+    LoadStdProfileSettings(10);
+
+    auto* docTemplate = new CMultiDocTemplate(IDR_ZPDTYPE, RUNTIME_CLASS(CvelmoraDoc),
+                                              RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CvelmoraView));
+    delete m_pDocManager;
+    m_pDocManager = new CDocManagerEx;
+    AddDocTemplate(docTemplate);
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        if (!frame->GetSafeHwnd()) {
+            delete frame;
+        }
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
+        info.m_nShellCommand = CCommandLineInfo::FileNothing;
+    }
+    if (!ProcessShellCommand(info)) {
+        return FALSE;
+    }
+    // The engine's pattern bitmaps; a library without them draws pattern fills plain.
+    if (Zp7314) {
+        Zp7314();
+    }
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->UpdateWindow();
+    return TRUE;
+}
+
+int CvelmoraApp::ExitInstance() {
+    if (GuiFontCreated) {
+        GuiFont.DeleteObject();
+        GuiFontCreated = 0;
+    }
+    return CWinApp::ExitInstance();
+}
+
+CDocument* CvelmoraApp::OpenDocumentFile(LPCTSTR fileName) {
+    CDocument* doc = CWinApp::OpenDocumentFile(fileName);
+    if (!doc) {
+        Report("试图打开不同版本的图元文件,打开文件失败.");
+    }
+    return doc;
+}
+
+void CvelmoraApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+BOOL CDocManagerEx::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                                     CDocTemplate* docTemplate) {
+    // The proposal loses its extension; a name whose only "." leads keeps its text.
+    CString proposal = fileName;
+    int dot = proposal.ReverseFind('.');
+    if (dot >= 1) {
+        proposal = proposal.Left(dot);
+    }
+    CFileDialog dialog(openFileDialog, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags);
+    CString title;
+    AfxLoadString(titleId, title);
+    dialog.m_ofn.strTitle = title;
+    auto append = [&](CDocTemplate* t, bool first) {
+        CString name, ext;
+        if (t->GetDocString(ext, CDocTemplate::filterExt) && !ext.IsEmpty() &&
+            t->GetDocString(name, CDocTemplate::filterName) && !name.IsEmpty()) {
+            if (first) {
+                dialog.m_ofn.strDefExt = ext.Mid(1);
+                dialog.m_ofn.nFilterIndex = 1;
+            }
+            dialog.m_ofn.strFilter += name;
+            dialog.m_ofn.strFilter += '\0';
+            dialog.m_ofn.strFilter += "*" + ext;
+            dialog.m_ofn.strFilter += '\0';
+        }
+    };
+    if (docTemplate) {
+        append(docTemplate, true);
+    } else {
+        POSITION pos = GetFirstDocTemplatePosition();
+        for (bool first = true; pos; first = false) {
+            append(GetNextDocTemplate(pos), first);
+        }
+    }
+    dialog.m_ofn.strInitialDir = ProgramFolder + "map/";
+    dialog.m_ofn.strFile = proposal;
+    if (dialog.DoModal() != IDOK) {
+        return FALSE;
+    }
+    fileName = dialog.GetPathName();
+    return TRUE;
+}
+
+CHyperLink::CHyperLink() = default;
+
+void CHyperLink::PreSubclassWindow() {
+    CString text;
+    GetWindowText(text);
+    if (LinkUrl.IsEmpty()) {
+        LinkUrl = text;
+    }
+    if (text.IsEmpty()) {
+        LinkUrl = ProductWebAddress;
+        SetWindowText(LinkUrl);
+    }
+    ApplyLook();
+}
+
+COLORREF CHyperLink::CurrentColor() const {
+    if (LinkHover && (LinkFlags & 2)) {
+        return RGB(255, 0, 0);
+    }
+    if ((LinkFlags & 0x40) || !LinkVisited) {
+        return RGB(0, 0, 255);
+    }
+    return RGB(0, 128, 128);
+}
+
+void CHyperLink::ApplyLook() {
+    CString text;
+    GetWindowText(text);
+    COLORREF c = CurrentColor();
+    CString styled;
+    styled.Format("<a style=\"color:#%02x%02x%02x;%s\">", GetRValue(c), GetGValue(c), GetBValue(c),
+                  (LinkFlags & 1) ? "text-decoration:underline" : "text-decoration:none");
+    // The text stays the address; the look is the label's rich text.
+    SetRichLabel(this, styled + text + "</a>");
+}
+
+void CHyperLink::OpenLink() {
+    ShellExecute(nullptr, "open", LinkUrl, nullptr, nullptr, SW_SHOW);
+    ApplyLook();
+}
+
+void CHyperLink::OnLButtonDown(UINT, CPoint) {
+    if (LinkFlags & 0x10) {
+        SetFocus();
+    }
+    if (LinkFlags & 8) {
+        OpenLink();
+    }
+    LinkVisited = 1;
+    ApplyLook();
+}
+
+void CHyperLink::OnLButtonUp(UINT, CPoint) {
+    if (LinkVisited == 1 && !(LinkFlags & 8)) {
+        OpenLink();
+    }
+}
+
+void CHyperLink::OnMouseMove(UINT, CPoint point) {
+    CRect client;
+    GetClientRect(&client);
+    if (!LinkHover) {
+        LinkHover = 1;
+        SetCapture();
+        ApplyLook();
+    } else if (!client.PtInRect(point)) {
+        LinkHover = 0;
+        ReleaseCapture();
+        ApplyLook();
+    }
+}
+
+void CHyperLink::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
+    if (ch == VK_SPACE) {
+        OpenLink();
+        return;
+    }
+    CStatic::OnKeyDown(ch, repeat, flags);
+}
+
+void CHyperLink::OnSetFocus(CWnd*) {
+    LinkVisited = 1;
+    ApplyLook();
+}
+
+void CHyperLink::OnKillFocus(CWnd*) {
+    LinkHover = 0;
+    LinkVisited = 0;
+    ApplyLook();
+}
+
+BOOL CHyperLink::OnSetCursor(CWnd*, UINT, UINT) {
+    if (LinkFlags & 0x20) {
+        return FALSE;
+    }
+    SetCursor(LoadStandardCursor(IDC_HAND));
+    return TRUE;
+}
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+void CAboutDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_HYPERLINK, m_link);
+}

@@ -1,0 +1,146 @@
+#include "app/shell/velmoraDoc.h"
+
+#include "Delvane.h"
+#include "app/shell/velmoraApp.h"
+#include "app/shell/velmoraView.h"
+#include "platform/base/CodePage.h"
+#include "platform/wnd/Shell.h"
+
+#include <cstring>
+
+#pragma weak zp7108
+
+IMPLEMENT_DYNCREATE(CvelmoraDoc, CDocument)
+
+namespace {
+constexpr UINT ChunkSize = 2000;
+
+void CopyInChunks(CFile& from, CFile& to) {
+    char chunk[ChunkSize];
+    for (;;) {
+        UINT n = from.Read(chunk, ChunkSize);
+        to.Write(chunk, n);
+        if (n < ChunkSize) {
+            return;
+        }
+    }
+}
+} // namespace
+
+CString PathExtension(const CString& path, int* dotIndex) {
+    int dot = path.ReverseFind('.');
+    if (dotIndex) {
+        *dotIndex = dot;
+    }
+    return dot >= 0 ? path.Mid(dot + 1) : CString();
+}
+
+CvelmoraDoc::CvelmoraDoc() : DocumentStore(new CMemFile(1024)), SaveBuffer(new CMemFile(1024)) {}
+
+CvelmoraDoc::~CvelmoraDoc() {
+    SaveBuffer->Close();
+    DocumentStore->Close();
+    delete SaveBuffer;
+    delete DocumentStore;
+}
+
+void CvelmoraDoc::Serialize(CArchive& ar) {
+    if (ar.IsLoading()) {
+        DocumentStore->SeekToBegin();
+        CopyInChunks(*ar.GetFile(), *DocumentStore);
+    } else {
+        SaveBuffer->SeekToBegin();
+        CopyInChunks(*SaveBuffer, *ar.GetFile());
+    }
+}
+
+void CvelmoraDoc::SetTitle(LPCTSTR title) {
+    TitleCopy.Format("%s", title ? title : "");
+    CDocument::SetTitle(title);
+}
+
+void CvelmoraDoc::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
+    CString path(pathName ? pathName : "");
+    int dot = -1;
+    CString ext = PathExtension(path, &dot);
+    if (dot == 0) {
+        CDocument::SetPathName(path, FALSE);
+    } else if (dot > 0 && ext.CompareNoCase("zpd") == 0) {
+        CDocument::SetPathName(path, addToMRU);
+    } else if (OpenedFromPicture == 1) {
+        CDocument::SetPathName(path, FALSE);
+    } else {
+        // After a picture export the path names the title in the export folder, a file that does
+        // not exist, so the next Save asks for a name and no picture enters the recent files.
+        int slash = path.ReverseFind('/');
+        CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
+        CDocument::SetPathName(folder + TitleCopy, FALSE);
+    }
+}
+
+BOOL CvelmoraDoc::OnNewDocument() {
+    if (NewDocumentFromDialog && !NewDocumentTitle.IsEmpty()) {
+        SetTitle(NewDocumentTitle);
+    }
+    return CDocument::OnNewDocument();
+}
+
+BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
+    if (GetFileAttributes(pathName) == INVALID_FILE_ATTRIBUTES) {
+        return FALSE;
+    }
+    if (!CDocument::OnOpenDocument(pathName)) {
+        return FALSE;
+    }
+    if (DocumentStore->GetLength() == 0) {
+        return FALSE;
+    }
+    if (zp7101(DocumentStore, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != 0) {
+        return TRUE;
+    }
+    int dot = -1;
+    CString ext = PathExtension(CString(pathName), &dot);
+    if (dot < 0 || ext.CompareNoCase("zpd") == 0) {
+        return FALSE;
+    }
+    if (!CanDecodePictureFile(pathName)) {
+        return FALSE;
+    }
+    OpenedFromPicture = 1;
+    return TRUE;
+}
+
+BOOL CvelmoraDoc::OnSaveDocument(LPCTSTR pathName) {
+    CvelmoraView* view = nullptr;
+    POSITION pos = GetFirstViewPosition();
+    while (pos && !view) {
+        view = dynamic_cast<CvelmoraView*>(GetNextView(pos));
+    }
+    if (view) {
+        view->WriteBackDrawingSetBlock(*DocumentStore);
+    }
+    SaveBuffer->SetLength(0);
+    // A damaged store yields no compacted image: nothing is written, the old file stays.
+    BYTE compacted = zp7108 ? zp7108(DocumentStore, SaveBuffer) : 0;
+    if (compacted == 0 || SaveBuffer->GetLength() == 0) {
+        AfxMessageBox(GbkFromUtf8("保存失败: 文档数据已损坏, 原文件未被改动."), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    CString path(pathName ? pathName : "");
+    int dot = -1;
+    CString ext = PathExtension(path, &dot);
+    if (view) {
+        if (dot == 0) {
+            return FALSE;
+        }
+        if (dot < 0 || ext.CompareNoCase("zpd") != 0) {
+            // The picture export comes with the view's printing and export; until then such a
+            // save is refused rather than writing a drawing stream under a picture's name.
+            return FALSE;
+        }
+    }
+    if (!CDocument::OnSaveDocument(pathName)) {
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The document: one drawing stream in memory and its way to and from disk.
+
+#include "platform/base/Files.h"
+#include "platform/wnd/DocView.h"
+
+class CvelmoraDoc : public CDocument {
+    DECLARE_DYNCREATE(CvelmoraDoc)
+public:
+    CvelmoraDoc();
+    ~CvelmoraDoc() override;
+
+    void Serialize(CArchive& ar) override;
+    void SetTitle(LPCTSTR title) override;
+    void SetPathName(LPCTSTR pathName, BOOL addToMRU = TRUE) override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR pathName) override;
+    BOOL OnSaveDocument(LPCTSTR pathName) override;
+
+    CMemFile* DocumentStore;
+    CMemFile* SaveBuffer;
+    UINT OpenedFromPicture = 0;
+    CString TitleCopy;
+    UINT PrintingNow = 0;
+};
+
+// The text after the last "." of a path; hasDot tells whether there was one and where.
+CString PathExtension(const CString& path, int* dotIndex);

@@ -1,0 +1,54 @@
+#include "app/shell/velmoraView.h"
+
+#include "Delvane.h"
+#include "app/shell/velmoraDoc.h"
+#include "platform/gdi/DC.h"
+#include "platform/wnd/WndDC.h"
+
+#pragma weak zp7107
+
+IMPLEMENT_DYNCREATE(CvelmoraView, CView)
+
+CvelmoraView::CvelmoraView() = default;
+
+CvelmoraDoc* CvelmoraView::GetDocument() const {
+    return static_cast<CvelmoraDoc*>(m_pDocument);
+}
+
+void CvelmoraView::OnInitialUpdate() {
+    CvelmoraDoc* doc = GetDocument();
+    if (doc) {
+        // A new document gets its stream from the page-setup call (A4 portrait, the usual margins).
+        SHORT paper = 9, orientation = 1, frame = 0;
+        RECT margins{191, 254, 191, 254};
+        zp7101(doc->DocumentStore, &paper, &orientation, &frame, &TenthsMmPerPixelX, &TenthsMmPerPixelY,
+               &margins);
+    }
+    CView::OnInitialUpdate();
+}
+
+void CvelmoraView::OnDraw(CDC* dc) {
+    CRect client;
+    GetClientRect(&client);
+    // The desk, then the page; the elements come from the engine when it draws.
+    CBrush desk(RGB(128, 128, 128));
+    dc->FillRect(&client, &desk);
+    CRect page(20, 20, std::max(40, client.right - 20), std::max(40, client.bottom - 20));
+    CBrush white(RGB(255, 255, 255));
+    dc->FillRect(&page, &white);
+    CvelmoraDoc* doc = GetDocument();
+    if (doc && zp7107) {
+        dc->SetViewportOrg(page.left, page.top);
+        zp7107(0, 0, dc, doc->DocumentStore, 1.0, TenthsMmPerPixelX, TenthsMmPerPixelY, 0);
+        dc->SetViewportOrg(0, 0);
+    }
+}
+
+void CvelmoraView::WriteBackDrawingSetBlock(CFile& store) {
+    if (BlockChanged != 1 || DrawingSetBlockCopy.empty()) {
+        return;
+    }
+    store.SeekToBegin();
+    store.Write(DrawingSetBlockCopy.data(), static_cast<UINT>(DrawingSetBlockCopy.size()));
+    BlockChanged = 0;
+}
