@@ -436,6 +436,27 @@ BOOL CDC::DeleteDC() {
     return TRUE;
 }
 
+BOOL CDC::Attach(HDC handle) {
+    if (handle == nullptr || m_hDC != nullptr) {
+        return FALSE;
+    }
+    m_hDC = handle;
+    m_hAttribDC = handle;
+    m_bPrinting = handle->target == DCData::Target::Printer;
+    return TRUE;
+}
+
+HDC CDC::Detach() {
+    HDC handle = m_hDC;
+    if (handle == own_) {
+        return nullptr; // a DC this object made is deleted, not detached
+    }
+    m_hDC = own_;
+    m_hAttribDC = own_;
+    m_bPrinting = FALSE;
+    return handle;
+}
+
 void CDC::SetAttribDC(HDC attribDC) {
     m_hAttribDC = attribDC;
 }
@@ -1364,6 +1385,41 @@ void CDC::InvertRect(LPCRECT rect) {
     FillDeviceRegion(Data(this),
                      DeviceRegionOfRect(Data(this), rect->left, rect->top, rect->right, rect->bottom),
                      black.get(), R2_NOT);
+}
+
+void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
+    if (rect != nullptr) {
+        Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
+                   bottomRight);
+    }
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
+    FillSolidRect(x, y, cx - 1, 1, topLeft);
+    FillSolidRect(x, y, 1, cy - 1, topLeft);
+    FillSolidRect(x + cx, y, -1, cy, bottomRight);
+    FillSolidRect(x, y + cy, cx, -1, bottomRight);
+}
+
+void CDC::DrawFocusRect(LPCRECT rect) {
+    if (m_hDC == nullptr || rect == nullptr) {
+        return;
+    }
+    const CRect r(*rect);
+    if (r.IsRectEmpty() || int64_t(r.right) - r.left > 65536 || int64_t(r.bottom) - r.top > 65536) {
+        return;
+    }
+    QRegion dots;
+    for (int x = r.left; x < r.right; x += 2) {
+        dots += QRect(x, r.top, 1, 1);
+        dots += QRect(x, r.bottom - 1, 1, 1);
+    }
+    for (int y = r.top; y < r.bottom; y += 2) {
+        dots += QRect(r.left, y, 1, 1);
+        dots += QRect(r.right - 1, y, 1, 1);
+    }
+    const auto black = StockObject(BLACK_BRUSH);
+    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), dots), black.get(), R2_NOT);
 }
 
 BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {

@@ -32,6 +32,9 @@ public:
     // selected into it.
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL DeleteDC();
+    // Wraps a DC made elsewhere (an owner-draw item's DC) without owning it.
+    BOOL Attach(HDC handle);
+    HDC Detach();
     void SetAttribDC(HDC attribDC);
     void SetOutputDC(HDC outputDC);
     void ReleaseAttribDC();
@@ -131,6 +134,10 @@ public:
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FrameRect(LPCRECT rect, CBrush* brush);
     void InvertRect(LPCRECT rect);
+    void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+    // A dotted frame drawn by inverting every other pixel; drawing it again removes it.
+    void DrawFocusRect(LPCRECT rect);
     BOOL FillRgn(CRgn* region, CBrush* brush);
     BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
     BOOL PaintRgn(CRgn* region);

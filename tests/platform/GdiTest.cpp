@@ -413,6 +413,29 @@ TEST(GdiObjects, SelectObjectHandsBackThePreviousObject) {
     EXPECT_EQ(logPen.lopnColor, kRed);
 }
 
+TEST(GdiShapes, ControlFramesAndFocusRectangles) {
+    Canvas canvas;
+    const RECT box{10, 10, 30, 20};
+    canvas.dc.Draw3dRect(&box, kRed, kBlack);
+    EXPECT_EQ(canvas.At(10, 10), kRed);
+    EXPECT_EQ(canvas.At(28, 10), kRed);
+    EXPECT_EQ(canvas.At(29, 10), kBlack); // bottom-right colour owns the far corners
+    EXPECT_EQ(canvas.At(10, 19), kBlack);
+    EXPECT_EQ(canvas.At(15, 15), kWhite);
+    const auto before = canvas.Pixels();
+    const RECT focus{12, 12, 27, 18};
+    canvas.dc.DrawFocusRect(&focus);
+    EXPECT_EQ(canvas.At(12, 12), kBlack);
+    EXPECT_EQ(canvas.At(13, 12), kWhite);
+    canvas.dc.DrawFocusRect(&focus);
+    EXPECT_EQ(canvas.Pixels(), before);
+
+    CDC wrapper;
+    ASSERT_TRUE(wrapper.Attach(canvas.dc.m_hDC));
+    EXPECT_EQ(wrapper.GetPixel(10, 10), kRed);
+    EXPECT_EQ(wrapper.Detach(), canvas.dc.m_hDC);
+}
+
 TEST(GdiBitmaps, BitBltCopiesAndGetDIBitsReadsBottomUp) {
     Canvas source(8, 4), target(8, 4);
     source.dc.SetPixel(1, 0, kRed);
