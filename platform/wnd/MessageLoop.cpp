@@ -7,13 +7,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
-std::unique_ptr<QApplication>& OwnedApplication() {
-    static std::unique_ptr<QApplication> app;
-    return app;
-}
+QApplication* ownedApplication = nullptr;
 
 int argcStore = 1;
 char programName[] = "velmora";
@@ -22,7 +20,17 @@ char* argvStore[] = {programName, nullptr};
 
 void AfxWinInit() {
     if (!QApplication::instance()) {
-        OwnedApplication() = std::make_unique<QApplication>(argcStore, argvStore);
+        ownedApplication = new QApplication(argcStore, argvStore);
+    }
+}
+
+// Qt's own globals are gone by the time exit handlers run, so the window system ends here, while
+// main (or a test program's environment) is still running.
+void AfxWinTerm() {
+    if (ownedApplication) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete ownedApplication;
+        ownedApplication = nullptr;
     }
 }
 
@@ -77,7 +85,7 @@ int AfxWinMain(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[2] = {argv && argc > 0 ? argv[0] : programName, nullptr};
     if (!QApplication::instance()) {
-        OwnedApplication() = std::make_unique<QApplication>(qtArgc, qtArgv);
+        ownedApplication = new QApplication(qtArgc, qtArgv);
     }
     std::vector<CString> arguments;
     for (int i = 1; i < argc; ++i) {
@@ -91,9 +99,12 @@ int AfxWinMain(int argc, char** argv) {
     if (!app->InitInstance()) {
         // The framework's rule: a failed start-up still gets ExitInstance, but no message loop.
         int code = app->ExitInstance();
+        AfxWinTerm();
         return code == 0 ? -1 : code;
     }
-    return app->Run();
+    int code = app->Run();
+    AfxWinTerm();
+    return code;
 }
 
 // Called when the main window goes away: the loop ends, as WM_QUIT ends it.

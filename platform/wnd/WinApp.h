@@ -167,6 +167,8 @@ int AfxWinMain(int argc, char** argv);
 void AfxSetCommandLine(const std::vector<CString>& arguments);
 // Makes sure the window system exists (tests that build windows without AfxWinMain).
 void AfxWinInit();
+// Ends the window system made by AfxWinInit or AfxWinMain; before main returns.
+void AfxWinTerm();
 // Processes pending window-system events and runs one idle update pass.
 void AfxPumpMessages();
 
