@@ -19,8 +19,9 @@
 
 class QPrinter;
 
-// Makes sure a QGuiApplication exists (fonts and QPainter text need one); the program's own
-// application object is created first when it runs, so this only acts in tests and tools.
+// Makes sure a Qt application object exists (fonts and QPainter text need one); the program's own
+// is created first when it runs, so this only acts in tests and tools. What it makes is a
+// QApplication, so widgets made afterwards in the same process work too.
 void EnsureGuiApplication();
 
 // Pixels per inch of the screen; 96 when there is no real screen.

@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QScreen>
@@ -25,7 +26,8 @@ void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "velmora";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    // A widgets application, so that windows made later in the same process still work.
+    static QApplication* application = new QApplication(argc, argv);
     (void)application;
 }
 

@@ -169,6 +169,19 @@ Target::Target(QImage& image, const DCState& state) : image_(image), bounds_(ima
         bounds_ &= state.clip.boundingRect();
         clipIsRect_ = state.clip.rectCount() <= 1;
     }
+    fast_ = Is32Bit(image.format());
+    if (fast_) {
+        bits_ = image.bits(); // detaches a shared image once, before any pixel is written
+        stride_ = image.bytesPerLine();
+    }
+}
+
+QRegion Target::Visible(const QRegion& region) const {
+    QRegion visible = region.intersected(bounds_);
+    if (clip_ != nullptr && !clipIsRect_) {
+        visible = visible.intersected(*clip_);
+    }
+    return visible;
 }
 
 bool Target::Contains(int x, int y) const {
@@ -179,14 +192,9 @@ bool Target::Contains(int x, int y) const {
 }
 
 void Target::Plot(int x, int y, uint32_t rgb, int rop) {
-    if (!Contains(x, y)) {
-        return;
+    if (bounds_.contains(x, y)) {
+        PlotInside(x, y, rgb, rop);
     }
-    if (rop == R2_COPYPEN) {
-        WritePixel(image_, x, y, rgb);
-        return;
-    }
-    WritePixel(image_, x, y, ApplyRop2(rop, rgb, ReadPixel(image_, x, y)));
 }
 
 Coverage Cover(const QPainterPath& devicePath, const QRect& limit) {
@@ -227,11 +235,16 @@ Coverage Boundary(const Coverage& area) {
     Coverage c;
     c.bounds = area.bounds;
     c.on.assign(area.on.size(), 0);
-    for (int y = area.bounds.top(); y <= area.bounds.bottom(); ++y) {
-        for (int x = area.bounds.left(); x <= area.bounds.right(); ++x) {
-            if (area.Has(x, y) &&
-                (!area.Has(x - 1, y) || !area.Has(x + 1, y) || !area.Has(x, y - 1) || !area.Has(x, y + 1))) {
-                c.on[size_t(y - c.bounds.top()) * c.bounds.width() + (x - c.bounds.left())] = 1;
+    const int w = area.bounds.width();
+    const int h = area.bounds.height();
+    auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && area.on[size_t(y) * w + x] != 0;
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (area.on[size_t(y) * w + x] != 0 &&
+                (!at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1))) {
+                c.on[size_t(y) * w + x] = 1;
             }
         }
     }
@@ -256,12 +269,15 @@ void PaintCoverage(Target& target, const Coverage& coverage, const Source& sourc
     }
     const QRect area = coverage.bounds & target.Bounds();
     for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uint8_t* row = coverage.on.data() +
+                             size_t(y - coverage.bounds.top()) * coverage.bounds.width() -
+                             coverage.bounds.left();
         for (int x = area.left(); x <= area.right(); ++x) {
-            if (!coverage.Has(x, y)) {
+            if (row[x] == 0) {
                 continue;
             }
             if (const auto color = source.At(x, y)) {
-                target.Plot(x, y, *color, rop);
+                target.PlotInside(x, y, *color, rop);
             }
         }
     }
@@ -271,12 +287,21 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
     if (source.kind == Source::Kind::None) {
         return;
     }
-    const QRegion visible = region.intersected(target.Bounds());
+    const QRegion visible = target.Visible(region);
+    const bool solidCopy = source.kind == Source::Kind::Solid && rop == R2_COPYPEN &&
+                           (target.Image().format() == QImage::Format_RGB32 ||
+                            target.Image().format() == QImage::Format_ARGB32 ||
+                            target.Image().format() == QImage::Format_ARGB32_Premultiplied);
     for (const QRect& r : visible) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
+            if (solidCopy) {
+                auto* line = reinterpret_cast<uint32_t*>(target.Image().scanLine(y));
+                std::fill(line + r.left(), line + r.right() + 1, 0xFF000000u | source.color);
+                continue;
+            }
             for (int x = r.left(); x <= r.right(); ++x) {
                 if (const auto color = source.At(x, y)) {
-                    target.Plot(x, y, *color, rop);
+                    target.PlotInside(x, y, *color, rop);
                 }
             }
         }

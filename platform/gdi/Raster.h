@@ -53,6 +53,21 @@ public:
     bool Contains(int x, int y) const;
     const QRect& Bounds() const { return bounds_; }
     void Plot(int x, int y, uint32_t rgb, int rop);
+    // For pixels already known to be inside Bounds(); still honours a clip that is not a rectangle.
+    void PlotInside(int x, int y, uint32_t rgb, int rop) {
+        if (!clipIsRect_ && !clip_->contains(QPoint(x, y))) {
+            return;
+        }
+        if (fast_) {
+            uint32_t& pixel = reinterpret_cast<uint32_t*>(bits_ + size_t(y) * stride_)[x];
+            pixel = 0xFF000000u | (rop == R2_COPYPEN ? rgb : ApplyRop2(rop, rgb, pixel & 0xFFFFFF));
+            return;
+        }
+        WritePixel(image_, x, y, rop == R2_COPYPEN ? rgb : ApplyRop2(rop, rgb, ReadPixel(image_, x, y)));
+    }
+    // The visible part of a device region: bounds and clip applied.
+    QRegion Visible(const QRegion& region) const;
+    bool ClipIsRect() const { return clipIsRect_; }
     QImage& Image() { return image_; }
 
 private:
@@ -60,6 +75,9 @@ private:
     QRect bounds_;
     const QRegion* clip_ = nullptr;
     bool clipIsRect_ = true;
+    bool fast_ = false;
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
 };
 
 // Pixels covered by a device-space path (pixel centres inside), limited to a rectangle.
