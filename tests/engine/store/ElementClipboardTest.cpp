@@ -255,10 +255,6 @@ TEST(PasteRecords, StoreNotEndingInAnEndRecordIsLeftAlone) {
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(SelectionEdits, DamagedCorpusEndsCleanly) {
     for (const DamagedStream& damaged : DamagedStreamCorpus()) {
         auto store = MemFileOf(damaged.bytes);
@@ -273,6 +269,27 @@ TEST(SelectionEdits, DamagedCorpusEndsCleanly) {
         const ULONGLONG grown = store->GetLength() - damaged.bytes.size();
         EXPECT_TRUE(grown == 0 || grown == sizeof(LineRecord)) << damaged.name;
     }
+}
+
+// A journal on a full disk: every write fails.
+class FullJournal : public CMemFile {
+public:
+    void Write(const void*, UINT) override { throw CFileException(CFileException::diskFull); }
+};
+
+TEST(SelectionEdits, JournalWriteFailureKeepsTheChanges) {
+    StreamBuilder builder(ThreeDrawingHead(1));
+    builder.Add(TaggedLine(0, StateSelected)).Add(TaggedLine(1));
+    auto store = builder.File();
+    FullJournal journal;
+    CMemFile clipboard;
+    CopySelectionToStream(store.get(), &clipboard, &journal, 0);
+    Paste paste;
+    paste.Into(*store, clipboard, &journal);
+    DeleteSelectedRecords(store.get(), &journal);
+    EXPECT_EQ(StatesOf(*store, static_cast<size_t>(builder.RecordOffset(0))),
+              (std::vector<uint8_t>{2, 0, 2}));
+    EXPECT_EQ(journal.GetLength(), 0u);
 }
 
 } // namespace
