@@ -1,6 +1,7 @@
 #include "engine/store/Compaction.h"
 
 #include "Delvane.h"
+#include "engine/store/LibraryFrame.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
 
@@ -105,5 +106,6 @@ bool CopyCompactedDocument(CFile* source, CFile* target) {
 }
 
 extern "C" DELVANE_API BYTE zp7108(CFile* store, CFile* saveBuffer) {
+    EngineModuleScope scope;
     return CompactStream(store, saveBuffer, StateDeleted);
 }

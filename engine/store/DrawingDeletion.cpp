@@ -3,6 +3,7 @@
 // its journal after such a change.
 
 #include "Delvane.h"
+#include "engine/store/LibraryFrame.h"
 #include "engine/store/RecordWalker.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr BYTE Damaged = 2;
 } // namespace
 
 extern "C" DELVANE_API BYTE zp7102(CFile* store, UINT drawingBit, BYTE mode) {
+    EngineModuleScope scope;
     const bool test = mode == ModeTest;
     if (!store) {
         return test ? Damaged : 1;
@@ -48,6 +50,7 @@ extern "C" DELVANE_API BYTE zp7102(CFile* store, UINT drawingBit, BYTE mode) {
 }
 
 extern "C" DELVANE_API BYTE zp7106(CFile* store, BYTE series, BYTE mode) {
+    EngineModuleScope scope;
     const bool remove = mode == ModeDelete;
     if (!store) {
         return remove ? 1 : Damaged;

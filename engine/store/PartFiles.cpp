@@ -1,6 +1,7 @@
 #include "engine/store/PartFiles.h"
 
 #include "Delvane.h"
+#include "engine/store/LibraryFrame.h"
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
@@ -191,6 +192,7 @@ void InsertPartFile(CFile* store, CFile* journal, uint32_t* nextOrdinal, std::ve
 }
 
 extern "C" DELVANE_API BYTE zp7189(CFile* part, RECT* bounds) {
+    EngineModuleScope scope;
     if (!part) {
         return 0;
     }
