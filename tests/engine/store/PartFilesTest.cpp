@@ -212,6 +212,27 @@ TEST(InsertPart, ReversedRectangleMirrorsAndSizelessPartOnlyMoves) {
     }
 }
 
+TEST(InsertPart, WithoutTheViewsSeriesTheStoresCurrentDrawingOwnsTheRecords) {
+    const TempFile part("unnumbered.par",
+                        PartFileBytes(ValidPartHeader(100, 50), {NumberedPointBytes(3, 4, "P$")}));
+    for (uint32_t option : {0u, 1u}) {
+        Insertion insertion(part.Path(), option);
+        insertion.state.pointSeries = nullptr;
+        insertion.state.annotationSeries = nullptr;
+        insertion.state.points[1] = {100, 50};
+        insertion.Run(nullptr);
+        const auto written = insertion.Written();
+        ASSERT_EQ(written.size(), 1u) << option;
+        EXPECT_EQ(HeaderOf(written[0]).drawingBit, 2u) << option;
+        if (option == 1) {
+            const auto point = ReadAt<NumberedPointRecord>(written[0], 0);
+            EXPECT_EQ(point.systemNumber, 3u);
+            EXPECT_EQ(point.displayNumber, 4u);
+        }
+        EXPECT_EQ(insertion.store->GetPosition(), insertion.store->GetLength()) << option;
+    }
+}
+
 TEST(InsertPart, UnreadableOrForeignFilesWriteNothing) {
     const Bytes good = PartFileBytes(ValidPartHeader(100, 50), {TaggedLine(1)});
     Bytes badMagic = good;
