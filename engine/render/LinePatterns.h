@@ -1,0 +1,49 @@
+#pragma once
+// Dashed, dash-dot and double-dot dash lines, drawn by the engine itself with a plain solid pen so
+// that they look the same on every device at its own resolution. An outline is densified into a path
+// of one-pixel steps; the pattern, sized in millimetres of the target, is laid along it by counting
+// points. The dash is stretched so that a whole number of periods fills the path.
+
+#include "platform/base/Collections.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+
+class CDC;
+
+// The pattern fitted to one path, in points of the densified path. The cycle runs dash, gap for
+// dashed lines, dash, gap, dot, gap for dash-dot and dash, gap, dot, gap, dot, gap for double-dot
+// dash; a solid fit is one dash over the whole path.
+struct LinePattern {
+    int dash = 0;
+    int gap = 0;
+    int dot = 0;
+    int cycleRuns = 2;
+};
+
+// The pattern of a patterned style (2 to 6) for a path of pointCount points on a device of
+// tenthsMmPerPixelX; other styles give a solid fit.
+LinePattern FitLinePattern(uint8_t style, double tenthsMmPerPixelX, int pointCount);
+
+// Appends the path in one-pixel steps: the first point as given, then every integer point on the
+// way to each further point (truncated), ending on it. Stops at the primitive point cap.
+void DensifyPath(const CList<tagPOINTF>* source, CList<tagPOINTF>* destination);
+
+// Draw a densified path in the pattern with the DC's current pen. closeEnd 1 draws the end of the
+// path backwards from its last point, so that a line never ends in a gap. A pixel factor that is
+// not finite and positive draws nothing.
+void StrokeDashed(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
+                  const CList<tagPOINTF>* path, CDC* dc);
+void StrokeDashDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
+                   const CList<tagPOINTF>* path, CDC* dc);
+void StrokeDashDotDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
+                      const CList<tagPOINTF>* path, CDC* dc);
+
+// MoveTo the first point, LineTo every further one, all truncated toward zero.
+void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
+
+// The styled stroke every primitive uses for an outline of float points: styles 0 and 1 as a plain
+// polyline, 2 to 6 densified (or, with densify false, as given) and patterned, anything else not at
+// all. Each call starts a fresh pattern at the first point.
+void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
+                      double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify = true);

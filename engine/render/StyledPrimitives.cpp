@@ -1,0 +1,214 @@
+#include "engine/render/StyledPrimitives.h"
+
+#include "engine/render/CurveFlattening.h"
+#include "engine/render/ElementStyles.h"
+#include "engine/render/GeometryKernel.h"
+#include "engine/render/LinePatterns.h"
+#include "engine/render/SplineCurve.h"
+#include "engine/render/TextOutline.h"
+#include "platform/base/Numbers.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kCloseEnd = 1;
+constexpr uint8_t kOpenEnd = 0;
+
+bool IsDrawnStyle(uint8_t style) {
+    return style <= 6;
+}
+
+// The closed outline as a polygon region, erased in the page colour (unless the fill is solid, which
+// covers everything anyway) and filled with the caller's brush.
+void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
+                 uint8_t whitePage) {
+    std::vector<POINT> polygon;
+    polygon.reserve(static_cast<size_t>(outline.GetCount()));
+    for (POSITION pos = outline.GetHeadPosition(); pos;) {
+        const tagPOINTF& p = outline.GetNext(pos);
+        polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+    }
+    CRgn region;
+    if (!region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE)) {
+        return;
+    }
+    if (fillPattern != 6) {
+        CBrush erase;
+        if (erase.CreateSolidBrush(EraseColour(whitePage))) {
+            dc->FillRgn(&region, &erase);
+        }
+    }
+    dc->FillRgn(&region, brush);
+}
+
+// One-pixel steps of a figure's segments and circles: every segment starts its own path, so a
+// figure of many huge rays would otherwise escape the point cap of each single path.
+double OutlineSteps(const CList<tagPOINTF>& pairs, double circleRadii) {
+    double steps = 2.0 * PI * circleRadii;
+    for (POSITION pos = pairs.GetHeadPosition(); pos;) {
+        const tagPOINTF a = pairs.GetNext(pos);
+        if (!pos) {
+            break;
+        }
+        const tagPOINTF b = pairs.GetNext(pos);
+        steps += std::max(std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y)) + 1.0;
+    }
+    return steps;
+}
+
+} // namespace
+
+void DrawPlainSegment(float x0, float y0, float x1, float y1, CDC* dc) {
+    dc->MoveTo(TruncateToInt(x0), TruncateToInt(y0));
+    dc->LineTo(TruncateToInt(x1), TruncateToInt(y1));
+}
+
+void DrawStyledSegment(float x0, float y0, float x1, float y1, uint8_t style, double tenthsMmPerPixelX,
+                       double tenthsMmPerPixelY, CDC* dc) {
+    if (style <= 1) {
+        DrawPlainSegment(x0, y0, x1, y1, dc);
+        DrawPlainSegment(x1, y1, x1, y1, dc);
+        return;
+    }
+    CList<tagPOINTF> path;
+    path.AddTail({x0, y0});
+    path.AddTail({x1, y1});
+    StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
+}
+
+void DrawLeaderSegment(float x0, float y0, float x1, float y1, uint8_t style, double tenthsMmPerPixelX,
+                       double tenthsMmPerPixelY, CDC* dc) {
+    DrawStyledSegment(x0, y0, x1, y1, style, tenthsMmPerPixelX, tenthsMmPerPixelY, dc);
+}
+
+void DrawStyledPolyline(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
+                        double tenthsMmPerPixelY, CDC* dc) {
+    StrokeStyledPath(points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
+}
+
+void DrawStyledArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                   uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc) {
+    if (!IsDrawnStyle(style)) {
+        return;
+    }
+    CList<tagPOINTF> points;
+    if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
+        StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
+    }
+}
+
+void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                   uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
+    CList<tagPOINTF> points;
+    if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
+        FillOutline(points, fillPattern, dc, brush, whitePage);
+    }
+}
+
+void DrawStyledEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                       uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc) {
+    if (!IsDrawnStyle(style)) {
+        return;
+    }
+    CList<tagPOINTF> points;
+    if (EllipseToPoints(x0, y0, x1, y1, x2, y2, full, &points)) {
+        StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, full ? kOpenEnd : kCloseEnd,
+                         dc);
+    }
+}
+
+void FillEllipseRegion(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                       uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
+    CList<tagPOINTF> points;
+    if (EllipseToPoints(x0, y0, x1, y1, x2, y2, full, &points)) {
+        FillOutline(points, fillPattern, dc, brush, whitePage);
+    }
+}
+
+void DrawStyledBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                      uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc) {
+    if (!IsDrawnStyle(style)) {
+        return;
+    }
+    CList<tagPOINTF> points;
+    FlattenBezier(x0, y0, x1, y1, x2, y2, x3, y3, &points);
+    StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
+}
+
+void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
+                      double tenthsMmPerPixelY, CDC* dc) {
+    if (!IsDrawnStyle(style) || !points) {
+        return;
+    }
+    SplineCurve curve(nullptr, points, points->GetCount());
+    curve.Build();
+    CArray<POINT> emitted;
+    emitted.SetSize(curve.CountPoints());
+    int index = 0;
+    curve.EmitPoints(emitted.GetData(), &index);
+    if (emitted.GetSize() < 2) {
+        return;
+    }
+    CList<tagPOINTF> path;
+    for (int i = 0; i < emitted.GetSize(); ++i) {
+        path.AddTail({static_cast<float>(emitted[i].x), static_cast<float>(emitted[i].y)});
+    }
+    StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc, false);
+}
+
+void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float radius1Y, float radius2X,
+                         float radius2Y, uint8_t subtype, int32_t rayCount, uint8_t style,
+                         double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc) {
+    // Without rays there is no figure, circles included.
+    if (rayCount < 1 || subtype > 5 || !IsDrawnStyle(style)) {
+        return;
+    }
+    CList<tagPOINTF> segments;
+    FlattenRayCircleFigure(centreX, centreY, radius1X, radius1Y, radius2X, radius2Y, subtype, rayCount,
+                           &segments);
+    const double outer = PointDistance(centreX, centreY, radius1X, radius1Y);
+    const double inner = PointDistance(centreX, centreY, radius2X, radius2Y);
+    const double circles = subtype == 1 ? outer : subtype == 2 ? outer + inner : 0.0;
+    if (OutlineSteps(segments, circles) > kMaxPrimitivePoints) {
+        return;
+    }
+    for (POSITION pos = segments.GetHeadPosition(); pos;) {
+        const tagPOINTF a = segments.GetNext(pos);
+        if (!pos) {
+            break;
+        }
+        const tagPOINTF b = segments.GetNext(pos);
+        DrawStyledSegment(a.x, a.y, b.x, b.y, style, tenthsMmPerPixelX, tenthsMmPerPixelY, dc);
+    }
+    const float fullTurn = static_cast<float>(2.0 * PI);
+    if (subtype == 1 || subtype == 2) {
+        DrawStyledArc(centreX, centreY, static_cast<float>(outer), 0.0f, fullTurn, style, tenthsMmPerPixelX,
+                      tenthsMmPerPixelY, dc);
+    }
+    if (subtype == 2) {
+        DrawStyledArc(centreX, centreY, static_cast<float>(inner), 0.0f, fullTurn, style, tenthsMmPerPixelX,
+                      tenthsMmPerPixelY, dc);
+    }
+}
+
+void DrawTextLines(float anchorX, float anchorY, const char* text, int32_t count, int32_t angle, CDC* dc) {
+    const float turn = TextTurnAngle(angle);
+    double top = anchorY;
+    for (TextLine& line : SplitTextLines(text, count)) {
+        if (line.bytes.empty()) {
+            line.bytes = " ";
+        }
+        const int length = static_cast<int>(line.bytes.size());
+        const CSize extent = dc->GetTextExtent(line.bytes.data(), length);
+        float x = anchorX;
+        float y = static_cast<float>(top);
+        RotatePoint(anchorX, anchorY, turn, &x, &y);
+        dc->TextOut(TruncateToInt(x), TruncateToInt(y), line.bytes.data(), length);
+        top += extent.cy;
+    }
+}

@@ -1,0 +1,101 @@
+#include "engine/render/LinePatterns.h"
+#include "engine/render/GeometryKernel.h"
+
+#include "PointLists.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kScreen = 254.0 / 96.0;
+constexpr double kPrinter = 254.0 / 600.0;
+
+std::vector<tagPOINTF> Densify(std::initializer_list<tagPOINTF> points) {
+    CList<tagPOINTF> source, dense;
+    FillList(&source, points);
+    DensifyPath(&source, &dense);
+    return ToVector(dense);
+}
+
+void ExpectPoints(const std::vector<tagPOINTF>& got, std::initializer_list<tagPOINTF> want) {
+    ASSERT_EQ(got.size(), want.size());
+    size_t i = 0;
+    for (const tagPOINTF& p : want) {
+        EXPECT_EQ(got[i].x, p.x) << i;
+        EXPECT_EQ(got[i].y, p.y) << i;
+        ++i;
+    }
+}
+
+} // namespace
+
+TEST(LinePatterns, RunLengthsOfEveryStyleAndForm) {
+    struct Case {
+        uint8_t style;
+        double t;
+        int points;
+        LinePattern want;
+    } cases[] = {
+        // Thin dashed: solid below 4.2 mm, short form up to 9.45 mm, then whole periods.
+        {2, kScreen, 15, {15, 0, 0, 2}},
+        {2, kScreen, 30, {13, 4, 0, 2}},
+        {2, kScreen, 100, {16, 3, 0, 2}},
+        {2, kPrinter, 99, {99, 0, 0, 2}},
+        {2, kPrinter, 200, {88, 24, 0, 2}},
+        {2, kPrinter, 625, {105, 24, 0, 2}},
+        // Thick dashed: the 0.6 mm unit.
+        {3, kScreen, 27, {27, 0, 0, 2}},
+        {3, kScreen, 28, {12, 4, 0, 2}},
+        {3, kScreen, 100, {28, 6, 0, 2}},
+        {3, kPrinter, 100, {100, 0, 0, 2}},
+        {3, kPrinter, 300, {133, 34, 0, 2}},
+        {3, kPrinter, 1000, {218, 42, 0, 2}},
+        // Thin dash-dot: solid below 12.425 mm, short form up to 19 mm.
+        {4, kScreen, 40, {40, 0, 0, 4}},
+        {4, kScreen, 60, {25, 3, 2, 4}},
+        {4, kScreen, 190, {41, 3, 2, 4}},
+        {4, kPrinter, 250, {250, 0, 0, 4}},
+        {4, kPrinter, 400, {160, 24, 16, 4}},
+        {4, kPrinter, 1200, {262, 24, 16, 4}},
+        // Thick dash-dot: short form up to 32 mm.
+        {5, kScreen, 80, {80, 0, 0, 4}},
+        {5, kScreen, 100, {40, 6, 4, 4}},
+        {5, kScreen, 200, {57, 6, 4, 4}},
+        {5, kPrinter, 400, {400, 0, 0, 4}},
+        {5, kPrinter, 700, {280, 42, 28, 4}},
+        {5, kPrinter, 1500, {443, 42, 28, 4}},
+        // Double-dot dash: the thin unit, short form up to 20 mm.
+        {6, kScreen, 40, {40, 0, 0, 6}},
+        {6, kScreen, 70, {28, 3, 2, 6}},
+        {6, kScreen, 200, {40, 3, 2, 6}},
+        {6, kPrinter, 250, {250, 0, 0, 6}},
+        {6, kPrinter, 450, {173, 24, 16, 6}},
+        {6, kPrinter, 1200, {237, 24, 16, 6}},
+    };
+    for (auto c : cases) {
+        const LinePattern got = FitLinePattern(c.style, c.t, c.points);
+        const std::string where = "style " + std::to_string(c.style) + " t " + std::to_string(c.t) + " n " +
+                                  std::to_string(c.points);
+        EXPECT_EQ(got.dash, c.want.dash) << where;
+        EXPECT_EQ(got.gap, c.want.gap) << where;
+        EXPECT_EQ(got.dot, c.want.dot) << where;
+        EXPECT_EQ(got.cycleRuns, c.want.cycleRuns) << where;
+    }
+}
+
+TEST(LinePatterns, DensifyStepsOnePixelAtATime) {
+    // The first point is kept as given; level and upright runs end on the target.
+    ExpectPoints(Densify({{0.5f, 0.5f}, {3.7f, 0.2f}}), {{0.5f, 0.5f}, {1, 0}, {2, 0}, {3, 0}});
+    ExpectPoints(Densify({{3, 3}, {3, 0}}), {{3, 3}, {3, 2}, {3, 1}, {3, 0}});
+    // Steep: one point per row; flat: one per column, the cross coordinate truncated.
+    ExpectPoints(Densify({{0, 0}, {2, 5}}), {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}, {2, 5}});
+    ExpectPoints(Densify({{0, 0}, {5, -2}}), {{0, 0}, {1, 0}, {2, 0}, {3, -1}, {4, -1}, {5, -2}});
+    ExpectPoints(Densify({{0, 0}, {-2, -2}}), {{0, 0}, {-1, -1}, {-2, -2}});
+    // A point in the same pixel as the last adds nothing; the path goes on from there.
+    ExpectPoints(Densify({{0, 0}, {0.9f, 0.4f}, {2, 0}}), {{0, 0}, {1, 0}, {2, 0}});
+    EXPECT_TRUE(Densify({}).empty());
+
+    // Absurd coordinates stop at the point cap instead of filling memory.
+    std::vector<tagPOINTF> far = Densify({{0, 0}, {3e9f, 0}, {0, 3e9f}});
+    EXPECT_EQ(far.size(), static_cast<size_t>(kMaxPrimitivePoints));
+}

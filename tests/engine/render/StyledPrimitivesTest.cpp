@@ -1,0 +1,227 @@
+#include "engine/render/StyledPrimitives.h"
+#include "engine/render/Arrowheads.h"
+#include "engine/render/GeometryKernel.h"
+
+#include "PointLists.h"
+#include "RasterCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr double kScreen = 254.0 / 96.0;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> values;
+    for (int x = from; x <= to; ++x) {
+        values.push_back(x);
+    }
+    return values;
+}
+
+std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Every primitive that strokes an outline, in the given style.
+struct Primitive {
+    const char* name;
+    std::function<void(uint8_t style, CDC*)> draw;
+};
+
+std::vector<Primitive> StrokedPrimitives() {
+    return {
+        {"segment",
+         [](uint8_t s, CDC* dc) { DrawStyledSegment(10.5f, 20, 180, 150, s, kScreen, kScreen, dc); }},
+        {"leader", [](uint8_t s, CDC* dc) { DrawLeaderSegment(190, 10, 15, 30, s, kScreen, kScreen, dc); }},
+        {"polyline",
+         [](uint8_t s, CDC* dc) {
+             CList<tagPOINTF> points;
+             FillList(&points, {{5, 5}, {150, 5}, {150, 150}, {20, 190}, {5, 5}});
+             DrawStyledPolyline(&points, s, kScreen, kScreen, dc);
+         }},
+        {"arc", [](uint8_t s, CDC* dc) { DrawStyledArc(100, 100, 60, 0.3f, 4.0f, s, kScreen, kScreen, dc); }},
+        {"circle",
+         [](uint8_t s, CDC* dc) {
+             DrawStyledArc(100, 100, 80, 0, static_cast<float>(2 * PI), s, kScreen, kScreen, dc);
+         }},
+        {"ellipse",
+         [](uint8_t s, CDC* dc) {
+             DrawStyledEllipse(20, 100, 180, 120, 100, 60, 1, s, kScreen, kScreen, dc);
+         }},
+        {"half ellipse",
+         [](uint8_t s, CDC* dc) {
+             DrawStyledEllipse(20, 100, 180, 100, 100, 170, 0, s, kScreen, kScreen, dc);
+         }},
+        {"bezier",
+         [](uint8_t s, CDC* dc) {
+             DrawStyledBezier(10, 190, 40, 0, 160, 0, 190, 190, s, kScreen, kScreen, dc);
+         }},
+        {"spline",
+         [](uint8_t s, CDC* dc) {
+             CList<tagPOINTF> points;
+             FillList(&points, {{10, 10}, {60, 120}, {120, 30}, {190, 180}});
+             DrawStyledSpline(&points, s, kScreen, kScreen, dc);
+         }},
+        {"ray figure",
+         [](uint8_t s, CDC* dc) {
+             DrawRayCircleFigure(100, 100, 170, 100, 130, 100, 2, 7, s, kScreen, kScreen, dc);
+         }},
+        {"teeth",
+         [](uint8_t s, CDC* dc) {
+             DrawRayCircleFigure(100, 100, 160, 80, 130, 100, 5, 8, s, kScreen, kScreen, dc);
+         }},
+        {"dimension",
+         [](uint8_t s, CDC* dc) {
+             const float points[12] = {20, 150, 20, 60, 180, 150, 180, 60, 20, 70, 180, 70};
+             DrawDimensionLine(points, s, kScreen, kScreen, dc);
+         }},
+    };
+}
+
+} // namespace
+
+TEST(StyledPrimitives, ThinSegmentLeavesOutItsEndPixel) {
+    RasterCanvas canvas(40, 12);
+    ScopedPen pen(canvas.dc, 1, kBlack);
+    DrawStyledSegment(10.7f, 5.2f, 20.9f, 5.9f, 0, kScreen, kScreen, &canvas.dc);
+    EXPECT_EQ(canvas.InkInRow(5), Range(10, 19));
+    EXPECT_EQ(canvas.CountNot(kWhite), 10);
+    EXPECT_EQ(canvas.dc.GetCurrentPosition().x, 20);
+}
+
+TEST(StyledPrimitives, DashedLineOfHundredPointsInksExactPixels) {
+    // At 96 pixels per inch: dash 16, gap 3. Each dash of 16 points paints 15 pixels (the last LineTo
+    // leaves out its end); the closing walk back from the last point paints the final pixels.
+    RasterCanvas canvas(120, 5);
+    ScopedPen pen(canvas.dc, 1, kBlack);
+    DrawStyledSegment(0, 2, 99, 2, 2, kScreen, kScreen, &canvas.dc);
+    const std::vector<int> expected =
+        Concat({Range(0, 14), Range(19, 33), Range(38, 52), Range(57, 71), Range(76, 90), Range(95, 99)});
+    EXPECT_EQ(canvas.InkInRow(2), expected);
+    EXPECT_EQ(canvas.CountNot(kWhite), static_cast<int>(expected.size()));
+}
+
+TEST(StyledPrimitives, DrawingTwiceInXorRestoresTheImage) {
+    for (const Primitive& primitive : StrokedPrimitives()) {
+        for (uint8_t style = 0; style <= 6; ++style) {
+            RasterCanvas canvas(200, 200, RGB(204, 232, 207));
+            canvas.dc.FillSolidRect(30, 30, 80, 50, RGB(12, 34, 56));
+            const std::vector<COLORREF> before = canvas.Snapshot();
+            ScopedPen pen(canvas.dc, style % 2 == 1 ? 2 : 1, RGB(0, 128, 225));
+            canvas.dc.SetROP2(R2_XORPEN);
+            primitive.draw(style, &canvas.dc);
+            const std::string where = std::string(primitive.name) + " style " + std::to_string(style);
+            EXPECT_NE(canvas.Snapshot(), before) << where;
+            primitive.draw(style, &canvas.dc);
+            EXPECT_EQ(canvas.Snapshot(), before) << where;
+        }
+    }
+}
+
+TEST(StyledPrimitives, StylesAboveSixAndDegenerateShapesDrawNothing) {
+    for (const Primitive& primitive : StrokedPrimitives()) {
+        RasterCanvas canvas(200, 200);
+        ScopedPen pen(canvas.dc, 1, kBlack);
+        primitive.draw(7, &canvas.dc);
+        primitive.draw(200, &canvas.dc);
+        EXPECT_EQ(canvas.CountNot(kWhite), 0) << primitive.name;
+    }
+
+    RasterCanvas canvas(200, 200);
+    ScopedPen pen(canvas.dc, 1, kBlack);
+    CDC* dc = &canvas.dc;
+    DrawStyledArc(50, 50, 0, 0, 1, 0, kScreen, kScreen, dc);
+    DrawStyledEllipse(50, 50, 50.5f, 50.5f, 90, 90, 1, 0, kScreen, kScreen, dc);
+    DrawStyledEllipse(10, 50, 90, 50, 50, 50, 1, 2, kScreen, kScreen, dc);
+    DrawStyledBezier(40, 40, 90, 0, 0, 90, 40, 40, 2, kScreen, kScreen, dc);
+    CList<tagPOINTF> none;
+    DrawStyledPolyline(&none, 2, kScreen, kScreen, dc);
+    DrawStyledSpline(&none, 0, kScreen, kScreen, dc);
+    CList<tagPOINTF> one;
+    FillList(&one, {{30, 30}, {30, 30}});
+    DrawStyledSpline(&one, 2, kScreen, kScreen, dc);
+    // No rays, no figure: not even its circles.
+    DrawRayCircleFigure(100, 100, 150, 100, 120, 100, 2, 0, 0, kScreen, kScreen, dc);
+    // A pixel factor that is not finite and positive draws no pattern.
+    DrawStyledSegment(0, 10, 150, 10, 2, std::nan(""), kScreen, dc);
+    DrawStyledSegment(0, 10, 150, 10, 4, 0.0, kScreen, dc);
+    EXPECT_EQ(canvas.CountNot(kWhite), 0);
+}
+
+TEST(StyledPrimitives, AbsurdCoordinatesFinish) {
+    RasterCanvas canvas(64, 64);
+    ScopedPen pen(canvas.dc, 1, kBlack);
+    DrawStyledSegment(-3e38f, 5, 3e38f, 5e37f, 2, kScreen, kScreen, &canvas.dc);
+    DrawStyledArc(10, 10, 1e30f, 0, 0, 4, kScreen, kScreen, &canvas.dc);
+    DrawStyledBezier(0, 0, 1e30f, -1e30f, -1e30f, 1e30f, 5, 5, 6, kScreen, kScreen, &canvas.dc);
+    DrawRayCircleFigure(10, 10, 1e30f, 10, 20, 10, 5, 1000000, 2, kScreen, kScreen, &canvas.dc);
+    SUCCEED();
+}
+
+TEST(StyledPrimitives, FillErasesUnlessSolid) {
+    // A null brush leaves what the erase painted: the page colour on the screen, white on a white
+    // page, and nothing before a solid fill.
+    struct Case {
+        uint8_t pattern;
+        uint8_t whitePage;
+        COLORREF inside;
+    } cases[] = {{0, 0, RGB(204, 232, 207)}, {0, 1, RGB(255, 255, 255)}, {6, 0, RGB(90, 90, 90)}};
+    for (auto c : cases) {
+        RasterCanvas canvas(100, 100, RGB(90, 90, 90));
+        CBrush* hollow = static_cast<CBrush*>(CGdiObject::FromHandle(GetStockObject(NULL_BRUSH)));
+        FillArcRegion(50, 50, 30, 0, 0, c.pattern, &canvas.dc, hollow, c.whitePage);
+        EXPECT_EQ(canvas.At(50, 50), c.inside) << int(c.pattern);
+        EXPECT_EQ(canvas.At(5, 5), RGB(90, 90, 90));
+
+        RasterCanvas ellipse(100, 100, RGB(90, 90, 90));
+        FillEllipseRegion(10, 50, 90, 50, 50, 30, 1, c.pattern, &ellipse.dc, hollow, c.whitePage);
+        EXPECT_EQ(ellipse.At(50, 50), c.inside) << int(c.pattern);
+    }
+
+    RasterCanvas canvas(100, 100);
+    CBrush red;
+    red.CreateSolidBrush(RGB(255, 0, 0));
+    FillArcRegion(50, 50, 30, 0, 0, 6, &canvas.dc, &red, 1);
+    EXPECT_EQ(canvas.At(50, 50), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(50, 85), kWhite);
+}
+
+TEST(StyledPrimitives, TextLinesSplitAndMoveDown) {
+    RasterCanvas canvas(200, 100);
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "Arial"));
+    CFont* previous = canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetTextColor(kBlack);
+    const int lineHeight = canvas.dc.GetTextExtent(" ", 1).cy;
+    ASSERT_GT(lineHeight, 0);
+
+    DrawTextLines(10, 10, "", 1, 0, &canvas.dc);
+    EXPECT_EQ(canvas.CountNot(kWhite), 0);
+
+    // Two CR LF in a row: an empty middle line, one line height down; "A" on the third line.
+    const char text[] = "I\r\n\r\nI";
+    DrawTextLines(10, 10, text, sizeof(text), 0, &canvas.dc);
+    auto inkInRows = [&](int from, int to) {
+        int ink = 0;
+        for (int y = from; y < to; ++y) {
+            ink += static_cast<int>(canvas.InkInRow(y).size());
+        }
+        return ink;
+    };
+    EXPECT_GT(inkInRows(10, 10 + lineHeight), 0);
+    EXPECT_EQ(inkInRows(10 + lineHeight, 10 + 2 * lineHeight), 0);
+    EXPECT_GT(inkInRows(10 + 2 * lineHeight, 10 + 3 * lineHeight), 0);
+    canvas.dc.SelectObject(previous);
+}
