@@ -1,5 +1,6 @@
 #include "engine/render/ElementStyles.h"
 
+#include "engine/store/FillPatterns.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -7,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-// The six library-wide pattern bitmaps, slot 0 to 5, kept by the library frame. Weak, so that the
-// drawing layer links (and draws no hatches) in a build without the frame.
-const CBitmap* FillPatternBitmap(int slot) __attribute__((weak));
 
 const COLORREF StandardColors[16] = {
     RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
@@ -50,12 +47,6 @@ int WidthInPixels(double hundredthsMm, double tenthsMmPerPixelX) {
     return TruncateToInt(hundredthsMm * 0.1 / tenthsMmPerPixelX);
 }
 
-// The slots hold the bitmaps in resource order 26009, 26010, 26007, 26008, 26011, 26012.
-int SlotForFill(uint8_t fillPattern) {
-    static constexpr int slots[6] = {1, 0, 2, 3, 4, 5};
-    return fillPattern < 6 ? slots[fillPattern] : slots[0];
-}
-
 } // namespace
 
 COLORREF PenColourFromCode(int colourCode, uint8_t whitePage) {
@@ -91,12 +82,11 @@ bool CreateElementPen(CPen* pen, uint8_t lineStyle, int colourCode, double tenth
     return pen->CreatePen(PS_SOLID, width, PenColourFromCode(colourCode, whitePage)) != FALSE;
 }
 
-const CBitmap* PatternBitmapForFill(uint8_t fillPattern) {
-    const int pattern = fillPattern > 7 ? 0 : fillPattern;
-    if (pattern >= 6 || !FillPatternBitmap) {
-        return nullptr;
-    }
-    return FillPatternBitmap(SlotForFill(static_cast<uint8_t>(pattern)));
+CBitmap* PatternBitmapForFill(uint8_t fillPattern) {
+    static constexpr FillPatternSlot slots[6] = {SlotBackslashHatch, SlotSlashHatch,      SlotGrid,
+                                                 SlotDiagonalGrid,   SlotHorizontalLines, SlotVerticalLines};
+    const uint8_t pattern = fillPattern > 7 ? 0 : fillPattern;
+    return pattern < 6 ? &FillPatternBitmaps[slots[pattern]] : nullptr;
 }
 
 bool CreateElementBrush(CBrush* brush, uint8_t fillPattern, int colourCode, CDC* dc) {
@@ -108,12 +98,9 @@ bool CreateElementBrush(CBrush* brush, uint8_t fillPattern, int colourCode, CDC*
     if (pattern == 7) {
         return true;
     }
-    const CBitmap* bitmap = PatternBitmapForFill(pattern);
-    if (!bitmap || !bitmap->GetSafeHandle()) {
-        return false;
-    }
-    // The brush copies the bitmap; the shared one is not changed.
-    if (!brush->CreatePatternBrush(const_cast<CBitmap*>(bitmap))) {
+    CBitmap* bitmap = PatternBitmapForFill(pattern);
+    // A slot that was not loaded gives no brush.
+    if (!bitmap || !bitmap->GetSafeHandle() || !brush->CreatePatternBrush(bitmap)) {
         return false;
     }
     dc->SetTextColor(colour);

@@ -57,5 +57,5 @@ bool CreateElementFont(CFont* font, const FontBlock* block, double zoom, double 
 // page's own colour. Hands back the previous text colour.
 void SetElementTextColors(int colourCode, uint8_t whitePage, CDC* dc, COLORREF* previousTextColour);
 
-// The pattern bitmap for a fill pattern 0 to 5 (above 7 as 0), null when it was not loaded.
-const CBitmap* PatternBitmapForFill(uint8_t fillPattern);
+// The library's pattern bitmap for a fill pattern 0 to 5 (above 7 as 0); null for 6 and 7.
+CBitmap* PatternBitmapForFill(uint8_t fillPattern);

@@ -1,4 +1,6 @@
 #include "engine/render/ElementStyles.h"
+#include "engine/render/StyledPrimitives.h"
+#include "engine/store/FillPatterns.h"
 
 #include "RasterCanvas.h"
 
@@ -194,4 +196,86 @@ TEST(ElementStyles, UnusableSizesAndFactorsMakeNothing) {
     EXPECT_FALSE(CreateElementPen(&pen, 0, 0, nan, 0, 0, 0));
     EXPECT_FALSE(CreateElementPen(&pen, 0, 0, -1.0, 0, 0, 0));
     EXPECT_FALSE(CreateElementPen(&pen, 0, 0, std::numeric_limits<double>::infinity(), 0, 0, 0));
+}
+
+namespace {
+
+// Ink positions of a hatch within its 8 x 8 cell, rows from the top, columns from the left.
+bool BackslashInk(int col, int row) {
+    return col == row;
+}
+bool SlashInk(int col, int row) {
+    return col == 7 - row;
+}
+bool GridInk(int col, int row) {
+    return col == 3 || row == 3;
+}
+bool DiagonalGridInk(int col, int row) {
+    return col == row || col == 7 - row;
+}
+bool HorizontalInk(int, int row) {
+    return row == 3;
+}
+bool VerticalInk(int col, int) {
+    return col == 3;
+}
+
+class PatternBrushes : public ::testing::Test {
+protected:
+    void SetUp() override { LoadFillPatternBitmaps(); }
+    void TearDown() override { DeleteFillPatternBitmaps(); }
+};
+
+} // namespace
+
+TEST_F(PatternBrushes, HatchInkInTheElementColourOnWhite) {
+    struct Case {
+        uint8_t pattern;
+        bool (*ink)(int, int);
+    } cases[] = {{0, BackslashInk},  {1, SlashInk},    {2, GridInk},      {3, DiagonalGridInk},
+                 {4, HorizontalInk}, {5, VerticalInk}, {9, BackslashInk}, {255, BackslashInk}};
+    for (auto c : cases) {
+        RasterCanvas canvas(16, 16, RGB(1, 2, 3));
+        canvas.dc.SetTextColor(RGB(7, 7, 7));
+        CBrush brush;
+        ASSERT_TRUE(CreateElementBrush(&brush, c.pattern, 4, &canvas.dc)) << int(c.pattern);
+        EXPECT_EQ(canvas.dc.GetTextColor(), RGB(0, 0, 128));
+        EXPECT_EQ(canvas.dc.GetBkColor(), RGB(255, 255, 255));
+        const RECT all{0, 0, 16, 16};
+        canvas.dc.FillRect(&all, &brush);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const COLORREF want = c.ink(x % 8, y % 8) ? RGB(0, 0, 128) : RGB(255, 255, 255);
+                ASSERT_EQ(canvas.At(x, y), want) << int(c.pattern) << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(PatternBrushes, HatchStaysOnTheDeviceGridUnderAWorldTransform) {
+    // The same device area filled once directly and once through a translated world transform: the
+    // hatch is tiled from the device origin, so every pixel matches.
+    auto fill = [](float dx, float dy) {
+        RasterCanvas canvas(100, 100);
+        const XFORM shift{1, 0, 0, 1, dx, dy};
+        EXPECT_TRUE(canvas.dc.SetWorldTransform(&shift));
+        CBrush brush;
+        EXPECT_TRUE(CreateElementBrush(&brush, 3, 9, &canvas.dc));
+        FillArcRegion(50 - dx, 50 - dy, 30, 0, 0, 3, &canvas.dc, &brush, 1);
+        // Pixels are read back in device coordinates.
+        canvas.dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+        return canvas.Snapshot();
+    };
+    const std::vector<COLORREF> plain = fill(0, 0);
+    EXPECT_EQ(fill(3, 5), plain);
+    EXPECT_EQ(fill(-11, 2), plain);
+    EXPECT_EQ(plain[48 * 100 + 48], RGB(255, 0, 0));
+    EXPECT_EQ(plain[48 * 100 + 49], RGB(255, 255, 255));
+}
+
+TEST(ElementStyles, UnloadedPatternGivesNoBrush) {
+    DeleteFillPatternBitmaps();
+    RasterCanvas canvas(4, 4);
+    CBrush brush;
+    EXPECT_FALSE(CreateElementBrush(&brush, 2, 0, &canvas.dc));
 }

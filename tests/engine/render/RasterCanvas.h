@@ -21,6 +21,7 @@ public:
     }
     ~RasterCanvas() { dc.SelectObject(previous_); }
 
+    // Logical coordinates: reset a world transform before probing device pixels.
     COLORREF At(int x, int y) const { return dc.GetPixel(x, y) & 0xFFFFFF; }
 
     std::vector<COLORREF> Snapshot() const {

@@ -165,4 +165,6 @@ TEST(TextOutline, ChineseTextShowsGlyphsNotBoxes) {
 
 // Fontconfig keeps its caches for the life of the process; LeakSanitizer would report them in every
 // run that draws text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
