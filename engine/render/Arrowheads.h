@@ -20,6 +20,7 @@ void BuildDimensionEndMarks(float ax, float ay, float bx, float by, double tenth
                             double tenthsMmPerPixelY, CList<tagPOINTF>* out);
 
 // The three segments of a dimension line (six points, twelve floats) and its end marks, each stroke
-// with its own pattern, in the DC's current pen.
+// with its own pattern, in the DC's current pen. A line whose strokes run past the primitive point cap
+// draws nothing.
 void DrawDimensionLine(const float* points, uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY,
                        CDC* dc);

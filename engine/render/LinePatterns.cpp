@@ -271,3 +271,16 @@ void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tent
         break;
     }
 }
+
+double PixelStepsOfStrokes(const CList<tagPOINTF>& pairs) {
+    double steps = 0.0;
+    for (POSITION pos = pairs.GetHeadPosition(); pos;) {
+        const tagPOINTF a = pairs.GetNext(pos);
+        if (!pos) {
+            break;
+        }
+        const tagPOINTF b = pairs.GetNext(pos);
+        steps += std::max(std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y)) + 1.0;
+    }
+    return steps;
+}

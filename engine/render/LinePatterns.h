@@ -47,3 +47,7 @@ void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
 // all. Each call starts a fresh pattern at the first point.
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
                       double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify = true);
+
+// About how many one-pixel steps the strokes of a list of point pairs take; primitives that stroke
+// many separate paths check it against the point cap as a whole.
+double PixelStepsOfStrokes(const CList<tagPOINTF>& pairs);

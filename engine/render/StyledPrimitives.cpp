@@ -10,8 +10,6 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -44,21 +42,6 @@ void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, 
         }
     }
     dc->FillRgn(&region, brush);
-}
-
-// One-pixel steps of a figure's segments and circles: every segment starts its own path, so a
-// figure of many huge rays would otherwise escape the point cap of each single path.
-double OutlineSteps(const CList<tagPOINTF>& pairs, double circleRadii) {
-    double steps = 2.0 * PI * circleRadii;
-    for (POSITION pos = pairs.GetHeadPosition(); pos;) {
-        const tagPOINTF a = pairs.GetNext(pos);
-        if (!pos) {
-            break;
-        }
-        const tagPOINTF b = pairs.GetNext(pos);
-        steps += std::max(std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y)) + 1.0;
-    }
-    return steps;
 }
 
 } // namespace
@@ -173,8 +156,10 @@ void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float rad
                            &segments);
     const double outer = PointDistance(centreX, centreY, radius1X, radius1Y);
     const double inner = PointDistance(centreX, centreY, radius2X, radius2Y);
+    // Every segment starts its own path, so a figure of many huge rays would otherwise escape the
+    // point cap of each single path.
     const double circles = subtype == 1 ? outer : subtype == 2 ? outer + inner : 0.0;
-    if (OutlineSteps(segments, circles) > kMaxPrimitivePoints) {
+    if (2.0 * PI * circles + PixelStepsOfStrokes(segments) > kMaxPrimitivePoints) {
         return;
     }
     for (POSITION pos = segments.GetHeadPosition(); pos;) {
@@ -199,10 +184,7 @@ void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float rad
 void DrawTextLines(float anchorX, float anchorY, const char* text, int32_t count, int32_t angle, CDC* dc) {
     const float turn = TextTurnAngle(angle);
     double top = anchorY;
-    for (TextLine& line : SplitTextLines(text, count)) {
-        if (line.bytes.empty()) {
-            line.bytes = " ";
-        }
+    for (const TextLine& line : SplitTextLines(text, count)) {
         const int length = static_cast<int>(line.bytes.size());
         const CSize extent = dc->GetTextExtent(line.bytes.data(), length);
         float x = anchorX;

@@ -30,6 +30,9 @@ std::vector<TextLine> SplitTextLines(const char* text, int32_t count) {
         const bool hasNext = pos + 1 < length;
         const auto next = hasNext ? static_cast<unsigned char>(text[pos + 1]) : 0;
         if (byte == 13 && hasNext && next == 10) {
+            if (current.bytes.empty()) {
+                current.bytes.push_back(' ');
+            }
             current.endedByCrLf = true;
             lines.push_back(std::move(current));
             current = TextLine{};
@@ -68,10 +71,7 @@ void BuildTextOutline(float anchorX, float anchorY, const char* text, int32_t co
     }
 
     double top = anchorY;
-    for (TextLine& line : SplitTextLines(text, count)) {
-        if (line.bytes.empty()) {
-            line.bytes = " ";
-        }
+    for (const TextLine& line : SplitTextLines(text, count)) {
         const CSize extent = dc->GetTextExtent(line.bytes.data(), static_cast<int>(line.bytes.size()));
         // A line ended by CR LF that measures below one unit adds no box; the last line always does.
         if (!line.endedByCrLf || extent.cx >= 1) {

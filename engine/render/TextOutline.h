@@ -14,8 +14,8 @@
 class CDC;
 
 // One line of a text block. Lines end at CR LF; a byte pair whose bytes are both above 161 is one
-// character and is never taken for a line end. `count` is the text length plus one, as the callers
-// hand texts on; no byte at or past count - 1 is read.
+// character and is never taken for a line end; an empty line counts as one space. `count` is the text
+// length plus one, as the callers hand texts on; no byte at or past count - 1 is read.
 struct TextLine {
     std::string bytes;
     bool endedByCrLf = false;

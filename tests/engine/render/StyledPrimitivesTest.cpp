@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -166,7 +167,24 @@ TEST(StyledPrimitives, AbsurdCoordinatesFinish) {
     DrawStyledArc(10, 10, 1e30f, 0, 0, 4, kScreen, kScreen, &canvas.dc);
     DrawStyledBezier(0, 0, 1e30f, -1e30f, -1e30f, 1e30f, 5, 5, 6, kScreen, kScreen, &canvas.dc);
     DrawRayCircleFigure(10, 10, 1e30f, 10, 20, 10, 5, 1000000, 2, kScreen, kScreen, &canvas.dc);
+    const float dimension[12] = {0, 0, 0, 3e38f, 3e38f, 0, 3e38f, 3e38f, -3e38f, 1, 3e38f, 1};
+    DrawDimensionLine(dimension, 3, kScreen, kScreen, &canvas.dc);
     SUCCEED();
+}
+
+TEST(StyledPrimitives, DashedDimensionLineStrokesEachPieceOnItsOwn) {
+    // The arrow strokes, shorter than 4.2 mm, come out solid; the long dimension segment is dashed.
+    RasterCanvas canvas(200, 160);
+    ScopedPen pen(canvas.dc, 1, kBlack);
+    const float points[12] = {20, 150, 20, 60, 180, 150, 180, 60, 20, 70, 180, 70};
+    DrawDimensionLine(points, 2, kScreen, kScreen, &canvas.dc);
+    const std::vector<int> barbRow = canvas.InkInRow(69);
+    for (int x = 21; x <= 29; ++x) {
+        EXPECT_TRUE(std::find(barbRow.begin(), barbRow.end(), x) != barbRow.end()) << x;
+    }
+    const std::vector<int> lineRow = canvas.InkInRow(70);
+    EXPECT_LT(std::count_if(lineRow.begin(), lineRow.end(), [](int x) { return x >= 30 && x <= 170; }), 141);
+    EXPECT_GT(lineRow.size(), 100u);
 }
 
 TEST(StyledPrimitives, FillErasesUnlessSolid) {

@@ -59,7 +59,7 @@ TEST(TextOutline, SplitsAtCrLfAndKeepsDoubleBytePairs) {
         {"AB", {"AB"}},
         {"AB\r\nCD", {"AB", "CD"}},
         {"AB\r\n", {"AB"}},
-        {"A\r\n\r\nB", {"A", "", "B"}},
+        {"A\r\n\r\nB", {"A", " ", "B"}},
         {"A\rB\nC", {"A\rB\nC"}},
         // A byte pair above 161 is one character; a lead byte before CR LF stays alone.
         {"\xB0\xB1\r\nX", {"\xB0\xB1", "X"}},
