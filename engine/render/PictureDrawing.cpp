@@ -1,0 +1,190 @@
+// Pictures and part figures: the two kinds that carry embedded data. Both are placed by four corners
+// (C0 the origin, C3 along the width edge, C1 along the height edge), so they stretch, turn and
+// mirror like a rectangle.
+
+#include "engine/render/ElementRenderer.h"
+#include "engine/render/ElementStyles.h"
+#include "engine/render/GeometryKernel.h"
+#include "engine/render/StyledPrimitives.h"
+#include "engine/render/TextDrawing.h"
+#include "engine/store/PartFiles.h"
+#include "engine/store/RecordWalker.h"
+#include "platform/base/Numbers.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdiplus/GdiPlus.h"
+
+#include <vector>
+
+namespace {
+
+// Pictures and embedded drawings of this size or less in either direction are not decoded.
+constexpr int kSmallestDrawnSide = 3;
+
+struct Placement {
+    tagPOINTF corners[4];
+    int width = 0;
+    int height = 0;
+
+    bool LargeEnough() const { return width > kSmallestDrawnSide && height > kSmallestDrawnSide; }
+    // Upper-left, upper-right and lower-left of the destination parallelogram.
+    void ImagePoints(Gdiplus::PointF (&points)[3]) const {
+        points[0] = {corners[0].x, corners[0].y};
+        points[1] = {corners[3].x, corners[3].y};
+        points[2] = {corners[1].x, corners[1].y};
+    }
+};
+
+Placement PlaceOnDevice(const ElementPass& pass, const tagPOINTF (&stored)[4]) {
+    Placement placement;
+    for (int i = 0; i < 4; ++i) {
+        placement.corners[i] = pass.Device(stored[i]);
+    }
+    const tagPOINTF* c = placement.corners;
+    placement.width = TruncateToInt(PointDistance(c[0].x, c[0].y, c[3].x, c[3].y));
+    placement.height = TruncateToInt(PointDistance(c[0].x, c[0].y, c[1].x, c[1].y));
+    return placement;
+}
+
+void DrawOutline(const Placement& placement, CDC* dc) {
+    const tagPOINTF* c = placement.corners;
+    for (int i = 0; i < 4; ++i) {
+        const tagPOINTF& a = c[i];
+        const tagPOINTF& b = c[(i + 1) % 4];
+        DrawPlainSegment(a.x, a.y, b.x, b.y, dc);
+    }
+}
+
+std::vector<BYTE> ReadEmbedded(const ElementPass& pass, const RecordWalker& walker, uint32_t count) {
+    std::vector<BYTE> bytes(count);
+    walker.SeekToVariableData();
+    if (count > 0) {
+        bytes.resize(pass.stream->Read(bytes.data(), count));
+    }
+    return bytes;
+}
+
+void DrawImageOnto(CDC* dc, Gdiplus::Image* image, const Placement& placement) {
+    Gdiplus::Graphics graphics(dc->GetSafeHdc());
+    if (graphics.GetLastStatus() != Gdiplus::Ok) {
+        return;
+    }
+    graphics.SetPageUnit(Gdiplus::UnitPixel);
+    Gdiplus::PointF points[3];
+    placement.ImagePoints(points);
+    graphics.DrawImage(image, points, 3);
+}
+
+// The embedded drawing's x axis along C0 -> C3 and its y axis along C0 -> C1: a translation to C0,
+// a mirror when the height edge lies anticlockwise of the width edge, and a turn. False when the DC
+// refuses a step.
+bool PlaceByTransform(const Placement& placement, CDC* dc) {
+    const tagPOINTF* c = placement.corners;
+    XFORM xform;
+    MakeXform(XformTranslate, &xform, 0, c[0].x, c[0].y);
+    if (!dc->ModifyWorldTransform(&xform, MWT_LEFTMULTIPLY)) {
+        return false;
+    }
+    const float a1 = VectorAngle(c[0].x, c[0].y, c[3].x, c[3].y);
+    const float a2 = VectorAngle(c[0].x, c[0].y, c[1].x, c[1].y);
+    double d = double(a2) - a1;
+    if (a1 > a2) {
+        d += PI + PI;
+    }
+    float turn = a1;
+    if (d > PI) {
+        MakeXform(XformMirrorX, &xform, 0, 0, 0);
+        if (!dc->ModifyWorldTransform(&xform, MWT_LEFTMULTIPLY)) {
+            return false;
+        }
+        turn = static_cast<float>(a1 - PI);
+        if (turn > 0.0f) {
+            turn = -turn;
+        } else if (turn < 0.0f) {
+            turn = static_cast<float>(PI + PI - turn);
+        }
+    }
+    MakeXform(XformRotate, &xform, turn, 0, 0);
+    return dc->ModifyWorldTransform(&xform, MWT_LEFTMULTIPLY) != FALSE;
+}
+
+void DrawPartByTransform(const ElementPass& pass, CFile* part, const Placement& placement) {
+    XFORM saved;
+    if (!pass.dc->GetWorldTransform(&saved)) {
+        return;
+    }
+    if (PlaceByTransform(placement, pass.dc)) {
+        DrawElements(1, PartFiguresByTransform, 1, pass.dc, part, 1.0, pass.tenthsMmPerPixelX,
+                     pass.tenthsMmPerPixelY, pass.whitePage, pass.selectedCount, pass.nestingDepth + 1);
+    }
+    pass.dc->SetWorldTransform(&saved);
+}
+
+void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
+    CMetaFileDC recording;
+    if (!recording.CreateEnhanced(pass.dc, nullptr, nullptr, nullptr)) {
+        return;
+    }
+    recording.SetAttribDC(pass.dc->GetSafeHdc());
+    const int previousMode = recording.SetBkMode(TRANSPARENT);
+    DrawElements(1, PartFiguresByMetafile, 1, &recording, part, 1.0, pass.tenthsMmPerPixelX,
+                 pass.tenthsMmPerPixelY, pass.whitePage, pass.selectedCount, pass.nestingDepth + 1);
+    recording.SetBkMode(previousMode);
+    recording.ReleaseAttribDC();
+    HENHMETAFILE metaFile = recording.CloseEnhanced();
+    if (metaFile == nullptr) {
+        return;
+    }
+    {
+        Gdiplus::Metafile image(metaFile, FALSE);
+        if (image.GetLastStatus() == Gdiplus::Ok) {
+            DrawImageOnto(pass.dc, &image, placement);
+        }
+    }
+    DeleteEnhMetaFile(metaFile);
+}
+
+} // namespace
+
+void DrawPictureRecord(const ElementPass& pass, const RecordWalker& walker) {
+    const auto r = walker.FixedAs<PictureRecord>();
+    const Placement placement = PlaceOnDevice(pass, r.corners);
+    if (placement.LargeEnough() && r.imageLength > 0) {
+        const std::vector<BYTE> bytes = ReadEmbedded(pass, walker, r.imageLength);
+        // A picture that cannot be decoded (or is beyond the decoder's size limit) keeps its frame.
+        Gdiplus::Bitmap image(bytes.data(), bytes.size());
+        if (image.GetLastStatus() == Gdiplus::Ok) {
+            DrawImageOnto(pass.dc, &image, placement);
+        }
+    }
+
+    const bool band = pass.InMultiSelection(r.start.header);
+    CPen pen;
+    if (CreateElementPen(&pen, band ? LineThickSolid : LineThinSolid, band ? HighlightColourCode : 15,
+                         pass.tenthsMmPerPixelX, 0, pass.selectedCount, pass.whitePage)) {
+        CPen* previous = pass.dc->SelectObject(&pen);
+        DrawOutline(placement, pass.dc);
+        pass.dc->SelectObject(previous);
+    }
+}
+
+void DrawPartFigureRecord(const ElementPass& pass, const RecordWalker& walker) {
+    const auto r = walker.FixedAs<PartFigureRecord>();
+    const Placement placement = PlaceOnDevice(pass, r.corners);
+    // Each level draws a copy smaller than the record that holds it, so honest nesting ends by
+    // itself; the depth bound keeps a crafted file from taking the stack.
+    if (r.partLength > 0 && placement.LargeEnough() && pass.nestingDepth < MaxPartFigureNesting) {
+        const std::vector<BYTE> bytes = ReadEmbedded(pass, walker, r.partLength);
+        CMemFile part(1024);
+        part.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        FitPartRecords(RECT{0, 0, placement.width, placement.height}, &part);
+        if (pass.metafileMode == PartFiguresByMetafile) {
+            DrawPartByMetafile(pass, &part, placement);
+        } else {
+            DrawPartByTransform(pass, &part, placement);
+        }
+    }
+    if (pass.Emphasised(r.start.header)) {
+        SelectPenIfMade(pass.dc, pass.FramePen(r.start.header));
+        DrawOutline(placement, pass.dc);
+    }
+}
