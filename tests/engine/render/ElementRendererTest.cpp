@@ -1,11 +1,14 @@
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/RenderFixture.h"
+#include "support/DamagedStreams.h"
 #include "support/RenderedStream.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -13,35 +16,127 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kFuchsia = RGB(255, 0, 255);
+
+std::unique_ptr<RenderPage> Render(const Bytes& stream, double zoom, bool white, uint64_t count,
+                                   const std::string& name, int width = 820, int height = 520) {
+    auto page = std::make_unique<RenderPage>(int(width * zoom), int(height * zoom), white);
+    auto store = MemFileOf(stream);
+    page->Draw(*store, zoom, count);
+    if (!name.empty()) {
+        page->SavePng(TestOutputPath(name + ".png"));
+    }
+    return page;
+}
+
+// Probes in document units on a page drawn at a zoom.
+class Probe {
+public:
+    Probe(const RenderPage& page, double zoom) : page_(page), zoom_(zoom) {}
+    int X(double x) const { return int(x * zoom_); }
+    COLORREF At(double x, double y) const { return page_.At(X(x), X(y)); }
+    // Pixels off the background: glyphs are smoothed, so their exact colours vary.
+    int Ink(double left, double top, double right, double bottom) const {
+        const int all = (X(right) - X(left)) * (X(bottom) - X(top));
+        return all - page_.Count(page_.Background(), X(left), X(top), X(right), X(bottom));
+    }
+    int Count(COLORREF colour, double left, double top, double right, double bottom) const {
+        return page_.Count(colour, X(left), X(top), X(right), X(bottom));
+    }
+    bool HandleSquareAt(double x, double y) const {
+        // The left and right sides of the 13 x 13 square, 6 and 7 pixels from the centre.
+        const int cx = X(x), cy = X(y);
+        return page_.At(cx - 6, cy + 3) == kBlue && page_.At(cx + 7, cy + 3) == kBlue &&
+               page_.At(cx + 3, cy - 6) == kBlue && page_.At(cx + 3, cy + 7) == kBlue;
+    }
+
+private:
+    const RenderPage& page_;
+    double zoom_;
+};
 
 struct Scene {
     double zoom;
     bool white;
-    std::initializer_list<size_t> selected;
+    std::vector<size_t> selected;
     const char* name;
 };
 
-std::unique_ptr<RenderPage> Render(const StreamBuilder& builder, double zoom, bool white, uint64_t count,
-                                   const std::string& name) {
-    auto page = std::make_unique<RenderPage>(int(820 * zoom), int(520 * zoom), white);
-    auto store = builder.File();
-    page->Draw(*store, zoom, count);
-    page->SavePng(TestOutputPath(name + ".png"));
-    return page;
+class FixtureScenes : public testing::TestWithParam<Scene> {};
+
+TEST_P(FixtureScenes, EveryKindShowsWhereItsRecordPutsIt) {
+    const Scene& s = GetParam();
+    StreamBuilder builder = FixtureStream({});
+    Bytes stream = builder.Build();
+    for (size_t index : s.selected) {
+        stream[builder.RecordOffset(index) + offsetof(ElementHeader, state)] = StateSelected;
+    }
+    const auto page = Render(stream, s.zoom, s.white, s.selected.size(), s.name);
+    const Probe p(*page, s.zoom);
+    const COLORREF background = page->Background();
+    const bool multi = s.selected.size() > 1;
+
+    // Line: red from its start, not past its end; a band only in a multi-selection.
+    EXPECT_EQ(p.At(70, 30), kRed);
+    EXPECT_EQ(p.At(20, 30), kRed);
+    EXPECT_EQ(page->At(p.X(120) + 3, p.X(30)), background);
+    EXPECT_EQ(p.Count(HighlightColour, 15, 20, 125, 40) > 100, multi);
+    // The dashed line has ink and gaps along its row.
+    EXPECT_GT(p.Count(kBlue, 20, 60, 120, 61), 30);
+    EXPECT_GT(p.Count(background, 20, 60, 120, 61), 10);
+    // Circle filled solid yellow inside its black rim.
+    EXPECT_EQ(p.At(200, 60), kYellow);
+    EXPECT_EQ(p.At(200, 120), background);
+    // Arc: its upper half only.
+    EXPECT_GT(p.Count(StandardColors[4], 300, 15, 380, 40), 20);
+    EXPECT_EQ(p.Count(StandardColors[4], 300, 70, 380, 110), 0);
+    // Hatched ellipse: navy ink with white between.
+    EXPECT_GT(p.Count(StandardColors[4], 440, 45, 500, 75), 50);
+    EXPECT_GT(p.Count(kWhite, 440, 45, 500, 75), 50);
+    // The fill with a hole: red ring, background in the hole.
+    EXPECT_EQ(p.At(30, 290), kRed);
+    EXPECT_EQ(p.At(70, 330), background);
+    // Horizontal-line hatch: black rows.
+    EXPECT_GT(p.Count(kBlack, 170, 290, 230, 350), 100);
+    // Text glyphs in blue within the text box.
+    EXPECT_GT(p.Ink(560, 170, 620, 210), 30);
+    // Annotation label with its number, arrowhead at the first point.
+    EXPECT_GT(p.Ink(400, 300, 440, 318), 20);
+    EXPECT_GT(p.Count(kBlack, 298, 362, 316, 382), 10);
+    // Dimension label drawn as stored ("100$") above the dimension line.
+    EXPECT_GT(p.Ink(500, 296, 540, 314), 20);
+    // Point disc and numbered-point label.
+    EXPECT_EQ(p.At(650, 300), kRed);
+    EXPECT_GT(p.Ink(654, 350, 680, 370), 10);
+    // Picture upright: red left, blue right.
+    EXPECT_EQ(p.At(40, 460), kRed);
+    EXPECT_EQ(p.At(120, 460), kBlue);
+    // Part figure: its red line along the top.
+    EXPECT_GT(p.Count(kRed, 300, 420, 360, 432), 10);
+    // Colour 15 is white; colour 16 gives a white brush, and a pen in the page's own colour.
+    EXPECT_EQ(p.At(740, 30), kWhite);
+    EXPECT_EQ(p.At(740, 170), kWhite);
+    EXPECT_EQ(p.At(740, 200), s.white ? kWhite : PageColour);
+    // Deleted and hidden records do not show.
+    EXPECT_EQ(p.Count(kFuchsia, 690, 50, 790, 100), 0);
+
+    // Handles of the selected records, none without a selection.
+    EXPECT_EQ(p.HandleSquareAt(20, 30), !s.selected.empty());
+    EXPECT_EQ(p.HandleSquareAt(120, 30), !s.selected.empty());
+    const bool circleSelected =
+        std::find(s.selected.begin(), s.selected.end(), FixCircle) != s.selected.end();
+    EXPECT_EQ(p.HandleSquareAt(200, 60), circleSelected);
+    EXPECT_FALSE(p.HandleSquareAt(650, 300));
 }
 
-TEST(ElementRenderer, FixtureScenes) {
-    const Scene scenes[] = {
-        {1, false, {}, "fixture-z1-page"},
-        {2, false, {}, "fixture-z2-page"},
-        {1, true, {}, "fixture-z1-white"},
-        {1, false, {FixLine}, "fixture-z1-one-selected"},
-        {2, true, {FixLine, FixCircle}, "fixture-z2-white-two-selected"},
-    };
-    for (const Scene& s : scenes) {
-        const StreamBuilder builder = FixtureStream(s.selected);
-        Render(builder, s.zoom, s.white, s.selected.size(), s.name);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    ElementRenderer, FixtureScenes,
+    testing::Values(Scene{1, false, {}, "fixture-z1-page"}, Scene{2, false, {}, "fixture-z2-page"},
+                    Scene{1, true, {}, "fixture-z1-white"}, Scene{2, true, {}, "fixture-z2-white"},
+                    Scene{1, false, {FixLine}, "fixture-z1-one-selected"},
+                    Scene{2, false, {FixLine}, "fixture-z2-one-selected"},
+                    Scene{1, false, {FixLine, FixCircle}, "fixture-z1-two-selected"},
+                    Scene{2, true, {FixLine, FixCircle}, "fixture-z2-white-two-selected"}));
 
 } // namespace
