@@ -8,8 +8,6 @@
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Shell.h"
 
-#pragma weak Zp7314
-
 CString ProgramFolder;
 CFont GuiFont;
 BYTE GuiFontCreated = 0;
@@ -80,6 +78,8 @@ BOOL CvelmoraApp::InitInstance() {
         return FALSE;
     }
     AfxEnableControlContainer();
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&GdiplusToken, &gdiplusInput, nullptr);
 
     GuiFontCreated = 0;
     HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
@@ -127,10 +127,7 @@ BOOL CvelmoraApp::InitInstance() {
     if (!ProcessShellCommand(info)) {
         return FALSE;
     }
-    // The engine's pattern bitmaps; a library without them draws pattern fills plain.
-    if (Zp7314) {
-        Zp7314();
-    }
+    Zp7314();
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->UpdateWindow();
     return TRUE;
@@ -141,6 +138,8 @@ int CvelmoraApp::ExitInstance() {
         GuiFont.DeleteObject();
         GuiFontCreated = 0;
     }
+    Gdiplus::GdiplusShutdown(GdiplusToken);
+    GdiplusToken = 0;
     return CWinApp::ExitInstance();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/WinApp.h"
@@ -28,6 +29,9 @@ public:
     // Creates temp (emptied of old undo.* files), map and parts beside the program.
     BOOL PrepareFolders();
     void OnAppAbout();
+
+    // Valid from the start of InitInstance to ExitInstance.
+    ULONG_PTR GdiplusToken = 0;
 
     DECLARE_MESSAGE_MAP()
 };

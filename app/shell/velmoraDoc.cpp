@@ -4,13 +4,15 @@
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
+#include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Shell.h"
 
 #include <cstring>
 
-#pragma weak zp7108
-
 IMPLEMENT_DYNCREATE(CvelmoraDoc, CDocument)
+
+// The picture test's copy of the path in wide characters, as GDI+ takes file names.
+WCHAR WidePathBuffer[1024];
 
 namespace {
 constexpr UINT ChunkSize = 2000;
@@ -103,7 +105,11 @@ BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
     if (dot < 0 || ext.CompareNoCase("zpd") == 0) {
         return FALSE;
     }
-    if (!CanDecodePictureFile(pathName)) {
+    // A path too long for the buffer converts to nothing, which no picture reader accepts.
+    std::memset(WidePathBuffer, 0, sizeof WidePathBuffer);
+    MultiByteToWideChar(CP_ACP, 0, pathName, -1, WidePathBuffer, 1024);
+    Gdiplus::Bitmap picture(WidePathBuffer);
+    if (picture.GetLastStatus() != Gdiplus::Ok) {
         return FALSE;
     }
     OpenedFromPicture = 1;
@@ -121,7 +127,7 @@ BOOL CvelmoraDoc::OnSaveDocument(LPCTSTR pathName) {
     }
     SaveBuffer->SetLength(0);
     // A damaged store yields no compacted image: nothing is written, the old file stays.
-    BYTE compacted = zp7108 ? zp7108(DocumentStore, SaveBuffer) : 0;
+    BYTE compacted = zp7108(DocumentStore, SaveBuffer);
     if (compacted == 0 || SaveBuffer->GetLength() == 0) {
         AfxMessageBox(GbkFromUtf8("保存失败: 文档数据已损坏, 原文件未被改动."), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

@@ -5,8 +5,6 @@
 #include "platform/gdi/DC.h"
 #include "platform/wnd/WndDC.h"
 
-#pragma weak zp7107
-
 IMPLEMENT_DYNCREATE(CvelmoraView, CView)
 
 CvelmoraView::CvelmoraView() = default;
@@ -30,18 +28,12 @@ void CvelmoraView::OnInitialUpdate() {
 void CvelmoraView::OnDraw(CDC* dc) {
     CRect client;
     GetClientRect(&client);
-    // The desk, then the page; the elements come from the engine when it draws.
+    // The desk, then the page; the engine's element drawing is not part of the library yet.
     CBrush desk(RGB(128, 128, 128));
     dc->FillRect(&client, &desk);
     CRect page(20, 20, std::max(40, client.right - 20), std::max(40, client.bottom - 20));
     CBrush white(RGB(255, 255, 255));
     dc->FillRect(&page, &white);
-    CvelmoraDoc* doc = GetDocument();
-    if (doc && zp7107) {
-        dc->SetViewportOrg(page.left, page.top);
-        zp7107(0, 0, dc, doc->DocumentStore, 1.0, TenthsMmPerPixelX, TenthsMmPerPixelY, 0);
-        dc->SetViewportOrg(0, 0);
-    }
 }
 
 void CvelmoraView::WriteBackDrawingSetBlock(CFile& store) {

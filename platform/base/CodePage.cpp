@@ -1,6 +1,8 @@
 #include "platform/base/CodePage.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <string>
 
@@ -43,3 +45,23 @@ std::string Convert(const char* to, const char* from, std::string_view input) {
 CString GbkFromUtf8(std::string_view utf8) { return CString(Convert("GBK", "UTF-8", utf8)); }
 
 std::string Utf8FromGbk(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk); }
+
+int MultiByteToWideChar(UINT, DWORD, LPCSTR text, int length, wchar_t* wide, int wideLength) {
+    if (text == nullptr || length < -1 || wideLength < 0) {
+        return 0;
+    }
+    size_t bytes = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<size_t>(length);
+    const std::string converted = Convert("WCHAR_T", "GBK", std::string_view(text, bytes));
+    const size_t count = converted.size() / sizeof(wchar_t);
+    if (count > static_cast<size_t>(INT32_MAX)) {
+        return 0;
+    }
+    if (wideLength == 0) {
+        return static_cast<int>(count);
+    }
+    if (wide == nullptr || count > static_cast<size_t>(wideLength)) {
+        return 0;
+    }
+    std::memcpy(wide, converted.data(), count * sizeof(wchar_t));
+    return static_cast<int>(count);
+}

@@ -4,6 +4,7 @@
 // GbkFromUtf8, and every text that reaches Qt through Utf8FromGbk.
 
 #include "platform/base/CString.h"
+#include "platform/base/Types.h"
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@
 CString GbkFromUtf8(std::string_view utf8);
 std::string Utf8FromGbk(std::string_view gbk);
 inline std::string Utf8FromGbk(const CString& gbk) { return Utf8FromGbk(gbk.View()); }
+
+// The system's ANSI code page (936 here) to wide characters, with the Win32 contract: a length of
+// -1 converts up to and including the terminating zero; a wide length of 0 asks for the size
+// needed; a buffer that is too small gets nothing and the result is 0. wchar_t is UTF-32 on Linux.
+constexpr UINT CP_ACP = 0;
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, wchar_t* wide, int wideLength);
 
 // True for the lead byte of a two-byte GBK character.
 constexpr bool IsGbkLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }

@@ -4,7 +4,6 @@
 #include "platform/wnd/WinApp.h"
 
 #include <QDesktopServices>
-#include <QImageReader>
 #include <QUrl>
 
 #include <cstring>
@@ -184,11 +183,4 @@ HINSTANCE ShellExecute(void*, LPCTSTR, LPCTSTR file, LPCTSTR, LPCTSTR, int) {
     }
     // The shell's convention: a value above 32 reports success, 2 a file that was not found.
     return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(opened ? 42 : 2));
-}
-
-BOOL CanDecodePictureFile(LPCTSTR path) {
-    AfxWinInit();
-    QImageReader reader(ToQt(path ? path : ""));
-    reader.setDecideFormatFromContent(true);
-    return reader.canRead() && !reader.read().isNull();
 }

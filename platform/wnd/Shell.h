@@ -52,6 +52,3 @@ HINSTANCE ShellExecute(void* hwnd, LPCTSTR verb, LPCTSTR file, LPCTSTR parameter
                        int show);
 using ShellOpenHook = std::function<bool(const CString& target)>;
 void AfxSetShellOpenHook(ShellOpenHook hook);
-
-// Whether an image reader accepts the file as a picture (the picture test of document open).
-BOOL CanDecodePictureFile(LPCTSTR path);

@@ -4,7 +4,9 @@
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
 #include "platform/base/CodePage.h"
+#include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Shell.h"
+#include "support/StreamBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,41 @@ std::string ValidStream() {
     RECT margins{191, 254, 191, 254};
     zp7101(&store, &paper, &orientation, &frame, &sx, &sy, &margins);
     return std::string(reinterpret_cast<const char*>(store.Data()), static_cast<size_t>(store.GetLength()));
+}
+
+// A drawing at the view's own pixel size (so that opening rescales nothing) holding a deleted line
+// between two live ones: compaction must drop it.
+std::string StreamWithADeletedRecord() {
+    DrawingSetBlock head = ExampleHead();
+    head.scaleX = head.scaleY = 254.0 / 96.0;
+    Bytes bytes = StreamBuilder(head)
+                      .Add(LineBytes({1, 1}, {50, 50}))
+                      .Add(LineBytes({2, 2}, {60, 60}, StateDeleted))
+                      .Add(TextBytes({10, 10}, "kept"))
+                      .Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string PngPicture() {
+    Gdiplus::Bitmap bitmap(4, 3);
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        CString bytes;
+        if (std::wstring(encoders[i].MimeType) == L"image/png" &&
+            bitmap.Save(&bytes, &encoders[i].Clsid) == Gdiplus::Ok) {
+            return std::string(bytes.View());
+        }
+    }
+    return {};
+}
+
+std::string ContentOfFile(CFile& file) {
+    Bytes bytes = ContentOf(file);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -94,6 +131,7 @@ TEST_F(AppShell, StartsWithoutADocumentWithMenu128AndWithAFileWithMenu129) {
     ASSERT_TRUE(Start());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_TRUE(Frame()->IsZoomed()) << "shown maximised";
     EXPECT_EQ(OpenDocuments(), 0);
     EXPECT_EQ(Frame()->GetShownMenu(), Frame()->m_hMenuDefault);
     EXPECT_TRUE(messages.empty());
@@ -107,7 +145,11 @@ TEST_F(AppShell, CommandLineFileOpensItsDocumentAndAFailingOneStopsStartUp) {
     WriteFile(folder / "plan.zpd", ValidStream());
     ASSERT_TRUE(Start({CString((folder / "plan.zpd").c_str())}));
     EXPECT_EQ(OpenDocuments(), 1);
-    EXPECT_NE(Frame()->GetShownMenu(), Frame()->m_hMenuDefault);
+    EXPECT_TRUE(Frame()->IsZoomed());
+    POSITION pos = app->m_pDocManager->GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = app->m_pDocManager->GetNextDocTemplate(pos);
+    ASSERT_NE(docTemplate->m_hMenuShared, nullptr);
+    EXPECT_EQ(Frame()->GetShownMenu(), docTemplate->m_hMenuShared) << "menu 129";
     CMenu* shown = CMenu::FromHandle(Frame()->GetShownMenu());
     EXPECT_EQ(shown->GetMenuItemCount(), 5); // 文件 编辑 图元 窗口 帮助
     TearDown();
@@ -147,6 +189,7 @@ TEST_F(AppShell, OpenRefusesEmptyDamagedAndExtensionlessFilesAndAcceptsAStreamUn
         {"readme", ValidStream().substr(0, 50), false},
         {"plan.dat", ValidStream(), true},
         {"fake.png", "no image reader accepts this", false},
+        {"photo.png", PngPicture(), true},
     };
     for (const auto& c : cases) {
         WriteFile(folder / c.name, c.bytes);
@@ -158,7 +201,79 @@ TEST_F(AppShell, OpenRefusesEmptyDamagedAndExtensionlessFilesAndAcceptsAStreamUn
             EXPECT_EQ(messages.back(), OpenFailure) << c.name;
         }
     }
-    EXPECT_EQ(OpenDocuments(), 1);
+    EXPECT_EQ(OpenDocuments(), 2);
+}
+
+TEST_F(AppShell, SaveAsWritesTheCompactedStreamAndClearsTheModifiedFlag) {
+    ASSERT_TRUE(Start());
+    const std::string original = StreamWithADeletedRecord();
+    WriteFile(folder / "plan.zpd", original);
+    auto* doc = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile((folder / "plan.zpd").c_str()));
+    ASSERT_NE(doc, nullptr);
+    CMemFile expected(1024);
+    ASSERT_EQ(zp7108(doc->DocumentStore, &expected), 1);
+    ASSERT_LT(expected.GetLength(), original.size()) << "the deleted line is dropped";
+    doc->SetModifiedFlag(TRUE);
+
+    const fs::path copy = folder / "copy.zpd";
+    AfxSetFileDialogHook([&](CFileDialog& dialog, CString& path) {
+        EXPECT_FALSE(dialog.m_ofn.strFile.IsEmpty());
+        path = copy.c_str();
+        return IDOK;
+    });
+    messages.clear();
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    AfxSetFileDialogHook(nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(copy), ContentOfFile(expected));
+    EXPECT_EQ(ReadFile(folder / "plan.zpd"), original) << "Save As leaves the old file alone";
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), CString(copy.c_str()));
+    EXPECT_FALSE(fs::exists(folder / "copy.zpd.saving~"));
+
+    app->CloseAllDocuments(TRUE);
+    auto* reopened = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile(copy.c_str()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(ContentOfFile(*reopened->DocumentStore), ContentOfFile(expected));
+    EXPECT_FALSE(reopened->IsModified());
+}
+
+// Until their handlers exist, the program's commands are disabled as the framework does it; the
+// ones the framework, the application and the document handle stay enabled.
+TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
+    WriteFile(folder / "plan.zpd", ValidStream());
+    ASSERT_TRUE(Start({CString((folder / "plan.zpd").c_str())}));
+    app->OnIdle(0);
+    CMainFrame* frame = Frame();
+    struct Case {
+        CToolBar* bar;
+        UINT id;
+        bool enabled;
+    } cases[] = {
+        {&frame->TabToolBar, ID_FILE_NEW, true},      {&frame->TabToolBar, ID_FILE_OPEN, true},
+        {&frame->TabToolBar, ID_FILE_SAVE, true},     {&frame->TabToolBar, ID_APP_ABOUT, true},
+        {&frame->TabToolBar, ID_EDIT_UNDO, false},    {&frame->TabToolBar, ID_EDIT_CUT_ELEMENTS, false},
+        {&frame->TabToolBar, ID_SERIES, false},       {&frame->ToolsBar, ID_TOOL_FIRST, false},
+        {&frame->EditBar, ID_EDIT_SELECT_ALL, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.bar->CommandToIndex(c.id), 0) << c.id;
+        EXPECT_EQ(bool(c.bar->IsButtonEnabled(c.id)), c.enabled) << c.id;
+    }
+
+    // The menus get the same update when a popup opens.
+    CMenu* fileMenu = CMenu::FromHandle(frame->GetShownMenu())->GetSubMenu(0);
+    frame->OnInitMenuPopup(fileMenu);
+    struct MenuCase {
+        UINT id;
+        bool enabled;
+    } items[] = {
+        {ID_FILE_SAVE, true}, {ID_FILE_SAVE_AS, true}, {ID_FILE_CLOSE, true}, {ID_PAGE_SETUP, false}};
+    for (const MenuCase& c : items) {
+        UINT state = fileMenu->GetMenuState(c.id, MF_BYCOMMAND);
+        ASSERT_NE(state, static_cast<UINT>(-1)) << c.id;
+        EXPECT_EQ(!(state & MF_GRAYED), c.enabled) << c.id;
+    }
 }
 
 TEST_F(AppShell, ASaveThatCannotCompactLeavesTheOldFileAndReportsIt) {

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 TEST(Numbers, TruncationIsTowardZeroAndSaturates) {
     struct Case { double in; int32_t out; } cases[] = {
@@ -74,6 +75,17 @@ TEST(CodePage, RoundTripsChineseThroughGbk) {
     EXPECT_EQ(static_cast<unsigned char>(main[1]), 0xF7);
     EXPECT_EQ(Utf8FromGbk(main), "主图");
     EXPECT_EQ(Utf8FromGbk(std::string_view("\xFF\x41", 2)).back(), 'A') << "bad bytes do not stop the rest";
+}
+
+TEST(CodePage, AnsiPathsBecomeWideCharactersOnlyWhenTheyFit) {
+    const CString path = GbkFromUtf8("/图/a.png");
+    wchar_t wide[16];
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0), 9) << "size asked, zero included";
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 16), 9);
+    EXPECT_EQ(std::wstring(wide), L"/\u56fe/a.png");
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, path, path.GetLength(), wide, 16), 8) << "no zero without -1";
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 8), 0) << "one short of the zero";
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, nullptr, -1, wide, 16), 0);
 }
 
 TEST(Collections, ListKeepsOrderThroughInsertAndRemove) {
