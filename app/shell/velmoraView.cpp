@@ -28,12 +28,18 @@ void CvelmoraView::OnInitialUpdate() {
 void CvelmoraView::OnDraw(CDC* dc) {
     CRect client;
     GetClientRect(&client);
-    // The desk, then the page; the engine's element drawing is not part of the library yet.
-    CBrush desk(RGB(128, 128, 128));
+    // The desk, the page, and on it the current drawing at zoom 1 from the page's corner.
+    CBrush desk(RGB(200, 200, 200));
     dc->FillRect(&client, &desk);
     CRect page(20, 20, std::max(40, client.right - 20), std::max(40, client.bottom - 20));
-    CBrush white(RGB(255, 255, 255));
-    dc->FillRect(&page, &white);
+    CBrush pageBrush(RGB(204, 232, 207));
+    dc->FillRect(&page, &pageBrush);
+    CvelmoraDoc* doc = GetDocument();
+    if (doc) {
+        CPoint oldOrigin = dc->SetViewportOrg(page.left, page.top);
+        zp7107(0, 0, dc, doc->DocumentStore, 1.0, TenthsMmPerPixelX, TenthsMmPerPixelY, 0);
+        dc->SetViewportOrg(oldOrigin.x, oldOrigin.y);
+    }
 }
 
 void CvelmoraView::WriteBackDrawingSetBlock(CFile& store) {

@@ -8,6 +8,8 @@
 #include "platform/wnd/Shell.h"
 #include "support/StreamBuilder.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -236,6 +238,33 @@ TEST_F(AppShell, SaveAsWritesTheCompactedStreamAndClearsTheModifiedFlag) {
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(ContentOfFile(*reopened->DocumentStore), ContentOfFile(expected));
     EXPECT_FALSE(reopened->IsModified());
+}
+
+TEST_F(AppShell, TheViewDrawsTheLiveElementsOfItsDocumentOnThePage) {
+    ASSERT_TRUE(Start());
+    WriteFile(folder / "plan.zpd", StreamWithADeletedRecord());
+    CDocument* doc = app->OpenDocumentFile((folder / "plan.zpd").c_str());
+    ASSERT_NE(doc, nullptr);
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(pos);
+    view->SendMessage(WM_PAINT);
+    QImage* surface = view->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_GT(surface->width(), 100);
+    ASSERT_GT(surface->height(), 100);
+    const QRgb page = qRgb(204, 232, 207);
+    // The page starts 20 pixels into the view; the live line runs to (50, 50), the deleted one on
+    // to (60, 60).
+    struct Probe {
+        int x, y;
+        bool inked;
+    } probes[] = {{20 + 30, 20 + 30, true},
+                  {20 + 45, 20 + 45, true},
+                  {20 + 57, 20 + 57, false},
+                  {20 + 100, 20 + 30, false}};
+    for (const Probe& p : probes) {
+        EXPECT_EQ(surface->pixel(p.x, p.y) != page, p.inked) << p.x << "," << p.y;
+    }
 }
 
 // Until their handlers exist, the program's commands are disabled as the framework does it; the
