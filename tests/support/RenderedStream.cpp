@@ -40,9 +40,9 @@ bool PngEncoder(CLSID* clsid) {
 
 RenderPage::RenderPage(int width, int height, bool whitePage)
     : width_(width), height_(height), whitePage_(whitePage), background_(whitePage ? kWhite : kPageColour) {
-    // The hatch brushes need the library's pattern bitmaps, which the program loads at start-up.
-    static const bool patternsLoaded = (Zp7314(), true);
-    (void)patternsLoaded;
+    // The hatch brushes need the library's pattern bitmaps, which the program loads at start-up;
+    // other tests may have deleted them.
+    Zp7314();
     dc.CreateCompatibleDC(nullptr);
     bitmap_.CreateBitmap(width, height, 1, 32, nullptr);
     previous_ = dc.SelectObject(&bitmap_);

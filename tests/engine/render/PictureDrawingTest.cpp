@@ -1,0 +1,193 @@
+#include "engine/render/ElementRenderer.h"
+#include "engine/render/ElementStyles.h"
+#include "engine/render/RenderFixture.h"
+#include "support/RenderedStream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+
+std::unique_ptr<RenderPage> RenderOne(const Bytes& record, double zoom, uint64_t selected,
+                                      const std::string& name, bool white = false) {
+    StreamBuilder builder(ExampleHead());
+    builder.Add(record);
+    auto page = std::make_unique<RenderPage>(int(200 * zoom), int(200 * zoom), white);
+    auto store = builder.File();
+    page->Draw(*store, zoom, selected);
+    page->SavePng(TestOutputPath(name + ".png"));
+    return page;
+}
+
+struct PicturePlacement {
+    const char* name;
+    tagPOINTF c0, c1, c2, c3;
+    POINT redAt, blueAt; // page pixels at zoom 1
+};
+
+TEST(Pictures, DrawnUprightMirroredAndTurnedByTheirCorners) {
+    const std::string png = RedBluePng(40, 20);
+    const PicturePlacement cases[] = {
+        {"picture-upright", {10, 10}, {10, 50}, {90, 50}, {90, 10}, {30, 30}, {70, 30}},
+        // C3 left of C0: mirrored left to right.
+        {"picture-mirrored", {90, 10}, {90, 50}, {10, 50}, {10, 10}, {70, 30}, {30, 30}},
+        // The width edge runs down the page: red on top, blue below.
+        {"picture-turned", {60, 10}, {20, 10}, {20, 90}, {60, 90}, {40, 30}, {40, 70}},
+    };
+    for (const PicturePlacement& c : cases) {
+        for (double zoom : {1.0, 2.0}) {
+            const auto page = RenderOne(PictureBytes(c.c0, c.c1, c.c2, c.c3, png), zoom, 0,
+                                        std::string(c.name) + (zoom == 1.0 ? "-z1" : "-z2"));
+            const int z = int(zoom);
+            EXPECT_EQ(page->At(c.redAt.x * z, c.redAt.y * z), kRed) << c.name << " zoom " << zoom;
+            EXPECT_EQ(page->At(c.blueAt.x * z, c.blueAt.y * z), kBlue) << c.name << " zoom " << zoom;
+        }
+    }
+}
+
+TEST(Pictures, SmallOrBrokenPicturesShowOnlyTheirFrame) {
+    const std::string png = RedBluePng(40, 20);
+    struct Case {
+        const char* name;
+        Bytes record;
+    } cases[] = {
+        {"picture-3px-wide", PictureBytes({10, 10}, {10, 60}, {13, 60}, {13, 10}, png)},
+        {"picture-3px-high", PictureBytes({10, 10}, {10, 13}, {90, 13}, {90, 10}, png)},
+        {"picture-garbage", PictureBytes({10, 10}, {10, 60}, {90, 60}, {90, 10}, std::string(300, '\x5A'))},
+        {"picture-cut-png",
+         PictureBytes({10, 10}, {10, 60}, {90, 60}, {90, 10}, png.substr(0, png.size() / 2))},
+        {"picture-empty", PictureBytes({10, 10}, {10, 60}, {90, 60}, {90, 10}, "")},
+    };
+    for (const Case& c : cases) {
+        const auto page = RenderOne(c.record, 1.0, 0, c.name);
+        EXPECT_EQ(page->Count(kRed, 0, 0, 200, 200), 0) << c.name;
+        EXPECT_EQ(page->Count(kBlue, 0, 0, 200, 200), 0) << c.name;
+        // The thin white frame along the left edge.
+        EXPECT_EQ(page->At(10, 11), RGB(255, 255, 255)) << c.name;
+    }
+    // Four pixels are enough.
+    const auto page =
+        RenderOne(PictureBytes({10, 10}, {10, 60}, {14, 60}, {14, 10}, png), 1.0, 0, "picture-4px");
+    EXPECT_GT(page->Count(kRed, 11, 11, 14, 59) + page->Count(kBlue, 11, 11, 14, 59), 0);
+}
+
+TEST(Pictures, FrameIsThickHighlightInAMultiSelectionAndThinWhiteOtherwise) {
+    const std::string png = RedBluePng(40, 20);
+    const Bytes selected = PictureBytes({10, 10}, {10, 60}, {90, 60}, {90, 10}, png, StateSelected);
+    const auto single = RenderOne(selected, 1.0, 1, "picture-single-selection");
+    EXPECT_EQ(single->At(10, 30), RGB(255, 255, 255));
+    const auto multi = RenderOne(selected, 1.0, 2, "picture-multi-selection");
+    EXPECT_GT(multi->Count(HighlightColour, 5, 20, 15, 40), 20);
+}
+
+// The part file's green diagonal runs from its top left to its bottom right, its red line along the
+// top from the left edge to the middle.
+struct PartPlacement {
+    const char* name;
+    tagPOINTF c0, c1, c2, c3;
+    RECT redArea; // page pixels at zoom 1
+};
+
+TEST(PartFigures, DrawnThroughTheWorldTransformUprightRotatedAndMirrored) {
+    const std::string part = SamplePartFile(50, 40);
+    const PartPlacement cases[] = {
+        {"part-upright", {20, 20}, {20, 100}, {120, 100}, {120, 20}, {20, 20, 70, 32}},
+        // Mirrored: the top edge runs from right to left.
+        {"part-mirrored", {120, 20}, {120, 100}, {20, 100}, {20, 20}, {70, 20, 120, 32}},
+        // Turned a quarter clockwise: the top edge runs down the right side.
+        {"part-turned", {120, 20}, {20, 20}, {20, 120}, {120, 120}, {108, 20, 120, 70}},
+    };
+    for (const PartPlacement& c : cases) {
+        for (double zoom : {1.0, 2.0}) {
+            const auto page = RenderOne(PartFigureBytes(c.c0, c.c1, c.c2, c.c3, part), zoom, 0,
+                                        std::string(c.name) + (zoom == 1.0 ? "-z1" : "-z2"));
+            const int z = int(zoom);
+            const RECT& r = c.redArea;
+            EXPECT_GT(page->Count(kRed, r.left * z, r.top * z, r.right * z, r.bottom * z), 20 * z)
+                << c.name << " zoom " << zoom;
+            EXPECT_GT(page->Count(kGreen, 0, 0, 200 * z, 200 * z), 80 * z) << c.name << " zoom " << zoom;
+            // Nothing of the part is left of or above its corners.
+            EXPECT_EQ(page->Count(kRed, 0, 0, 200 * z, 18 * z), 0) << c.name;
+        }
+    }
+}
+
+TEST(PartFigures, PicturesInsideFollowTheFigureTransform) {
+    // A part holding one upright picture, drawn turned a quarter: red must come out on top.
+    PartHeader header{StoreMagic, StoreFormat, 0, 0, 82, 42};
+    std::string part(reinterpret_cast<const char*>(&header), sizeof(header));
+    Bytes picture = PictureBytes({1, 1}, {1, 41}, {81, 41}, {81, 1}, RedBluePng(40, 20));
+    WriteAt<uint32_t>(picture, offsetof(ElementHeader, drawingBit), 0xFFFFFFFF);
+    part.append(picture.begin(), picture.end());
+    const Bytes end = EndRecordBytes();
+    part.append(end.begin(), end.end());
+    const auto page = RenderOne(PartFigureBytes({120, 20}, {40, 20}, {40, 180}, {120, 180}, part), 1.0, 0,
+                                "part-with-picture");
+    EXPECT_EQ(page->At(80, 50), kRed);
+    EXPECT_EQ(page->At(80, 150), kBlue);
+}
+
+TEST(PartFigures, SmallEmptyAndDeeplyNestedFiguresShowOnlyTheirFrame) {
+    const std::string part = SamplePartFile(50, 40);
+    // 3 pixels wide: not drawn; 4: drawn.
+    EXPECT_EQ(RenderOne(PartFigureBytes({20, 20}, {20, 100}, {23, 100}, {23, 20}, part), 1.0, 0, "part-3px")
+                  ->Count(kGreen, 0, 0, 200, 200),
+              0);
+    EXPECT_GT(RenderOne(PartFigureBytes({20, 20}, {20, 100}, {24, 100}, {24, 20}, part), 1.0, 0, "part-4px")
+                  ->Count(kGreen, 0, 0, 200, 200),
+              0);
+    // No payload: only the frame of the selection.
+    const auto empty = RenderOne(
+        PartFigureBytes({20, 20}, {20, 100}, {120, 100}, {120, 20}, "", StateSelected), 1.0, 1, "part-empty");
+    EXPECT_EQ(empty->At(20, 60), HighlightColour);
+    EXPECT_EQ(empty->Count(kGreen, 0, 0, 200, 200), 0);
+
+    // A part figure inside a part figure is drawn at the nested size.
+    auto wrap = [](const std::string& inner) {
+        PartHeader header{StoreMagic, StoreFormat, 0, 0, 102, 82};
+        std::string outer(reinterpret_cast<const char*>(&header), sizeof(header));
+        Bytes figure = PartFigureBytes({1, 1}, {1, 81}, {101, 81}, {101, 1}, inner);
+        WriteAt<uint32_t>(figure, offsetof(ElementHeader, drawingBit), 0xFFFFFFFF);
+        outer.append(figure.begin(), figure.end());
+        const Bytes end = EndRecordBytes();
+        outer.append(end.begin(), end.end());
+        return outer;
+    };
+    const auto nested = RenderOne(PartFigureBytes({20, 20}, {20, 100}, {120, 100}, {120, 20}, wrap(part)),
+                                  1.0, 0, "part-nested");
+    EXPECT_GT(nested->Count(kGreen, 0, 0, 200, 200), 60);
+
+    // Crafted nesting beyond the bound draws only the frame, without running out of stack.
+    std::string deep = part;
+    for (int level = 0; level < MaxPartFigureNesting + 4; ++level) {
+        deep = wrap(deep);
+    }
+    const auto tooDeep =
+        RenderOne(PartFigureBytes({20, 20}, {20, 100}, {120, 100}, {120, 20}, deep, StateSelected), 1.0, 1,
+                  "part-too-deep");
+    EXPECT_EQ(tooDeep->Count(kGreen, 0, 0, 200, 200), 0);
+    EXPECT_EQ(tooDeep->At(20, 60), HighlightColour);
+}
+
+TEST(PartFigures, LeaveNoTransformBehind) {
+    StreamBuilder builder(ExampleHead());
+    builder.Add(PartFigureBytes({120, 20}, {120, 100}, {20, 100}, {20, 20}, SamplePartFile(50, 40)));
+    RenderPage page(200, 200, true);
+    auto store = builder.File();
+    page.Draw(*store, 1.0, 0);
+    XFORM after;
+    ASSERT_TRUE(page.dc.GetWorldTransform(&after));
+    EXPECT_EQ(after.eM11, 1.0f);
+    EXPECT_EQ(after.eM12, 0.0f);
+    EXPECT_EQ(after.eM22, 1.0f);
+    EXPECT_EQ(after.eDx, 0.0f);
+    EXPECT_EQ(after.eDy, 0.0f);
+}
+
+} // namespace
