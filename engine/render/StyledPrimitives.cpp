@@ -10,6 +10,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -21,15 +23,29 @@ bool IsDrawnStyle(uint8_t style) {
     return style <= 6;
 }
 
+// Regions are scan-converted row by row; sane fills stay far inside this extent (a zoomed page is at
+// most 7000 pixels, an A0 page at 600 pixels per inch 28000), and a damaged record's outline beyond
+// it would take the memory of the whole machine.
+constexpr int64_t kMaxFillExtent = 1 << 18;
+
 // The closed outline as a polygon region, erased in the page colour (unless the fill is solid, which
 // covers everything anyway) and filled with the caller's brush.
 void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
                  uint8_t whitePage) {
     std::vector<POINT> polygon;
     polygon.reserve(static_cast<size_t>(outline.GetCount()));
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
     for (POSITION pos = outline.GetHeadPosition(); pos;) {
         const tagPOINTF& p = outline.GetNext(pos);
-        polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+        const POINT q{TruncateToInt(p.x), TruncateToInt(p.y)};
+        left = std::min<int64_t>(left, q.x);
+        right = std::max<int64_t>(right, q.x);
+        top = std::min<int64_t>(top, q.y);
+        bottom = std::max<int64_t>(bottom, q.y);
+        polygon.push_back(q);
+    }
+    if (polygon.empty() || right - left > kMaxFillExtent || bottom - top > kMaxFillExtent) {
+        return;
     }
     CRgn region;
     if (!region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE)) {

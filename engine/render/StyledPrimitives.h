@@ -27,6 +27,8 @@ void DrawStyledPolyline(const CList<tagPOINTF>* points, uint8_t style, double te
 // Arc angles (anticlockwise on the screen); a full circle runs from 0 to 2 PI.
 void DrawStyledArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc);
+// Fills erase the area first (white on a white page, the page colour otherwise) unless the pattern is
+// solid; an outline larger than any page could be (a damaged record) is not filled.
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage);
 

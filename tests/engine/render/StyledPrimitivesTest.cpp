@@ -167,6 +167,10 @@ TEST(StyledPrimitives, AbsurdCoordinatesFinish) {
     DrawStyledArc(10, 10, 1e30f, 0, 0, 4, kScreen, kScreen, &canvas.dc);
     DrawStyledBezier(0, 0, 1e30f, -1e30f, -1e30f, 1e30f, 5, 5, 6, kScreen, kScreen, &canvas.dc);
     DrawRayCircleFigure(10, 10, 1e30f, 10, 20, 10, 5, 1000000, 2, kScreen, kScreen, &canvas.dc);
+    CBrush red;
+    red.CreateSolidBrush(RGB(255, 0, 0));
+    FillEllipseRegion(-1e30f, 0, 1e30f, 0, 0, 1e30f, 1, 6, &canvas.dc, &red, 1);
+    FillArcRegion(0, 0, 1e9f, 0, 0, 0, &canvas.dc, &red, 0);
     const float dimension[12] = {0, 0, 0, 3e38f, 3e38f, 0, 3e38f, 3e38f, -3e38f, 1, 3e38f, 1};
     DrawDimensionLine(dimension, 3, kScreen, kScreen, &canvas.dc);
     SUCCEED();
