@@ -2,11 +2,14 @@
 // fills, XOR feedback shapes and element text, on a memory DC the size of a screen page.
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,22 @@ void HatchedRegionFill(benchmark::State& state) {
     }
 }
 BENCHMARK(HatchedRegionFill);
+
+// Fills of circles at printer resolution become polygon regions thousands of pixels tall.
+void TallPolygonRegion(benchmark::State& state) {
+    std::vector<POINT> circle;
+    for (int i = 0; i < 720; ++i) {
+        const double a = i * 3.1415926535 / 360;
+        circle.push_back(
+            {TruncateToInt(3000 + 2500 * std::cos(a)), TruncateToInt(3000 + 2500 * std::sin(a))});
+    }
+    for (auto _ : state) {
+        CRgn region;
+        region.CreatePolygonRgn(circle.data(), int(circle.size()), ALTERNATE);
+        benchmark::DoNotOptimize(region.PtInRegion(3000, 3000));
+    }
+}
+BENCHMARK(TallPolygonRegion);
 
 void ElementText(benchmark::State& state) {
     Page page;

@@ -613,12 +613,23 @@ static QTransform FromXform(const XFORM& x) {
     return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
 }
 
+// Singular or non-finite matrices are refused, as GDI refuses them.
+static bool UsableTransform(const QTransform& t) {
+    const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), t.determinant()};
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return t.determinant() != 0.0;
+}
+
 BOOL CDC::SetWorldTransform(const XFORM* xform) {
     if (m_hDC == nullptr || xform == nullptr || Data(this).state.graphicsMode != GM_ADVANCED) {
         return FALSE;
     }
     const QTransform t = FromXform(*xform);
-    if (!t.isInvertible()) {
+    if (!UsableTransform(t)) {
         return FALSE;
     }
     Data(this).state.world = t;
@@ -656,7 +667,7 @@ BOOL CDC::ModifyWorldTransform(const XFORM* xform, DWORD mode) {
     } else {
         return FALSE;
     }
-    if (!result.isInvertible()) {
+    if (!UsableTransform(result)) {
         return FALSE;
     }
     world = result;
@@ -743,7 +754,7 @@ static QRegion DeviceRegionOfRect(const DCData& d, int x1, int y1, int x2, int y
     const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
                      QPointF(std::max(x1, x2), std::max(y1, y2)));
     const QPolygonF mapped = DeviceTransformOf(d).map(QPolygonF(box));
-    return QRegion(raster::RoundPolygon(mapped), Qt::OddEvenFill);
+    return raster::PolygonRegion(mapped, Qt::OddEvenFill);
 }
 
 int CDC::SelectClipRgn(CRgn* region) {
@@ -1334,7 +1345,13 @@ QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
     if (t.type() <= QTransform::TxTranslate) {
         return region.translated(RoundToInt(t.dx()), RoundToInt(t.dy()));
     }
-    return t.map(region);
+    QRegion mapped;
+    for (const QRect& r : region) {
+        mapped = mapped.united(raster::PolygonRegion(
+            t.map(QPolygonF(QRectF(r.left(), r.top(), double(r.width()), double(r.height())))),
+            Qt::OddEvenFill));
+    }
+    return mapped;
 }
 
 } // namespace
@@ -1753,12 +1770,12 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
     }
     // Glyphs go through an antialiased mask; XOR and the other raster operations take the pixels
     // that are at least half covered, so the same text drawn twice cancels out.
-    const QRectF cellBox = deviceCell.controlPointRect();
-    const QRect bounds = QRect(QPoint(TruncateToInt(std::floor(cellBox.left())) - 2,
-                                      TruncateToInt(std::floor(cellBox.top())) - 2),
-                               QPoint(TruncateToInt(std::ceil(cellBox.right())) + 2,
-                                      TruncateToInt(std::ceil(cellBox.bottom())) + 2))
-                             .intersected(target.Bounds());
+    const QRectF cellBox = deviceCell.controlPointRect().adjusted(-2, -2, 2, 2);
+    const QRect limit = target.Bounds();
+    const QRect bounds(QPoint(TruncateToInt(std::max<double>(std::floor(cellBox.left()), limit.left())),
+                              TruncateToInt(std::max<double>(std::floor(cellBox.top()), limit.top()))),
+                       QPoint(TruncateToInt(std::min<double>(std::ceil(cellBox.right()), limit.right())),
+                              TruncateToInt(std::min<double>(std::ceil(cellBox.bottom()), limit.bottom()))));
     if (bounds.isEmpty()) {
         return;
     }

@@ -3,9 +3,9 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/Raster.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QScreen>
@@ -646,9 +646,18 @@ int RegionType(const QRegion& region) {
     return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+// The pixels of a GDI rectangle (right and bottom edges left out), kept within a range where
+// Qt's rectangle arithmetic cannot overflow.
 QRect NormalRect(int x1, int y1, int x2, int y2) {
-    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                 QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+    constexpr int64_t limit = 1 << 30;
+    const int64_t left = std::clamp<int64_t>(std::min(x1, x2), -limit, limit);
+    const int64_t right = std::clamp<int64_t>(std::max(x1, x2), -limit, limit);
+    const int64_t top = std::clamp<int64_t>(std::min(y1, y2), -limit, limit);
+    const int64_t bottom = std::clamp<int64_t>(std::max(y1, y2), -limit, limit);
+    if (left == right || top == bottom) {
+        return QRect();
+    }
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right - 1), int(bottom - 1)));
 }
 
 QPolygon ToPolygon(const POINT* points, int count) {
@@ -673,8 +682,15 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) {
 }
 
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2) {
+    const QRect box = NormalRect(x1, y1, x2, y2);
+    if (std::abs(int64_t(x2) - x1) > 2 * raster::kDeviceLimit ||
+        std::abs(int64_t(y2) - y1) > 2 * raster::kDeviceLimit) {
+        return FALSE; // its scan would take as long as it is tall
+    }
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(box.left(), box.top(), box.width(), box.height()));
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
-    data->region = QRegion(NormalRect(x1, y1, x2, y2), QRegion::Ellipse);
+    data->region = raster::PolygonRegion(ellipse.toFillPolygon(), Qt::OddEvenFill);
     Adopt(std::move(data));
     return TRUE;
 }
@@ -689,7 +705,7 @@ BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3) {
     path.addRoundedRect(QRectF(box.left(), box.top(), box.width(), box.height()), std::abs(x3) / 2.0,
                         std::abs(y3) / 2.0);
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
-    data->region = QRegion(raster::RoundPolygon(path.toFillPolygon()), Qt::WindingFill);
+    data->region = raster::PolygonRegion(path.toFillPolygon(), Qt::WindingFill);
     Adopt(std::move(data));
     return TRUE;
 }
@@ -699,7 +715,8 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
         return FALSE;
     }
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
-    data->region = QRegion(ToPolygon(points, count), fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    data->region = raster::PolygonRegion(QPolygonF(ToPolygon(points, count)),
+                                         fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     Adopt(std::move(data));
     return TRUE;
 }
@@ -716,7 +733,8 @@ BOOL CRgn::CreatePolyPolygonRgn(const POINT* points, const INT* counts, int poly
         if (counts[i] < 2) {
             return FALSE;
         }
-        const QRegion one(ToPolygon(p, counts[i]), fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        const QRegion one = raster::PolygonRegion(QPolygonF(ToPolygon(p, counts[i])),
+                                                  fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
         region = fillMode == WINDING ? region.united(one) : region.xored(one);
         p += counts[i];
     }
@@ -733,7 +751,7 @@ BOOL CRgn::CreateFromPath(CDC* dc) {
     }
     QRegion region;
     for (const QPolygonF& polygon : d->path.toSubpathPolygons()) {
-        region = region.xored(QRegion(raster::RoundPolygon(polygon), Qt::OddEvenFill));
+        region = region.xored(raster::PolygonRegion(polygon, Qt::OddEvenFill));
     }
     d->path = QPainterPath();
     d->pathClosed = false;

@@ -21,6 +21,142 @@ QPolygon RoundPolygon(const QPolygonF& polygon) {
     return out;
 }
 
+namespace {
+
+// One Sutherland-Hodgman pass against an axis-aligned edge; keeps the polygon's fill inside.
+QPolygonF ClipAgainst(const QPolygonF& in, bool vertical, double at, bool keepBelow) {
+    QPolygonF out;
+    if (in.isEmpty()) {
+        return out;
+    }
+    auto inside = [&](const QPointF& p) {
+        const double v = vertical ? p.x() : p.y();
+        return keepBelow ? v <= at : v >= at;
+    };
+    auto cross = [&](const QPointF& a, const QPointF& b) {
+        const double t = vertical ? (at - a.x()) / (b.x() - a.x()) : (at - a.y()) / (b.y() - a.y());
+        return vertical ? QPointF(at, a.y() + t * (b.y() - a.y())) : QPointF(a.x() + t * (b.x() - a.x()), at);
+    };
+    QPointF previous = in.last();
+    for (const QPointF& current : in) {
+        const bool currentIn = inside(current);
+        if (currentIn != inside(previous)) {
+            out << cross(previous, current);
+        }
+        if (currentIn) {
+            out << current;
+        }
+        previous = current;
+    }
+    return out;
+}
+
+} // namespace
+
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
+    QPolygonF clipped = polygon;
+    const QRectF box = polygon.boundingRect();
+    if (!(box.left() >= -kDeviceLimit && box.right() <= kDeviceLimit && box.top() >= -kDeviceLimit &&
+          box.bottom() <= kDeviceLimit)) {
+        clipped = ClipAgainst(clipped, true, -kDeviceLimit, false);
+        clipped = ClipAgainst(clipped, true, kDeviceLimit, true);
+        clipped = ClipAgainst(clipped, false, -kDeviceLimit, false);
+        clipped = ClipAgainst(clipped, false, kDeviceLimit, true);
+    }
+    if (clipped.size() < 3) {
+        return QRegion();
+    }
+    // Qt's own polygon regions take time in the square of the height; this scan is linear in it.
+    // A pixel is inside when its centre is (left and top edges in, right and bottom edges out).
+    struct Edge {
+        double x0, y0, x1, y1;
+        int direction;
+    };
+    std::vector<Edge> edges;
+    double top = clipped[0].y();
+    double bottom = top;
+    for (qsizetype i = 0; i < clipped.size(); ++i) {
+        QPointF a = clipped[i];
+        QPointF b = clipped[(i + 1) % clipped.size()];
+        top = std::min(top, a.y());
+        bottom = std::max(bottom, a.y());
+        if (a.y() == b.y()) {
+            continue;
+        }
+        int direction = 1;
+        if (a.y() > b.y()) {
+            std::swap(a, b);
+            direction = -1;
+        }
+        edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    const int firstRow = TruncateToInt(std::ceil(top - 0.5));
+    const int lastRow = TruncateToInt(std::ceil(bottom - 0.5)) - 1;
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> spans, previousSpans;
+    std::vector<std::pair<double, int>> crossings;
+    std::vector<size_t> active;
+    size_t nextEdge = 0;
+    size_t bandStart = 0;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const double y = row + 0.5;
+        while (nextEdge < edges.size() && edges[nextEdge].y0 <= y) {
+            active.push_back(nextEdge++);
+        }
+        crossings.clear();
+        size_t kept = 0;
+        for (size_t k : active) {
+            const Edge& e = edges[k];
+            if (e.y1 <= y) {
+                continue; // finished
+            }
+            active[kept++] = k;
+            if (e.y0 <= y) {
+                crossings.push_back({e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.direction});
+            }
+        }
+        active.resize(kept);
+        std::sort(crossings.begin(), crossings.end());
+        spans.clear();
+        int winding = 0;
+        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+            winding += rule == Qt::OddEvenFill ? 1 : crossings[k].second;
+            const bool inside = rule == Qt::OddEvenFill ? (winding & 1) != 0 : winding != 0;
+            if (!inside) {
+                continue;
+            }
+            const int left = TruncateToInt(std::ceil(crossings[k].first - 0.5));
+            const int right = TruncateToInt(std::ceil(crossings[k + 1].first - 0.5));
+            if (right <= left) {
+                continue;
+            }
+            if (!spans.empty() && spans.back().second >= left) {
+                spans.back().second = std::max(spans.back().second, right);
+            } else {
+                spans.push_back({left, right});
+            }
+        }
+        // Rows with the same spans as the row above grow its band instead of starting one.
+        if (!spans.empty() && spans == previousSpans && row > firstRow) {
+            for (size_t k = bandStart; k < rects.size(); ++k) {
+                rects[k].setBottom(row);
+            }
+        } else {
+            bandStart = rects.size();
+            for (const auto& span : spans) {
+                rects.push_back(QRect(QPoint(span.first, row), QPoint(span.second - 1, row)));
+            }
+        }
+        previousSpans.swap(spans);
+    }
+    QRegion region;
+    if (!rects.empty()) {
+        region.setRects(rects.data(), int(rects.size()));
+    }
+    return region;
+}
+
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination) {
     // The code minus one is a truth table indexed by pen bit * 2 + destination bit.
     const uint32_t code = (rop >= R2_BLACK && rop <= R2_WHITE) ? uint32_t(rop - 1) : uint32_t(R2_COPYPEN - 1);

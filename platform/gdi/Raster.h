@@ -23,6 +23,12 @@ constexpr COLORREF ToColorRef(uint32_t rgb) {
 int RoundToInt(double v);
 QPolygon RoundPolygon(const QPolygonF& polygon);
 
+// No region reaches further than this from the device origin: nothing beyond it lies on any page,
+// and building a region costs time in proportion to its height.
+constexpr int kDeviceLimit = 1 << 17;
+// A polygon region with the polygon first cut to the device limit (the fill inside is unchanged).
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule);
+
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
 uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
 

@@ -142,6 +142,50 @@ TEST(GdiPlusCodecs, BrokenAndOversizedPicturesFailCleanly) {
     EXPECT_NE(graphics.DrawImage(&broken, points, 3), Ok);
 }
 
+// The picture export writes a 32-bit BMP from GetDIBits with no colour table and then re-encodes
+// it through the decoder; the unused fourth byte of each pixel must not be taken as alpha.
+TEST(GdiPlusCodecs, ThirtyTwoBitBmpFromGetDIBitsKeepsItsColours) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 6, 3);
+    dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 6, 3, RGB(255, 255, 255));
+    dc.SetPixel(1, 0, RGB(255, 0, 0));
+    BITMAP bm;
+    bitmap.GetBitmap(&bm);
+    BITMAPINFOHEADER info;
+    info.biWidth = bm.bmWidth;
+    info.biHeight = bm.bmHeight;
+    info.biBitCount = bm.bmBitsPixel;
+    const DWORD pixelBytes = DWORD(bm.bmWidthBytes) * bm.bmHeight;
+    std::vector<uint8_t> pixels(pixelBytes);
+    ASSERT_EQ(GetDIBits(dc.m_hDC, bitmap, 0, bm.bmHeight, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                        DIB_RGB_COLORS),
+              3);
+    BITMAPFILEHEADER file;
+    file.bfOffBits = 54;
+    file.bfSize = 54 + pixelBytes;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+
+    Bitmap decoded(bytes.data(), bytes.size());
+    ASSERT_EQ(decoded.GetLastStatus(), Ok);
+    ARGB red = 0, white = 0;
+    decoded.GetPixel(1, 0, &red);
+    decoded.GetPixel(4, 2, &white);
+    EXPECT_EQ(red, 0xFFFF0000u);
+    EXPECT_EQ(white, 0xFFFFFFFFu);
+    const CLSID jpeg = EncoderFor(L"image/jpeg");
+    CString encoded;
+    ASSERT_EQ(decoded.Save(&encoded, &jpeg), Ok);
+    Bitmap again(encoded);
+    ARGB light = 0;
+    again.GetPixel(4, 2, &light);
+    EXPECT_GT(light & 0xFF, 200u) << "white stays white, not black";
+}
+
 struct Surface {
     CDC dc;
     CBitmap bitmap;

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -91,7 +92,19 @@ TEST(GdiLines, AbsurdCoordinatesAreClippedWithoutHanging) {
     EXPECT_EQ(canvas.At(0, 10), kBlack);
     EXPECT_EQ(canvas.At(63, 10), kBlack);
     canvas.dc.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000);
-    SUCCEED();
+    CPen wide(PS_SOLID, 5, kRed);
+    canvas.dc.SelectObject(&wide);
+    canvas.dc.MoveTo(-2000000000, 30);
+    canvas.dc.LineTo(2000000000, 30);
+    EXPECT_EQ(canvas.At(32, 30), kRed);
+    const POINT far[] = {{-2000000000, 40}, {2000000000, 40}, {2000000000, 2000000000}};
+    canvas.dc.Polygon(far, 3);
+    canvas.dc.SetGraphicsMode(GM_ADVANCED);
+    XFORM huge;
+    huge.eM11 = huge.eM22 = 1e30f;
+    EXPECT_TRUE(canvas.dc.SetWorldTransform(&huge));
+    canvas.dc.Rectangle(1, 1, 5, 5);
+    canvas.dc.TextOut(1, 1, "x", 1);
 }
 
 TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
@@ -283,12 +296,55 @@ TEST(GdiRegions, TwoContoursCombinedByXorHaveAHole) {
     EXPECT_EQ(canvas.At(5, 20), kRed);
 }
 
+TEST(GdiRegions, FillModeDecidesTheCentreOfAStar) {
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    CRgn alternate, winding;
+    ASSERT_TRUE(alternate.CreatePolygonRgn(star, 5, ALTERNATE));
+    ASSERT_TRUE(winding.CreatePolygonRgn(star, 5, WINDING));
+    EXPECT_FALSE(alternate.PtInRegion(50, 50));
+    EXPECT_TRUE(winding.PtInRegion(50, 50));
+    for (const CRgn* r : {&alternate, &winding}) {
+        EXPECT_TRUE(r->PtInRegion(50, 10)) << "a point of the star";
+        EXPECT_FALSE(r->PtInRegion(5, 80));
+    }
+    CRgn ellipse;
+    ASSERT_TRUE(ellipse.CreateEllipticRgn(0, 0, 40, 20));
+    RECT box;
+    ellipse.GetRgnBox(&box);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 40, 20));
+    EXPECT_TRUE(ellipse.PtInRegion(20, 10));
+    EXPECT_FALSE(ellipse.PtInRegion(1, 1));
+}
+
 TEST(GdiRegions, BadInputIsRefused) {
     CRgn region;
     EXPECT_FALSE(region.CreatePolygonRgn(nullptr, 3, ALTERNATE));
     const POINT one[] = {{1, 1}};
     EXPECT_FALSE(region.CreatePolygonRgn(one, 1, ALTERNATE));
     EXPECT_EQ(region.CombineRgn(nullptr, nullptr, RGN_OR), ERROR);
+    // Absurd contours from a damaged drawing: built quickly, the visible part intact.
+    const POINT huge[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
+    ASSERT_TRUE(region.CreatePolygonRgn(huge, 3, ALTERNATE));
+    EXPECT_TRUE(region.PtInRegion(0, 0));
+    EXPECT_FALSE(region.CreateEllipticRgn(-2000000000, 0, 2000000000, 10));
+    Canvas canvas;
+    CBrush red(kRed);
+    EXPECT_TRUE(canvas.dc.FillRgn(&region, &red));
+    EXPECT_EQ(canvas.At(30, 30), kRed);
+    const RECT wide{-2000000000, -2000000000, 2000000000, 2000000000};
+    canvas.dc.FillRect(&wide, &red);
+    canvas.dc.FillSolidRect(-2000000000, 0, 2000000000, 10, kBlack);
+    XFORM bad;
+    bad.eM11 = std::numeric_limits<float>::quiet_NaN();
+    canvas.dc.SetGraphicsMode(GM_ADVANCED);
+    EXPECT_FALSE(canvas.dc.SetWorldTransform(&bad));
+    XFORM turn;
+    turn.eM11 = turn.eM22 = 0.6f;
+    turn.eM12 = 0.8f;
+    turn.eM21 = -0.8f;
+    ASSERT_TRUE(canvas.dc.SetWorldTransform(&turn));
+    canvas.dc.FillRect(&wide, &red);
+    canvas.dc.FillRgn(&region, &red);
     CBitmap bitmap;
     EXPECT_FALSE(bitmap.CreateBitmap(100000, 100000, 1, 32, nullptr));
     EXPECT_FALSE(bitmap.CreateBitmap(-1, 8, 1, 1, nullptr));
