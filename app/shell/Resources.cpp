@@ -208,12 +208,38 @@ struct Canvas {
             Line(l, y, r, y, argb);
         }
     }
-    void Ellipse(int l, int t, int r, int b, uint32_t argb) {
+    void Ellipse(int l, int t, int r, int b, uint32_t argb) { Arc(l, t, r, b, 0.0, 1.0, argb); }
+    // The part of an ellipse from turn `from` to turn `to` (fractions of a full turn, clockwise on
+    // the screen from three o'clock).
+    void Arc(int l, int t, int r, int b, double from, double to, uint32_t argb) {
         double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-        for (int i = 0; i < 64; ++i) {
-            double a = i * 6.283185307 / 64, a2 = (i + 1) * 6.283185307 / 64;
+        const int steps = 64;
+        for (int i = 0; i < steps; ++i) {
+            double a = (from + (to - from) * i / steps) * 6.283185307;
+            double a2 = (from + (to - from) * (i + 1) / steps) * 6.283185307;
             Line(static_cast<int>(cx + rx * std::cos(a)), static_cast<int>(cy + ry * std::sin(a)),
                  static_cast<int>(cx + rx * std::cos(a2)), static_cast<int>(cy + ry * std::sin(a2)), argb);
+        }
+    }
+    void DashedBox(int l, int t, int r, int b, uint32_t argb) {
+        for (int x = l; x <= r; x += 2) {
+            Set(x, t, argb), Set(x, b, argb);
+        }
+        for (int y = t; y <= b; y += 2) {
+            Set(l, y, argb), Set(r, y, argb);
+        }
+    }
+    void Cross(int l, int t, int r, int b, uint32_t argb) {
+        Line(l, t, r, b, argb), Line(l + 1, t, r, b - 1, argb), Line(r, t, l, b, argb),
+            Line(r - 1, t, l, b - 1, argb);
+    }
+    // An arrow from (x0, y0) to (x1, y1) with its head at the end.
+    void Arrow(int x0, int y0, int x1, int y1, uint32_t argb) {
+        Line(x0, y0, x1, y1, argb);
+        double a = std::atan2(y1 - y0, x1 - x0);
+        for (double side : {2.5, -2.5}) {
+            Line(x1, y1, x1 - static_cast<int>(std::lround(4 * std::cos(a + side * 0.3))),
+                 y1 - static_cast<int>(std::lround(4 * std::sin(a + side * 0.3))), argb);
         }
     }
 };
@@ -222,6 +248,166 @@ constexpr uint32_t Ink = 0xFF202020;
 constexpr uint32_t Blue = 0xFF1F5FBF;
 constexpr uint32_t Red = 0xFFC03020;
 constexpr uint32_t Paper = 0xFFFFFFFF;
+
+// One glyph per element kind, in kind order.
+void DrawToolGlyph(Canvas& c, int kind, int w, int h) {
+    switch (kind) {
+    case 0: // line
+        c.Line(2, h - 2, w - 2, 2, Ink);
+        return;
+    case 1: // freehand line
+        for (int x = 2; x < w - 1; ++x) {
+            c.Set(x, h / 2 + static_cast<int>(4 * std::sin(x * 0.7) * std::cos(x * 0.23)), Ink);
+        }
+        return;
+    case 2: // circle
+        c.Ellipse(2, 2, w - 2, h - 2, Ink);
+        return;
+    case 3: // arc
+        c.Arc(2, 4, w - 2, h + 6, 0.5, 1.0, Ink);
+        return;
+    case 4: // ellipse
+        c.Ellipse(1, 4, w - 1, h - 4, Ink);
+        return;
+    case 5: // half-ellipse
+        c.Arc(1, 4, w - 1, h + 2, 0.5, 1.0, Ink);
+        return;
+    case 6: // rectangle
+        c.Box(2, 3, w - 2, h - 3, Ink);
+        return;
+    case 7: // Bezier curve with its control points
+        c.Arc(2, 3, w / 2, h - 3, 0.5, 1.0, Ink), c.Arc(w / 2, 3, w - 2, h - 3, 0.0, 0.5, Ink);
+        c.Line(2, h / 2, 2, 3, Blue), c.Line(w - 2, h / 2, w - 2, h - 3, Blue);
+        return;
+    case 8: // spline through its points
+        for (int x = 2; x < w - 1; ++x) {
+            c.Set(x, h / 2 + static_cast<int>(5 * std::sin((x - 2) * 6.283185307 / (w - 4))), Ink);
+        }
+        c.Fill(w / 4 - 1, h / 2 - 6, w / 4 + 1, h / 2 - 4, Blue);
+        c.Fill(3 * w / 4 - 1, h / 2 + 4, 3 * w / 4 + 1, h / 2 + 6, Blue);
+        return;
+    case 9: // text
+        c.Line(4, 3, w - 4, 3, Ink), c.Line(w / 2, 3, w / 2, h - 3, Ink);
+        return;
+    case 10: // fill
+        c.Fill(2, 3, w - 2, h - 3, Blue);
+        return;
+    case 11: // annotation line: a leader to its label
+        c.Line(2, h - 2, w / 2, 5, Ink), c.Line(w / 2, 5, w - 2, 5, Ink), c.Box(w / 2 + 1, 1, w - 2, 4, Red);
+        return;
+    case 12: // dimension line
+        c.Line(3, 3, 3, h - 3, Ink), c.Line(w - 3, 3, w - 3, h - 3, Ink);
+        c.Arrow(w / 2, h / 2, 4, h / 2, Ink), c.Arrow(w / 2, h / 2, w - 4, h / 2, Ink);
+        return;
+    case 13: // point
+        c.Line(w / 2 - 4, h / 2, w / 2 + 4, h / 2, Ink), c.Line(w / 2, h / 2 - 4, w / 2, h / 2 + 4, Ink);
+        c.Fill(w / 2 - 1, h / 2 - 1, w / 2 + 1, h / 2 + 1, Red);
+        return;
+    case 14: // numbered point
+        c.Ellipse(w / 2 - 3, h / 2 - 3, w / 2 + 3, h / 2 + 3, Red), c.Line(w / 2 + 3, h / 2, w - 2, 2, Ink);
+        return;
+    case 15: // picture
+        c.Fill(2, 3, w - 2, h - 3, 0xFFBFDFFF), c.Box(2, 3, w - 2, h - 3, Ink);
+        c.Line(3, h - 4, w / 3, h / 2, 0xFF307030), c.Line(w / 3, h / 2, w / 2, h - 6, 0xFF307030);
+        c.Line(w / 2, h - 6, 2 * w / 3, h / 3, 0xFF307030),
+            c.Line(2 * w / 3, h / 3, w - 3, h - 4, 0xFF307030);
+        return;
+    case 16: // ray and circle figure
+        c.Ellipse(w / 2 - 4, h / 2 - 4, w / 2 + 4, h / 2 + 4, Ink);
+        for (int i = 0; i < 8; ++i) {
+            double a = i * 6.283185307 / 8;
+            c.Line(w / 2 + static_cast<int>(5 * std::cos(a)), h / 2 + static_cast<int>(5 * std::sin(a)),
+                   w / 2 + static_cast<int>(8 * std::cos(a)), h / 2 + static_cast<int>(8 * std::sin(a)), Ink);
+        }
+        return;
+    default: // part figure
+        c.Box(2, 2, w / 2, h / 2, Ink), c.Box(w / 2 - 2, h / 2 - 2, w - 2, h - 2, Ink);
+        c.Fill(w / 2 - 1, h / 2 - 1, w / 2, h / 2, Blue);
+        return;
+    }
+}
+
+// Glyphs of the selection, deletion, transform and order commands and of the two managers.
+bool DrawEditGlyph(Canvas& c, UINT id, int w, int h) {
+    const int mx = w / 2, my = h / 2;
+    switch (id) {
+    case ID_EDIT_SELECT_ALL:
+        c.DashedBox(2, 2, w - 2, h - 2, Ink);
+        for (int x : {2, w - 2}) {
+            for (int y : {2, h - 2}) {
+                c.Fill(x - 1, y - 1, x + 1, y + 1, Blue);
+            }
+        }
+        return true;
+    case ID_EDIT_CLEAR_SELECTION:
+        c.DashedBox(2, 2, w - 2, h - 2, Ink), c.Cross(6, 6, w - 6, h - 6, Red);
+        return true;
+    case ID_EDIT_DELETE_ELEMENTS:
+        c.Cross(4, 3, w - 4, h - 3, Red);
+        return true;
+    case 32860: // move
+        c.Arrow(mx, my, mx, 2, Ink), c.Arrow(mx, my, mx, h - 2, Ink);
+        c.Arrow(mx, my, 2, my, Ink), c.Arrow(mx, my, w - 2, my, Ink);
+        return true;
+    case 32861: // rotate
+        c.Arc(3, 3, w - 3, h - 3, 0.05, 0.8, Ink), c.Arrow(w - 6, 3, w - 4, 6, Ink);
+        return true;
+    case 32873: // turn by 45 degrees
+    case 32871: // by 90
+    case 32872: // by 180
+    {
+        double turn = id == 32873 ? 0.125 : id == 32871 ? 0.25 : 0.5;
+        c.Line(mx, my, w - 3, my, 0xFF909090);
+        c.Arc(3, 3, w - 3, h - 3, 0.0, turn, Blue);
+        double a = turn * 6.283185307;
+        c.Line(mx, my, mx + static_cast<int>((mx - 3) * std::cos(a)),
+               my + static_cast<int>((my - 3) * std::sin(a)), Ink);
+        return true;
+    }
+    case 32862: // mirror about a line
+        for (int y = 1; y < h; y += 2) {
+            c.Set(mx, y, Red);
+        }
+        c.Line(mx - 2, 4, 2, h - 4, Ink), c.Line(2, h - 4, mx - 2, h - 4, Ink),
+            c.Line(mx - 2, h - 4, mx - 2, 4, Ink);
+        c.Line(mx + 2, 4, w - 2, h - 4, Ink), c.Line(w - 2, h - 4, mx + 2, h - 4, Ink),
+            c.Line(mx + 2, h - 4, mx + 2, 4, Ink);
+        return true;
+    case 32869: // flip horizontally
+        c.Fill(2, 6, mx - 2, h - 4, Blue), c.Box(mx + 2, 6, w - 2, h - 4, Ink);
+        c.Arrow(mx - 3, 3, w - 3, 3, Ink);
+        return true;
+    case 32870: // flip vertically
+        c.Fill(6, 2, w - 4, my - 2, Blue), c.Box(6, my + 2, w - 4, h - 2, Ink);
+        c.Arrow(3, my - 3, 3, h - 3, Ink);
+        return true;
+    case 32865: // bring to the front
+        c.Box(2, 2, w - 7, h - 7, Ink), c.Fill(6, 6, w - 2, h - 2, Blue), c.Box(6, 6, w - 2, h - 2, Ink);
+        return true;
+    case 32866: // send to the back
+        c.Fill(2, 2, w - 7, h - 7, Blue), c.Box(2, 2, w - 7, h - 7, Ink);
+        c.Fill(6, 6, w - 2, h - 2, Paper), c.Box(6, 6, w - 2, h - 2, Ink);
+        return true;
+    case 32867: // forward one
+        c.Box(2, 7, w - 8, h - 2, Ink), c.Arrow(w - 4, h - 3, w - 4, 2, Blue);
+        return true;
+    case 32868: // backward one
+        c.Box(2, 2, w - 8, h - 7, Ink), c.Arrow(w - 4, 2, w - 4, h - 3, Blue);
+        return true;
+    case ID_ATTACHED_DRAWINGS:
+        c.Fill(1, 1, w - 5, h - 5, Paper), c.Box(1, 1, w - 5, h - 5, Ink);
+        c.Fill(4, 4, w - 1, h - 1, Paper), c.Box(4, 4, w - 1, h - 1, Ink), c.Line(6, 7, w - 3, h - 3, Blue);
+        return true;
+    case ID_SERIES:
+        for (int row = 0; row < 3; ++row) {
+            int y = 3 + row * 4;
+            c.Ellipse(1, y - 1, 3, y + 1, Red), c.Line(6, y, w - 2, y, Ink);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
 
 void DrawButton(UINT id, uint32_t* pixels, int width, int height) {
     Canvas c{pixels, width, height};
@@ -266,42 +452,14 @@ void DrawButton(UINT id, uint32_t* pixels, int width, int height) {
         break;
     }
     if (id >= ID_TOOL_FIRST && id <= ID_TOOL_LAST) {
-        switch (id - ID_TOOL_FIRST) {
-        case 0:
-            c.Line(2, h - 2, w - 2, 2, Ink);
-            return;
-        case 2:
-            c.Ellipse(2, 2, w - 2, h - 2, Ink);
-            return;
-        case 4:
-            c.Ellipse(1, 4, w - 1, h - 4, Ink);
-            return;
-        case 6:
-            c.Box(2, 3, w - 2, h - 3, Ink);
-            return;
-        case 9:
-            c.Line(4, 3, w - 4, 3, Ink), c.Line(w / 2, 3, w / 2, h - 3, Ink);
-            return;
-        case 10:
-            c.Fill(2, 3, w - 2, h - 3, Blue);
-            return;
-        case 14:
-            c.Ellipse(w / 2 - 3, h / 2 - 3, w / 2 + 3, h / 2 + 3, Red),
-                c.Line(w / 2 + 3, h / 2, w - 2, 2, Ink);
-            return;
-        default:
-            break;
-        }
-        int k = static_cast<int>(id - ID_TOOL_FIRST);
-        for (int x = 2; x < w - 1; ++x) {
-            c.Set(x, h / 2 + static_cast<int>(4 * std::sin((x + k) * 0.6)), Ink);
-        }
+        DrawToolGlyph(c, static_cast<int>(id - ID_TOOL_FIRST), w, h);
         return;
     }
-    // Edit and attribute commands: a selection frame with a marker per command.
+    if (DrawEditGlyph(c, id, w, h)) {
+        return;
+    }
+    // The attribute bar's slots, where its own controls go.
     c.Box(2, 2, w - 2, h - 2, 0xFF707070);
-    int k = static_cast<int>(id % 7);
-    c.Fill(4 + k, 4 + (k % 3) * 2, 8 + k, 8 + (k % 3) * 2, id % 2 ? Blue : Red);
 }
 
 const UINT TabBarButtons[] = {ID_FILE_NEW,

@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -749,6 +751,10 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         setWidget(client);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        // No toolkit logo in the menu bar of a maximised document window.
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        setWindowIcon(QIcon(blank));
     }
 };
 } // namespace
@@ -1105,6 +1111,10 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
         pane->id = ids ? ids[i] : 0;
         if (pane->id == ID_SEPARATOR) {
             pane->style = SBPS_STRETCH | SBPS_NOBORDERS;
+            // The message pane rests on the idle prompt, as the framework's does.
+            if (i == 0) {
+                AfxLoadString(AFX_IDS_IDLEMESSAGE, pane->text);
+            }
         } else {
             AfxLoadString(pane->id, pane->text);
             pane->width = metrics.horizontalAdvance(ToQt(pane->text)) + 6;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -440,6 +441,13 @@ BOOL CWnd::ShowWindow(int cmdShow) {
         widget_->hide();
         break;
     case SW_SHOWMAXIMIZED:
+        // Without a window manager (a bare X server) the maximised state is only a request; a
+        // top-level window takes the screen's work area itself, so it fills the screen either way.
+        if (widget_->isWindow()) {
+            if (QScreen* screen = widget_->screen()) {
+                widget_->setGeometry(screen->availableGeometry());
+            }
+        }
         widget_->showMaximized();
         break;
     case SW_MINIMIZE:

@@ -137,6 +137,7 @@ TEST_F(AppShell, StartsWithoutADocumentWithMenu128AndWithAFileWithMenu129) {
     EXPECT_EQ(OpenDocuments(), 0);
     EXPECT_EQ(Frame()->GetShownMenu(), Frame()->m_hMenuDefault);
     EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Utf8FromGbk(Frame()->StatusBar.GetPaneText(0)), "就绪");
     EXPECT_EQ(ProgramFolder, CString((folder.string() + "/").c_str())); // case and "/" kept
     for (const char* sub : {"temp", "map", "parts"}) {
         EXPECT_TRUE(fs::is_directory(folder / sub)) << sub;
