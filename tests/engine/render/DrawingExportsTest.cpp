@@ -153,14 +153,8 @@ TEST(DrawPartFile, RefusesOtherHeadsAndLeavesTheSize) {
 
 TEST(DrawPartFile, RecordsIntoAMetafileThatPlaysBackTheFigure) {
     // A thumbnail part holding a part figure, so the nested figure goes through a metafile as well.
-    std::string inner = SamplePartFile(50, 40);
-    PartHeader header{StoreMagic, StoreFormat, 0, 0, 62, 52};
-    std::string outer(reinterpret_cast<const char*>(&header), sizeof(header));
-    Bytes figure = PartFigureBytes({1, 1}, {1, 51}, {61, 51}, {61, 1}, inner);
-    WriteAt<uint32_t>(figure, offsetof(ElementHeader, drawingBit), 0xFFFFFFFF);
-    outer.append(figure.begin(), figure.end());
-    const Bytes end = EndRecordBytes();
-    outer.append(end.begin(), end.end());
+    const std::string outer =
+        PartFileWith(62, 52, {PartFigureBytes({1, 1}, {1, 51}, {61, 51}, {61, 1}, SamplePartFile(50, 40))});
 
     RenderPage reference(10, 10, false);
     CMetaFileDC recording;

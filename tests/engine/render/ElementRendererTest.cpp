@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,11 @@ TEST_P(FixtureScenes, EveryKindShowsWhereItsRecordPutsIt) {
         stream[builder.RecordOffset(index) + offsetof(ElementHeader, state)] = StateSelected;
     }
     const auto page = Render(stream, s.zoom, s.white, s.selected.size(), s.name);
+    // The stream beside its picture, for the render_stream tool.
+    if (const std::string path = TestOutputPath(std::string(s.name) + ".zpd"); !path.empty()) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    }
     const Probe p(*page, s.zoom);
     const COLORREF background = page->Background();
     const bool multi = s.selected.size() > 1;
@@ -138,5 +144,97 @@ INSTANTIATE_TEST_SUITE_P(
                     Scene{2, false, {FixLine}, "fixture-z2-one-selected"},
                     Scene{1, false, {FixLine, FixCircle}, "fixture-z1-two-selected"},
                     Scene{2, true, {FixLine, FixCircle}, "fixture-z2-white-two-selected"}));
+
+TEST(ElementRenderer, MultiSelectionFramesLabelsFillsFiguresAndPoints) {
+    const StreamBuilder builder =
+        FixtureStream({FixRoundedRectangle, FixText, FixAnnotation, FixDimension, FixPoint, FixNumberedPoint,
+                       FixPicture, FixPartFigure, FixFillWithHole});
+    const auto page = Render(builder.Build(), 1.0, false, 9, "fixture-z1-many-selected");
+    const Probe p(*page, 1.0);
+    // Line boxes of texts and labels in the band colour.
+    EXPECT_GT(p.Count(HighlightColour, 550, 165, 620, 215), 60);
+    EXPECT_GT(p.Count(HighlightColour, 390, 295, 450, 320), 40);
+    EXPECT_GT(p.Count(HighlightColour, 490, 290, 550, 318), 40);
+    // The fill's region framed two pixels wide, the hole's edge too.
+    EXPECT_EQ(p.At(21, 330), HighlightColour);
+    EXPECT_EQ(p.At(49, 330), HighlightColour);
+    // Frames of the picture and the part figure.
+    EXPECT_EQ(p.At(20, 460), HighlightColour);
+    EXPECT_EQ(p.At(300, 470), HighlightColour);
+    // A selected point gets a ring in a multi-selection, a numbered point does not.
+    EXPECT_GT(p.Count(HighlightColour, 644, 294, 657, 307), 8);
+    EXPECT_EQ(p.Count(HighlightColour, 644, 344, 648, 357), 0);
+    // The rounded rectangle's corner guides.
+    EXPECT_GT(p.Count(RGB(150, 150, 150), 160, 160, 185, 185), 10);
+}
+
+TEST(ElementRenderer, SingleSelectionFramesInTheHairlineAndMarksTheTextAnchor) {
+    StreamBuilder builder(ExampleHead());
+    TextRecord empty{};
+    empty.font.size = 120;
+    empty.anchor = {40, 40};
+    builder.Add(RecordBytes(ElementText, empty, {}, StateSelected));
+    const auto page = Render(builder.Build(), 1.0, true, 1, "empty-text-selected", 100, 100);
+    // The anchor dot, black inside its hairline, and its handle square.
+    EXPECT_EQ(page->At(40, 40), kBlack);
+    EXPECT_EQ(page->At(38, 40), HighlightColour);
+    EXPECT_EQ(page->At(34, 42), kBlue);
+    const auto unselected = Render(builder.Build(), 1.0, true, 0, "", 100, 100);
+    EXPECT_EQ(unselected->Count(HighlightColour, 0, 0, 100, 100), 0);
+}
+
+TEST(ElementRenderer, LabelNumbersReplaceEveryDollarWithTheDisplayedNumber) {
+    auto annotation = [](const char* label, uint32_t number, uint8_t decimals) {
+        StreamBuilder builder(ExampleHead());
+        Bytes record = SampleRecord(ElementAnnotation);
+        char field[100] = {};
+        std::strncpy(field, label, sizeof(field) - 1);
+        std::memcpy(record.data() + offsetof(AnnotationRecord, label), field, sizeof(field));
+        WriteAt<uint32_t>(record, offsetof(AnnotationRecord, displayNumber), number);
+        WriteAt<uint8_t>(record, offsetof(AnnotationRecord, decimals), decimals);
+        builder.Add(record);
+        return builder.Build();
+    };
+    const auto replaced = Render(annotation("$-$", 125, 1), 1.0, true, 0, "label-dollars", 300, 200);
+    const auto written = Render(annotation("12.5-12.5", 0, 0), 1.0, true, 0, "", 300, 200);
+    const auto other = Render(annotation("12.5-12.6", 0, 0), 1.0, true, 0, "", 300, 200);
+    int same = 0, differentFromOther = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            same += replaced->At(x, y) == written->At(x, y) ? 1 : 0;
+            differentFromOther += replaced->At(x, y) != other->At(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(same, 300 * 200);
+    EXPECT_GT(differentFromOther, 0);
+}
+
+TEST(ElementRenderer, DegenerateArcsAndSharpRectangles) {
+    StreamBuilder arcs(ExampleHead());
+    ThreePointRecord arc{};
+    arc.pen = {LineThickSolid, 0};
+    arc.points[0] = {10.2f, 10.1f};
+    arc.points[1] = {10.7f, 10.9f};
+    arc.points[2] = {60, 60};
+    arcs.Add(RecordBytes(ElementArc, arc, {}, StateSelected));
+    const auto nothing = Render(arcs.Build(), 1.0, true, 0, "arc-degenerate", 100, 100);
+    EXPECT_EQ(nothing->Count(kWhite, 0, 0, 100, 100), 100 * 100);
+
+    // Radii 0: four segments meeting at the corners.
+    StreamBuilder rectangle(ExampleHead());
+    RectangleRecord r{};
+    r.pen = {LineThinSolid, 0};
+    r.fill = {FillNone, 0};
+    r.corners[0] = {10, 10};
+    r.corners[1] = {10, 60};
+    r.corners[2] = {80, 60};
+    r.corners[3] = {80, 10};
+    rectangle.Add(RecordBytes(ElementRectangle, r));
+    const auto sharp = Render(rectangle.Build(), 1.0, true, 0, "rectangle-sharp", 100, 100);
+    for (POINT corner : {POINT{10, 10}, POINT{10, 60}, POINT{80, 60}, POINT{80, 10}}) {
+        EXPECT_EQ(sharp->At(corner.x, corner.y), kBlack) << corner.x << "," << corner.y;
+    }
+    EXPECT_EQ(sharp->Count(kBlack, 0, 0, 100, 100), 2 * (70 + 50));
+}
 
 } // namespace

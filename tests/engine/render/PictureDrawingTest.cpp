@@ -120,13 +120,8 @@ TEST(PartFigures, DrawnThroughTheWorldTransformUprightRotatedAndMirrored) {
 
 TEST(PartFigures, PicturesInsideFollowTheFigureTransform) {
     // A part holding one upright picture, drawn turned a quarter: red must come out on top.
-    PartHeader header{StoreMagic, StoreFormat, 0, 0, 82, 42};
-    std::string part(reinterpret_cast<const char*>(&header), sizeof(header));
-    Bytes picture = PictureBytes({1, 1}, {1, 41}, {81, 41}, {81, 1}, RedBluePng(40, 20));
-    WriteAt<uint32_t>(picture, offsetof(ElementHeader, drawingBit), 0xFFFFFFFF);
-    part.append(picture.begin(), picture.end());
-    const Bytes end = EndRecordBytes();
-    part.append(end.begin(), end.end());
+    const std::string part =
+        PartFileWith(82, 42, {PictureBytes({1, 1}, {1, 41}, {81, 41}, {81, 1}, RedBluePng(40, 20))});
     const auto page = RenderOne(PartFigureBytes({120, 20}, {40, 20}, {40, 180}, {120, 180}, part), 1.0, 0,
                                 "part-with-picture");
     EXPECT_EQ(page->At(80, 50), kRed);
@@ -150,14 +145,7 @@ TEST(PartFigures, SmallEmptyAndDeeplyNestedFiguresShowOnlyTheirFrame) {
 
     // A part figure inside a part figure is drawn at the nested size.
     auto wrap = [](const std::string& inner) {
-        PartHeader header{StoreMagic, StoreFormat, 0, 0, 102, 82};
-        std::string outer(reinterpret_cast<const char*>(&header), sizeof(header));
-        Bytes figure = PartFigureBytes({1, 1}, {1, 81}, {101, 81}, {101, 1}, inner);
-        WriteAt<uint32_t>(figure, offsetof(ElementHeader, drawingBit), 0xFFFFFFFF);
-        outer.append(figure.begin(), figure.end());
-        const Bytes end = EndRecordBytes();
-        outer.append(end.begin(), end.end());
-        return outer;
+        return PartFileWith(102, 82, {PartFigureBytes({1, 1}, {1, 81}, {101, 81}, {101, 1}, inner)});
     };
     const auto nested = RenderOne(PartFigureBytes({20, 20}, {20, 100}, {120, 100}, {120, 20}, wrap(part)),
                                   1.0, 0, "part-nested");

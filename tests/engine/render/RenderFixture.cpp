@@ -90,21 +90,22 @@ std::string RedBluePng(int width, int height) {
     return {};
 }
 
-std::string SamplePartFile(int width, int height) {
-    PartHeader header{StoreMagic, StoreFormat, 0, 0, width + 2, height + 2};
+std::string PartFileWith(int right, int bottom, const std::vector<Bytes>& records) {
+    PartHeader header{StoreMagic, StoreFormat, 0, 0, right, bottom};
     std::string part(reinterpret_cast<const char*>(&header), sizeof(header));
-    auto add = [&](Bytes record) {
-        ElementHeader h;
-        std::memcpy(&h, record.data(), sizeof(h));
-        h.drawingBit = 0xFFFFFFFF;
-        std::memcpy(record.data(), &h, sizeof(h));
+    for (Bytes record : records) {
+        WriteAt<uint32_t>(record, offsetof(ElementHeader, drawingBit), 0xFFFFFFFF);
         part.append(record.begin(), record.end());
-    };
-    add(Line({1, 1}, {float(width + 1), float(height + 1)}, LineThickSolid, 2));
-    add(Line({1, 3}, {float(width / 2), 3}, LineThickSolid, 9));
+    }
     const Bytes end = EndRecordBytes();
     part.append(end.begin(), end.end());
     return part;
+}
+
+std::string SamplePartFile(int width, int height) {
+    return PartFileWith(width + 2, height + 2,
+                        {Line({1, 1}, {float(width + 1), float(height + 1)}, LineThickSolid, 2),
+                         Line({1, 3}, {float(width / 2), 3}, LineThickSolid, 9)});
 }
 
 Bytes PictureBytes(tagPOINTF c0, tagPOINTF c1, tagPOINTF c2, tagPOINTF c3, const std::string& image,

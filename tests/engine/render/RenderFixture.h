@@ -6,6 +6,7 @@
 #include "support/StreamBuilder.h"
 
 #include <string>
+#include <vector>
 
 // Index of each record in the fixture stream.
 enum FixtureRecord : size_t {
@@ -40,6 +41,10 @@ enum FixtureRecord : size_t {
 
 // A PNG whose left half is red and right half blue.
 std::string RedBluePng(int width, int height);
+
+// A part file of the records (their drawing bits set to all drawings, as part files carry them)
+// behind a PartHeader whose box ends at (right, bottom).
+std::string PartFileWith(int right, int bottom, const std::vector<Bytes>& records);
 
 // A part file: a diagonal line and a short horizontal line along its top edge, in a box of
 // width x height.
