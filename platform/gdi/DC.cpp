@@ -20,8 +20,10 @@ namespace {
 
 using raster::FromColorRef;
 
-int RoundToInt(double v) {
-    return TruncateToInt(std::floor(v + 0.5));
+using raster::RoundToInt;
+
+int SaturatedAdd(int64_t a, int64_t b) {
+    return static_cast<int>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
 QString TextFromGbk(LPCTSTR text, int count) {
@@ -1299,9 +1301,10 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
     DCData& d = Data(this);
     const QRectF box = BoxRect(d, x1, y1, x2, y2);
     QPainterPath area;
-    area.addRoundedRect(box, std::abs(x3) / 2.0, std::abs(y3) / 2.0);
+    area.addRoundedRect(box, std::abs(double(x3)) / 2.0, std::abs(double(y3)) / 2.0);
     QPainterPath centre;
-    centre.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), std::abs(x3) / 2.0, std::abs(y3) / 2.0);
+    centre.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), std::abs(double(x3)) / 2.0,
+                          std::abs(double(y3)) / 2.0);
     return DrawShape(d, area, centre);
 }
 BOOL CDC::RoundRect(LPCRECT rect, POINT corner) {
@@ -1376,7 +1379,7 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
-    const RECT rect{x, y, x + cx, y + cy};
+    const RECT rect{x, y, SaturatedAdd(x, cx), SaturatedAdd(y, cy)};
     FillSolidRect(&rect, color);
 }
 
@@ -1389,8 +1392,11 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
         return;
     }
     const QRegion outer = DeviceRegionOfRect(Data(this), r.left, r.top, r.right, r.bottom);
-    const QRegion inner = DeviceRegionOfRect(Data(this), r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-    FillDeviceRegion(Data(this), r.Width() > 2 && r.Height() > 2 ? outer.subtracted(inner) : outer,
+    const QRegion inner = DeviceRegionOfRect(Data(this), SaturatedAdd(r.left, 1), SaturatedAdd(r.top, 1),
+                                             SaturatedAdd(r.right, -1), SaturatedAdd(r.bottom, -1));
+    FillDeviceRegion(Data(this),
+                     int64_t(r.right) - r.left > 2 && int64_t(r.bottom) - r.top > 2 ? outer.subtracted(inner)
+                                                                                    : outer,
                      brush->m_hObject, R2_COPYPEN);
 }
 
@@ -1406,16 +1412,16 @@ void CDC::InvertRect(LPCRECT rect) {
 
 void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
     if (rect != nullptr) {
-        Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
-                   bottomRight);
+        Draw3dRect(rect->left, rect->top, SaturatedAdd(rect->right, -int64_t(rect->left)),
+                   SaturatedAdd(rect->bottom, -int64_t(rect->top)), topLeft, bottomRight);
     }
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
-    FillSolidRect(x, y, cx - 1, 1, topLeft);
-    FillSolidRect(x, y, 1, cy - 1, topLeft);
-    FillSolidRect(x + cx, y, -1, cy, bottomRight);
-    FillSolidRect(x, y + cy, cx, -1, bottomRight);
+    FillSolidRect(x, y, SaturatedAdd(cx, -1), 1, topLeft);
+    FillSolidRect(x, y, 1, SaturatedAdd(cy, -1), topLeft);
+    FillSolidRect(SaturatedAdd(x, cx), y, -1, cy, bottomRight);
+    FillSolidRect(x, SaturatedAdd(y, cy), cx, -1, bottomRight);
 }
 
 void CDC::DrawFocusRect(LPCRECT rect) {
@@ -1594,8 +1600,7 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
     }
     DCData& d = Data(this);
     const QPoint p = ToDevice(d, x, y);
-    const QRect rect = QRect(p, QSize(std::abs(width), std::abs(height)))
-                           .translated(width < 0 ? width : 0, height < 0 ? height : 0);
+    const QRect rect = raster::GdiRect(p.x(), p.y(), int64_t(p.x()) + width, int64_t(p.y()) + height);
     if (IsRaster(d)) {
         BlitImage(d, rect, nullptr, rop);
     } else if (QPainter* painter = PreparePainter(d)) {
@@ -1635,32 +1640,46 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
     }
     DCData& d = Data(this);
     const DCData& s = *source->m_hDC;
-    // Limit what is copied to the source image, so absurd rectangles cost nothing.
     const QPoint sp = ToDevice(s, xSource, ySource);
-    QRect sourceRect =
-        QRect(sp, QSize(std::abs(sourceWidth), std::abs(sourceHeight)))
-            .translated(sourceWidth < 0 ? sourceWidth : 0, sourceHeight < 0 ? sourceHeight : 0);
-    const QRect clipped = sourceRect & s.image->rect();
-    if (clipped.isEmpty()) {
-        return TRUE;
-    }
     const QPoint dp = ToDevice(d, x, y);
-    QRect destination = QRect(dp, QSize(std::abs(width), std::abs(height)))
-                            .translated(width < 0 ? width : 0, height < 0 ? height : 0);
-    const bool stretched = destination.size() != sourceRect.size();
-    if (stretched && (int64_t(destination.width()) * destination.height() > 256LL * 1024 * 1024 / 4)) {
-        return FALSE;
-    }
-    QImage pixels = SourcePixels(s, d, sourceRect);
+    const QRect sourceRect =
+        raster::GdiRect(sp.x(), sp.y(), int64_t(sp.x()) + sourceWidth, int64_t(sp.y()) + sourceHeight);
+    QRect destination = raster::GdiRect(dp.x(), dp.y(), int64_t(dp.x()) + width, int64_t(dp.y()) + height);
     const bool mirror = (width < 0) != (sourceWidth < 0);
     const bool flip = (height < 0) != (sourceHeight < 0);
-    if (mirror || flip) {
-        pixels = pixels.mirrored(mirror, flip);
+    const bool stretched = destination.size() != sourceRect.size();
+    QImage pixels;
+    if (!stretched && !mirror && !flip) {
+        // A plain copy touches only what lies inside both images.
+        QRect visible = sourceRect & s.image->rect();
+        visible.translate(destination.topLeft() - sourceRect.topLeft());
+        if (IsRaster(d)) {
+            visible &= d.image->rect();
+        }
+        if (visible.isEmpty()) {
+            return TRUE;
+        }
+        pixels = SourcePixels(s, d, visible.translated(sourceRect.topLeft() - destination.topLeft()));
+        destination = visible;
+    } else {
+        // Stretches are limited to what a page or a window can hold.
+        constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
+        if (int64_t(sourceRect.width()) * sourceRect.height() > kMaxPixels ||
+            int64_t(destination.width()) * destination.height() > kMaxPixels) {
+            return FALSE;
+        }
+        pixels = SourcePixels(s, d, sourceRect);
+        if (mirror || flip) {
+            pixels = pixels.mirrored(mirror, flip);
+        }
+        if (stretched) {
+            pixels = pixels.scaled(destination.size(), Qt::IgnoreAspectRatio,
+                                   d.state.stretchMode == HALFTONE ? Qt::SmoothTransformation
+                                                                   : Qt::FastTransformation);
+        }
     }
-    if (stretched) {
-        pixels = pixels.scaled(destination.size(), Qt::IgnoreAspectRatio,
-                               d.state.stretchMode == HALFTONE ? Qt::SmoothTransformation
-                                                               : Qt::FastTransformation);
+    if (pixels.isNull()) {
+        return FALSE;
     }
     if (IsRaster(d)) {
         BlitImage(d, destination, &pixels, rop);
@@ -1841,8 +1860,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCTSTR text, UIN
     QRect clipRect;
     if (rect != nullptr) {
         const CRect r(*rect);
-        opaqueRect = QRectF(r.left, r.top, r.Width(), r.Height());
-        clipRect = QRect(r.left, r.top, r.Width(), r.Height());
+        opaqueRect = QRectF(r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
+        clipRect = raster::GdiRect(r.left, r.top, r.right, r.bottom);
     }
     DrawTextLine(d, reference, line, (options & ETO_OPAQUE) && rect != nullptr ? &opaqueRect : nullptr,
                  (options & ETO_CLIPPED) && rect != nullptr ? &clipRect : nullptr);
@@ -1873,7 +1892,12 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
         all.replace(QLatin1Char('\t'), QLatin1String("        "));
     }
     const TextLayout layout = LayoutOf(d);
-    const CRect box(*rect);
+    // Text rectangles come from controls and layouts; keep their arithmetic inside int range.
+    const CRect box = [&] {
+        const QRect r = raster::GdiRect(rect->left, rect->top, rect->right, rect->bottom);
+        return r.isEmpty() ? CRect(rect->left, rect->top, rect->left, rect->top)
+                           : CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    }();
     QStringList lines;
     if (format & DT_SINGLELINE) {
         lines << QString(all)
@@ -1924,7 +1948,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
         }
     }
     const UINT savedAlign = std::exchange(d.state.textAlign, TA_TOP | TA_LEFT);
-    const QRect clip(box.left, box.top, box.Width(), box.Height());
+    const QRect clip = raster::GdiRect(box.left, box.top, box.right, box.bottom);
     for (const QString& line : lines) {
         const int width = layout.metrics.horizontalAdvance(line);
         int left = box.left;
@@ -2122,12 +2146,15 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID
     if (h.biBitCount != 24 && h.biBitCount != 32) {
         return 0;
     }
+    if (h.biWidth < 0 || h.biWidth > (1 << 20) || h.biHeight < -(1 << 20) || h.biHeight > (1 << 20)) {
+        return 0;
+    }
     if (h.biWidth == 0 && h.biHeight == 0) {
         h.biWidth = image.width();
         h.biHeight = image.height();
     }
     const int width = std::min<int>(h.biWidth, image.width());
-    const int rows = std::abs(h.biHeight);
+    const int rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const int bytesPerPixel = h.biBitCount / 8;
     const int stride = (h.biWidth * bytesPerPixel + 3) / 4 * 4;
     h.biSize = sizeof(BITMAPINFOHEADER);

@@ -646,20 +646,6 @@ int RegionType(const QRegion& region) {
     return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-// The pixels of a GDI rectangle (right and bottom edges left out), kept within a range where
-// Qt's rectangle arithmetic cannot overflow.
-QRect NormalRect(int x1, int y1, int x2, int y2) {
-    constexpr int64_t limit = 1 << 30;
-    const int64_t left = std::clamp<int64_t>(std::min(x1, x2), -limit, limit);
-    const int64_t right = std::clamp<int64_t>(std::max(x1, x2), -limit, limit);
-    const int64_t top = std::clamp<int64_t>(std::min(y1, y2), -limit, limit);
-    const int64_t bottom = std::clamp<int64_t>(std::max(y1, y2), -limit, limit);
-    if (left == right || top == bottom) {
-        return QRect();
-    }
-    return QRect(QPoint(int(left), int(top)), QPoint(int(right - 1), int(bottom - 1)));
-}
-
 QPolygon ToPolygon(const POINT* points, int count) {
     QPolygon polygon(count);
     for (int i = 0; i < count; ++i) {
@@ -672,7 +658,7 @@ QPolygon ToPolygon(const POINT* points, int count) {
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) {
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
-    data->region = QRegion(NormalRect(x1, y1, x2, y2));
+    data->region = QRegion(raster::GdiRect(x1, y1, x2, y2));
     Adopt(std::move(data));
     return TRUE;
 }
@@ -682,7 +668,7 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) {
 }
 
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2) {
-    const QRect box = NormalRect(x1, y1, x2, y2);
+    const QRect box = raster::GdiRect(x1, y1, x2, y2);
     if (std::abs(int64_t(x2) - x1) > 2 * raster::kDeviceLimit ||
         std::abs(int64_t(y2) - y1) > 2 * raster::kDeviceLimit) {
         return FALSE; // its scan would take as long as it is tall
@@ -700,10 +686,10 @@ BOOL CRgn::CreateEllipticRgnIndirect(LPCRECT rect) {
 }
 
 BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3) {
-    const QRect box = NormalRect(x1, y1, x2, y2);
+    const QRect box = raster::GdiRect(x1, y1, x2, y2);
     QPainterPath path;
-    path.addRoundedRect(QRectF(box.left(), box.top(), box.width(), box.height()), std::abs(x3) / 2.0,
-                        std::abs(y3) / 2.0);
+    path.addRoundedRect(QRectF(box.left(), box.top(), box.width(), box.height()), std::abs(double(x3)) / 2.0,
+                        std::abs(double(y3)) / 2.0);
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
     data->region = raster::PolygonRegion(path.toFillPolygon(), Qt::WindingFill);
     Adopt(std::move(data));
@@ -763,7 +749,7 @@ BOOL CRgn::CreateFromPath(CDC* dc) {
 
 void CRgn::SetRectRgn(int x1, int y1, int x2, int y2) {
     if (m_hObject != nullptr) {
-        m_hObject->region = QRegion(NormalRect(x1, y1, x2, y2));
+        m_hObject->region = QRegion(raster::GdiRect(x1, y1, x2, y2));
     }
 }
 
@@ -838,7 +824,7 @@ BOOL CRgn::RectInRegion(LPCRECT rect) const {
     if (m_hObject == nullptr || rect == nullptr) {
         return FALSE;
     }
-    const QRect r = NormalRect(rect->left, rect->top, rect->right, rect->bottom);
+    const QRect r = raster::GdiRect(rect->left, rect->top, rect->right, rect->bottom);
     return r.isValid() && m_hObject->region.intersects(r);
 }
 

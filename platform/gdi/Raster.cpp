@@ -53,6 +53,18 @@ QPolygonF ClipAgainst(const QPolygonF& in, bool vertical, double at, bool keepBe
 
 } // namespace
 
+QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    constexpr int64_t limit = 1 << 29;
+    const int64_t left = std::clamp<int64_t>(std::min(x1, x2), -limit, limit);
+    const int64_t right = std::clamp<int64_t>(std::max(x1, x2), -limit, limit);
+    const int64_t top = std::clamp<int64_t>(std::min(y1, y2), -limit, limit);
+    const int64_t bottom = std::clamp<int64_t>(std::max(y1, y2), -limit, limit);
+    if (left == right || top == bottom) {
+        return QRect();
+    }
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right - 1), int(bottom - 1)));
+}
+
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
     QPolygonF clipped = polygon;
     const QRectF box = polygon.boundingRect();

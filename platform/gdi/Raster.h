@@ -23,6 +23,10 @@ constexpr COLORREF ToColorRef(uint32_t rgb) {
 int RoundToInt(double v);
 QPolygon RoundPolygon(const QPolygonF& polygon);
 
+// The pixels of a GDI rectangle between two corners in any order (right and bottom edges left
+// out), kept within a range where Qt's rectangle arithmetic cannot overflow.
+QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+
 // No region reaches further than this from the device origin: nothing beyond it lies on any page,
 // and building a region costs time in proportion to its height.
 constexpr int kDeviceLimit = 1 << 17;

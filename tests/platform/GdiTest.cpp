@@ -105,6 +105,23 @@ TEST(GdiLines, AbsurdCoordinatesAreClippedWithoutHanging) {
     EXPECT_TRUE(canvas.dc.SetWorldTransform(&huge));
     canvas.dc.Rectangle(1, 1, 5, 5);
     canvas.dc.TextOut(1, 1, "x", 1);
+    canvas.dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+    const int big = 2000000000;
+    canvas.dc.Arc(-big, -big, big, big, 0, -big, -big, 0);
+    canvas.dc.RoundRect(-big, -big, big, big, -2147483647 - 1, big);
+    const POINT curve[] = {{-big, 0}, {big, big}, {-big, big}, {big, 0}};
+    canvas.dc.PolyBezier(curve, 4);
+    canvas.dc.TextOut(big, big, "x", 1);
+    CBrush red(kRed);
+    RECT text{-big, -big, big, big};
+    canvas.dc.DrawText("two\r\nlines", -1, &text, DT_CENTER | DT_WORDBREAK);
+    canvas.dc.FrameRect(&text, &red);
+    canvas.dc.Draw3dRect(&text, kRed, kBlack);
+    canvas.dc.ExtTextOut(0, 0, ETO_OPAQUE | ETO_CLIPPED, &text, "x", 1, nullptr);
+    Canvas source;
+    EXPECT_TRUE(canvas.dc.BitBlt(-big, -big, 2147483647, 2147483647, &source.dc, -big, -big, SRCCOPY));
+    EXPECT_FALSE(canvas.dc.StretchBlt(0, 0, big, big, &source.dc, 0, 0, 10, 10, SRCCOPY));
+    canvas.dc.PatBlt(-big, -big, 2147483647, -2147483647 - 1, PATINVERT);
 }
 
 TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
