@@ -84,6 +84,12 @@ bool RenderPage::SavePng(const std::string& path) const {
            image->Save(Widen(path).c_str(), &png) == Gdiplus::Ok;
 }
 
+bool HasIdentityWorldTransform(const CDC& dc) {
+    XFORM x;
+    return dc.GetWorldTransform(&x) && x.eM11 == 1.0f && x.eM12 == 0.0f && x.eM21 == 0.0f && x.eM22 == 1.0f &&
+           x.eDx == 0.0f && x.eDy == 0.0f;
+}
+
 uint64_t CountSelectedRecords(CFile& store) {
     RecordWalker walker(store);
     if (!walker.HasHead()) {

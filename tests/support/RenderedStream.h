@@ -45,6 +45,9 @@ private:
     CBitmap* previous_ = nullptr;
 };
 
+// Whether the DC's world transform is the identity, as every drawing call must leave it.
+bool HasIdentityWorldTransform(const CDC& dc);
+
 // Records in state 1 that the current drawing shows, as the view counts its selection.
 uint64_t CountSelectedRecords(CFile& store);
 

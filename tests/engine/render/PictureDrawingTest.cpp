@@ -169,13 +169,7 @@ TEST(PartFigures, LeaveNoTransformBehind) {
     RenderPage page(200, 200, true);
     auto store = builder.File();
     page.Draw(*store, 1.0, 0);
-    XFORM after;
-    ASSERT_TRUE(page.dc.GetWorldTransform(&after));
-    EXPECT_EQ(after.eM11, 1.0f);
-    EXPECT_EQ(after.eM12, 0.0f);
-    EXPECT_EQ(after.eM22, 1.0f);
-    EXPECT_EQ(after.eDx, 0.0f);
-    EXPECT_EQ(after.eDy, 0.0f);
+    EXPECT_TRUE(HasIdentityWorldTransform(page.dc));
 }
 
 } // namespace

@@ -76,12 +76,7 @@ InkBox Draw(const std::string& text, uint8_t flip, int32_t angle, bool advanced 
     const FontBlock font = Font(angle);
     DrawTextElement(text.c_str(), static_cast<uint32_t>(text.size()), 0, flip, 100, 100, &font, 1.0,
                     TenthsMmPerPixel96, 1, &canvas.dc);
-    XFORM after;
-    EXPECT_TRUE(canvas.dc.GetWorldTransform(&after));
-    EXPECT_EQ(after.eM11, 1.0f);
-    EXPECT_EQ(after.eM22, 1.0f);
-    EXPECT_EQ(after.eDx, 0.0f);
-    EXPECT_EQ(after.eDy, 0.0f);
+    EXPECT_TRUE(HasIdentityWorldTransform(canvas.dc));
     return InkOf(canvas, 240, 240);
 }
 
