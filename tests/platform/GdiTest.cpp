@@ -615,6 +615,37 @@ TEST(GdiText, OpaqueBackgroundFillsTheCellAndEscapementTurnsTheText) {
     EXPECT_EQ(turned.At(52, 92), kWhite);
 }
 
+TEST(GdiText, MirroredWorldTransformMirrorsTheTextInPlace) {
+    Canvas canvas(100, 40);
+    CFont font;
+    const LOGFONT lf = SongFont(-20);
+    font.CreateFontIndirect(&lf);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    const CSize extent = canvas.dc.GetTextExtent("LLLL", 4);
+    canvas.dc.SetGraphicsMode(GM_ADVANCED);
+    XFORM move;
+    move.eDx = 80;
+    canvas.dc.ModifyWorldTransform(&move, MWT_LEFTMULTIPLY);
+    XFORM mirror;
+    mirror.eM11 = -1;
+    canvas.dc.ModifyWorldTransform(&mirror, MWT_LEFTMULTIPLY);
+    canvas.dc.TextOut(0, 5, "LLLL", 4);
+    canvas.dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+    int left = 100, right = -1;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (canvas.At(x, y) != kWhite) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_GE(left, 80 - extent.cx);
+    EXPECT_LE(right, 80);
+    EXPECT_GT(right - left, extent.cx / 2);
+}
+
 TEST(GdiText, TextInAPathBecomesARegionInsideItsExtent) {
     Canvas canvas(120, 60);
     CFont font;
