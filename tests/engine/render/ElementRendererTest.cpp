@@ -109,9 +109,17 @@ TEST_P(FixtureScenes, EveryKindShowsWhereItsRecordPutsIt) {
     EXPECT_GT(p.Ink(560, 170, 620, 210), 30);
     // Annotation label with its number, arrowhead at the first point.
     EXPECT_GT(p.Ink(400, 300, 440, 318), 20);
-    EXPECT_GT(p.Count(kBlack, 298, 362, 316, 382), 10);
+    // The arrowheads keep their size in millimetres at every zoom, so they are probed in pixels from
+    // the points they mark: the annotation's arrow doubles the ink of the leader near its tip.
+    const int tipX = p.X(300), tipY = p.X(380);
+    EXPECT_GT(page->Count(kBlack, tipX, tipY - 8, tipX + 9, tipY), 12);
     // Dimension label drawn as stored ("100$") above the dimension line.
     EXPECT_GT(p.Ink(500, 296, 540, 314), 20);
+    // Its end marks stand off the dimension line's row next to each extension line.
+    const int dimensionRow = p.X(320);
+    EXPECT_GT(page->Count(kBlack, p.X(440) + 3, dimensionRow - 1, p.X(440) + 11, dimensionRow), 2);
+    EXPECT_GT(page->Count(kBlack, p.X(440) + 3, dimensionRow + 1, p.X(440) + 11, dimensionRow + 2), 1);
+    EXPECT_GT(page->Count(kBlack, p.X(600) - 11, dimensionRow - 1, p.X(600) - 3, dimensionRow), 2);
     // Point disc and numbered-point label.
     EXPECT_EQ(p.At(650, 300), kRed);
     EXPECT_GT(p.Ink(654, 350, 680, 370), 10);
