@@ -65,6 +65,9 @@ QPainter* PreparePainter(DCData& d) {
     }
     p->setTransform(DeviceTransformOf(d));
     p->setRenderHint(QPainter::Antialiasing, false);
+    // Each primitive sets what it strokes and fills; nothing carries over from the last one.
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::NoBrush);
     p->setBackgroundMode(d.state.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     p->setBackground(QColor(QRgb(FromColorRef(d.state.bkColor))));
     return p;

@@ -716,12 +716,19 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
     CBrush red(kRed);
     RECT box{0, 0, 10, 10};
     recorder.FillRect(&box, &red);
+    // A polyline after a filled shape is only stroked.
+    recorder.SelectObject(&red);
+    recorder.Rectangle(10, 10, 20, 20);
+    const POINT vee[] = {{10, 0}, {15, 9}, {20, 0}};
+    recorder.Polyline(vee, 3);
     HENHMETAFILE picture = recorder.CloseEnhanced();
     ASSERT_NE(picture, nullptr);
     Canvas target;
-    RECT into{20, 20, 40, 40};
+    RECT into{20, 20, 40, 40}; // the recording spans 0..20: played at 1:1
     target.dc.PlayMetaFile(picture, &into);
-    EXPECT_EQ(target.At(30, 30), kRed);
+    EXPECT_EQ(target.At(25, 25), kRed);
+    EXPECT_EQ(target.At(35, 35), kRed);
+    EXPECT_EQ(target.At(35, 22), kWhite) << "inside the vee";
     EXPECT_EQ(target.At(10, 10), kWhite);
     EXPECT_TRUE(DeleteEnhMetaFile(picture));
 }
