@@ -227,13 +227,24 @@ TEST(GdiPlusDraw, RecordingDrawnOntoThreePoints) {
     CBrush red(RGB(255, 0, 0));
     RECT box{0, 0, 10, 10};
     recorder.FillRect(&box, &red);
+    // A picture drawn into the recording lands where its three points say, mirrored here.
+    Bitmap picture(4, 2, PixelFormat32bppRGB);
+    PaintRedBlue(picture);
+    {
+        Graphics into(recorder.m_hDC);
+        const Point mirrored[3] = {{10, 0}, {0, 0}, {10, 10}};
+        ASSERT_EQ(into.DrawImage(&picture, mirrored, 3), Ok);
+    }
     Metafile metafile(recorder.CloseEnhanced(), TRUE);
     ASSERT_EQ(metafile.GetLastStatus(), Ok);
     Surface target;
     Graphics graphics(target.dc.m_hDC);
     const Point points[3] = {{10, 10}, {30, 10}, {10, 30}};
     ASSERT_EQ(graphics.DrawImage(&metafile, points, 3), Ok);
-    EXPECT_EQ(target.dc.GetPixel(20, 20), RGB(255, 0, 0));
+    // The recording spans 0..10 and is played twice as large from (10, 10): the mirrored picture
+    // has its blue half on the left.
+    EXPECT_EQ(target.dc.GetPixel(13, 15), RGB(0, 0, 255));
+    EXPECT_EQ(target.dc.GetPixel(27, 15), RGB(255, 0, 0));
     EXPECT_EQ(target.dc.GetPixel(5, 5), RGB(255, 255, 255));
 }
 
