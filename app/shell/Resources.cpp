@@ -1,6 +1,7 @@
 #include "app/shell/Resources.h"
 
 #include "platform/wnd/Dialogs.h"
+#include "platform/wnd/DocView.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/WinApp.h"
@@ -141,6 +142,8 @@ const STRINGRESOURCE Strings[] = {
     {IDR_MAINFRAME, "Tamsvel制图 2.0"},
     {IDR_ZPDTYPE, "\n新建部位图\nvelmora\nvelmora Files (*.zpd)\n.zpd\nvelmora.Document\nvelmora.Document"},
     {AFX_IDS_IDLEMESSAGE, "就绪"},
+    {AFX_IDS_OPENFILE, "打开"},
+    {AFX_IDS_SAVEFILE, "另存为"},
     {ID_INDICATOR_GRID, " 网格 "},
     {ID_INDICATOR_SNAP, " 图元模糊捕捉 "},
     {ID_INDICATOR_BOARD, " 绘图板 "},

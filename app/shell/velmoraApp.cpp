@@ -8,6 +8,8 @@
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Shell.h"
 
+#include <vector>
+
 CString ProgramFolder;
 CFont GuiFont;
 BYTE GuiFontCreated = 0;
@@ -158,38 +160,30 @@ void CvelmoraApp::OnAppAbout() {
 
 BOOL CDocManagerEx::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                                      CDocTemplate* docTemplate) {
-    // The proposal loses its extension; a name whose only "." leads keeps its text.
+    // The proposal loses its extension; a name whose only "." leads keeps its text. Only a "." of
+    // the file name counts: a dot in a folder name is no extension.
     CString proposal = fileName;
     int dot = proposal.ReverseFind('.');
-    if (dot >= 1) {
+    if (dot >= proposal.ReverseFind('/') + 2) {
         proposal = proposal.Left(dot);
     }
     CFileDialog dialog(openFileDialog, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags);
     CString title;
     AfxLoadString(titleId, title);
     dialog.m_ofn.strTitle = title;
-    auto append = [&](CDocTemplate* t, bool first) {
-        CString name, ext;
-        if (t->GetDocString(ext, CDocTemplate::filterExt) && !ext.IsEmpty() &&
-            t->GetDocString(name, CDocTemplate::filterName) && !name.IsEmpty()) {
-            if (first) {
-                dialog.m_ofn.strDefExt = ext.Mid(1);
-                dialog.m_ofn.nFilterIndex = 1;
-            }
-            dialog.m_ofn.strFilter += name;
-            dialog.m_ofn.strFilter += '\0';
-            dialog.m_ofn.strFilter += "*" + ext;
-            dialog.m_ofn.strFilter += '\0';
-        }
-    };
+    CString filter;
+    CString defaultExt;
     if (docTemplate) {
-        append(docTemplate, true);
+        AppendTemplateFilter(docTemplate, filter, dialog.m_ofn, &defaultExt);
     } else {
         POSITION pos = GetFirstDocTemplatePosition();
         for (bool first = true; pos; first = false) {
-            append(GetNextDocTemplate(pos), first);
+            AppendTemplateFilter(GetNextDocTemplate(pos), filter, dialog.m_ofn,
+                                 first ? &defaultExt : nullptr);
         }
     }
+    AppendImageFilters(filter, openFileDialog);
+    dialog.m_ofn.strFilter = filter;
     dialog.m_ofn.strInitialDir = ProgramFolder + "map/";
     dialog.m_ofn.strFile = proposal;
     if (dialog.DoModal() != IDOK) {
@@ -197,6 +191,82 @@ BOOL CDocManagerEx::DoPromptFileName(CString& fileName, UINT titleId, DWORD flag
     }
     fileName = dialog.GetPathName();
     return TRUE;
+}
+
+namespace {
+// Entries are name and pattern, each closed by a zero byte.
+DWORD FilterEntryCount(const CString& filter) {
+    DWORD zeros = 0;
+    for (int i = 0; i < filter.GetLength(); ++i) {
+        zeros += filter[i] == '\0';
+    }
+    return zeros / 2;
+}
+
+CString AnsiFromWide(const WCHAR* wide) {
+    CString text;
+    if (wide == nullptr) {
+        return text;
+    }
+    int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0);
+    if (size > 1) {
+        char* buffer = text.GetBuffer(size);
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, size);
+        text.ReleaseBuffer();
+    }
+    return text;
+}
+} // namespace
+
+void AppendTemplateFilter(CDocTemplate* docTemplate, CString& filter, CFileDialog::OPENFILENAME& ofn,
+                          CString* defaultExt) {
+    CString ext, name;
+    if (!docTemplate || !docTemplate->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty() ||
+        !docTemplate->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty()) {
+        return;
+    }
+    if (defaultExt) {
+        *defaultExt = ext.Mid(1);
+        ofn.strDefExt = *defaultExt;
+        ofn.nFilterIndex = FilterEntryCount(filter) + 1;
+    }
+    filter += name;
+    filter += '\0';
+    filter += "*" + ext;
+    filter += '\0';
+}
+
+void AppendImageFilters(CString& filter, BOOL allImages) {
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || count == 0 || size == 0) {
+        return;
+    }
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) {
+        return;
+    }
+    CString everyImage;
+    for (UINT i = 0; i < count; ++i) {
+        CString description = AnsiFromWide(encoders[i].FormatDescription);
+        CString extensions = AnsiFromWide(encoders[i].FilenameExtension);
+        filter += description + " (" + extensions + " )";
+        filter += '\0';
+        filter += extensions;
+        filter += '\0';
+        if (!everyImage.IsEmpty()) {
+            everyImage += ";";
+        }
+        everyImage += extensions;
+    }
+    if (allImages) {
+        CString name;
+        name.Format("All images (%s)", everyImage.GetString());
+        filter += name;
+        filter += '\0';
+        filter += everyImage;
+        filter += '\0';
+    }
 }
 
 CHyperLink::CHyperLink() = default;

@@ -36,6 +36,13 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// The file dialogs' filter entries: the template's document entry (with a default-extension
+// string it also becomes the dialog's default extension and chosen entry), and one entry per
+// image encoder, with an "All images" entry when asked.
+void AppendTemplateFilter(CDocTemplate* docTemplate, CString& filter, CFileDialog::OPENFILENAME& ofn,
+                          CString* defaultExt);
+void AppendImageFilters(CString& filter, BOOL allImages);
+
 class CDocManagerEx : public CDocManager {
 public:
     BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,

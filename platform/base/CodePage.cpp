@@ -65,3 +65,27 @@ int MultiByteToWideChar(UINT, DWORD, LPCSTR text, int length, wchar_t* wide, int
     std::memcpy(wide, converted.data(), count * sizeof(wchar_t));
     return static_cast<int>(count);
 }
+
+int WideCharToMultiByte(UINT, DWORD, const wchar_t* wide, int length, char* text, int textLength, LPCSTR,
+                        BOOL* usedDefault) {
+    if (usedDefault != nullptr) {
+        *usedDefault = FALSE;
+    }
+    if (wide == nullptr || length < -1 || textLength < 0) {
+        return 0;
+    }
+    size_t count = length == -1 ? std::char_traits<wchar_t>::length(wide) + 1 : static_cast<size_t>(length);
+    const std::string converted = Convert(
+        "GBK", "WCHAR_T", std::string_view(reinterpret_cast<const char*>(wide), count * sizeof(wchar_t)));
+    if (converted.size() > static_cast<size_t>(INT32_MAX)) {
+        return 0;
+    }
+    if (textLength == 0) {
+        return static_cast<int>(converted.size());
+    }
+    if (text == nullptr || converted.size() > static_cast<size_t>(textLength)) {
+        return 0;
+    }
+    std::memcpy(text, converted.data(), converted.size());
+    return static_cast<int>(converted.size());
+}

@@ -19,6 +19,9 @@ inline std::string Utf8FromGbk(const CString& gbk) { return Utf8FromGbk(gbk.View
 // needed; a buffer that is too small gets nothing and the result is 0. wchar_t is UTF-32 on Linux.
 constexpr UINT CP_ACP = 0;
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, wchar_t* wide, int wideLength);
+// The way back, with the same contract; characters the code page lacks become '?'.
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int length, char* text, int textLength,
+                        LPCSTR defaultChar = nullptr, BOOL* usedDefault = nullptr);
 
 // True for the lead byte of a two-byte GBK character.
 constexpr bool IsGbkLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }

@@ -67,6 +67,22 @@ std::string ContentOfFile(CFile& file) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The name and pattern pairs of a file dialog's filter.
+std::vector<std::pair<std::string, std::string>> FilterEntries(const CString& filter) {
+    std::vector<std::string> parts;
+    std::string_view rest = filter.View();
+    while (!rest.empty()) {
+        size_t end = rest.find('\0');
+        parts.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        entries.emplace_back(parts[i], parts[i + 1]);
+    }
+    return entries;
+}
+
 void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -95,7 +111,7 @@ protected:
         AfxSetProfileFolder((folder / "config").c_str());
         AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT) {
             messages.push_back(Utf8FromGbk(text));
-            return IDOK;
+            return answer;
         });
         AfxWinInit();
     }
@@ -112,6 +128,7 @@ protected:
         AfxSetMessageBoxHook(nullptr);
         AfxSetShellOpenHook(nullptr);
         AfxSetDialogHook(nullptr);
+        AfxSetFileDialogHook(nullptr);
         AfxSetCommandLine({});
         fs::remove_all(folder);
     }
@@ -125,6 +142,7 @@ protected:
 
     fs::path folder;
     std::vector<std::string> messages;
+    int answer = IDOK;
     std::unique_ptr<CvelmoraApp> app;
 };
 } // namespace
@@ -265,6 +283,112 @@ TEST_F(AppShell, TheViewDrawsTheLiveElementsOfItsDocumentOnThePage) {
                   {20 + 100, 20 + 30, false}};
     for (const Probe& p : probes) {
         EXPECT_EQ(surface->pixel(p.x, p.y) != page, p.inked) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(AppShell, FileDialogsListTheDrawingFilterThenEveryEncoderAndProposeTheNameWithoutExtension) {
+    ASSERT_TRUE(Start());
+    UINT encoderCount = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&encoderCount, &size);
+    ASSERT_GT(encoderCount, 0u);
+    for (BOOL open : {TRUE, FALSE}) {
+        std::vector<std::pair<std::string, std::string>> entries;
+        AfxSetFileDialogHook([&](CFileDialog& dialog, CString&) {
+            entries = FilterEntries(dialog.m_ofn.strFilter);
+            EXPECT_EQ(dialog.m_ofn.strDefExt, "zpd");
+            EXPECT_EQ(dialog.m_ofn.nFilterIndex, 1u);
+            EXPECT_EQ(dialog.m_ofn.strInitialDir, ProgramFolder + "map/");
+            return IDCANCEL;
+        });
+        CString name("plan.zpd");
+        EXPECT_FALSE(app->m_pDocManager->DoPromptFileName(name, open ? AFX_IDS_OPENFILE : AFX_IDS_SAVEFILE, 0,
+                                                          open, nullptr));
+        ASSERT_EQ(entries.size(), 1 + encoderCount + (open ? 1 : 0)) << open;
+        EXPECT_EQ(entries.front(),
+                  std::make_pair(std::string("velmora Files (*.zpd)"), std::string("*.zpd")));
+        const auto& encoder = entries[1];
+        EXPECT_EQ(encoder.first.substr(encoder.first.size() - 2), " )") << encoder.first;
+        EXPECT_NE(encoder.first.find(" (" + encoder.second + " )"), std::string::npos) << encoder.first;
+        if (open) {
+            EXPECT_EQ(entries.back().first.rfind("All images (", 0), 0u);
+            EXPECT_NE(entries.back().second.find(encoder.second + ";"), std::string::npos);
+        }
+    }
+    struct Case {
+        const char* given;
+        const char* proposed;
+    } proposals[] = {
+        {"/work/plan.zpd", "/work/plan"},
+        {"/work/plan.v2.zpd", "/work/plan.v2"},
+        {"/work/.zpd", "/work/.zpd"},
+        {"/work.old/plan", "/work.old/plan"},
+        {".zpd", ".zpd"},
+    };
+    for (const Case& c : proposals) {
+        CString proposed;
+        AfxSetFileDialogHook([&](CFileDialog& dialog, CString&) {
+            proposed = dialog.m_ofn.strFile;
+            return IDCANCEL;
+        });
+        CString name(c.given);
+        app->m_pDocManager->DoPromptFileName(name, AFX_IDS_SAVEFILE, 0, FALSE, nullptr);
+        EXPECT_EQ(proposed, c.proposed) << c.given;
+        EXPECT_EQ(name, c.given) << "a cancelled dialog leaves the name";
+    }
+}
+
+TEST_F(AppShell, SaveAsksForANameOnlyWhenThePathIsGone) {
+    ASSERT_TRUE(Start());
+    WriteFile(folder / "plan.zpd", ValidStream());
+    CDocument* doc = app->OpenDocumentFile((folder / "plan.zpd").c_str());
+    ASSERT_NE(doc, nullptr);
+    int prompts = 0;
+    AfxSetFileDialogHook([&](CFileDialog&, CString& path) {
+        ++prompts;
+        path = (folder / "elsewhere.zpd").c_str();
+        return IDOK;
+    });
+    struct Case {
+        bool removeFirst;
+        int prompts;
+        const char* savedAs;
+    } cases[] = {{false, 0, "plan.zpd"}, {true, 1, "elsewhere.zpd"}};
+    for (const Case& c : cases) {
+        if (c.removeFirst) {
+            fs::remove(folder / "plan.zpd");
+        }
+        prompts = 0;
+        doc->SetModifiedFlag(TRUE);
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+        EXPECT_EQ(prompts, c.prompts) << c.savedAs;
+        EXPECT_TRUE(fs::exists(folder / c.savedAs)) << c.savedAs;
+        EXPECT_EQ(doc->GetPathName(), CString((folder / c.savedAs).c_str()));
+        EXPECT_FALSE(doc->IsModified()) << c.savedAs;
+    }
+}
+
+TEST_F(AppShell, ClosingAModifiedDocumentAsksAndFollowsTheAnswer) {
+    ASSERT_TRUE(Start());
+    const std::string original = StreamWithADeletedRecord();
+    struct Case {
+        int answer;
+        bool staysOpen;
+        bool fileRewritten;
+    } cases[] = {{IDCANCEL, true, false}, {IDNO, false, false}, {IDYES, false, true}};
+    for (const Case& c : cases) {
+        WriteFile(folder / "plan.zpd", original);
+        CDocument* doc = app->OpenDocumentFile((folder / "plan.zpd").c_str());
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(TRUE);
+        messages.clear();
+        answer = c.answer;
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+        AfxPumpMessages();
+        answer = IDOK;
+        EXPECT_EQ(messages.size(), 1u) << c.answer;
+        EXPECT_EQ(OpenDocuments(), c.staysOpen ? 1 : 0) << c.answer;
+        EXPECT_EQ(ReadFile(folder / "plan.zpd") != original, c.fileRewritten) << c.answer;
+        app->CloseAllDocuments(TRUE);
     }
 }
 

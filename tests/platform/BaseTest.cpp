@@ -88,6 +88,17 @@ TEST(CodePage, AnsiPathsBecomeWideCharactersOnlyWhenTheyFit) {
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, nullptr, -1, wide, 16), 0);
 }
 
+TEST(CodePage, WideTextComesBackAsAnsiOnlyWhenItFits) {
+    const CString expected = GbkFromUtf8("JPEG 图");
+    char text[16];
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", -1, nullptr, 0), 8) << "size asked, zero included";
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", -1, text, 16), 8);
+    EXPECT_EQ(CString(text), expected);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", 4, text, 16), 4);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", -1, text, 7), 0) << "one short of the zero";
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, nullptr, -1, text, 16), 0);
+}
+
 TEST(Collections, ListKeepsOrderThroughInsertAndRemove) {
     CList<int, int> list(10);
     list.AddTail(2);
