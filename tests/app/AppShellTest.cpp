@@ -478,4 +478,16 @@ TEST_F(AppShell, RecentFilesSurviveARestart) {
     ASSERT_TRUE(Start());
     ASSERT_GE(app->m_pRecentFileList->GetSize(), 1);
     EXPECT_EQ((*app->m_pRecentFileList)[0], CString((folder / "plan.zpd").c_str()));
+
+    // The menu entry opens it; once the file is gone the entry reports the failure and goes.
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+    EXPECT_EQ(OpenDocuments(), 1);
+    app->CloseAllDocuments(TRUE);
+    fs::remove(folder / "plan.zpd");
+    messages.clear();
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+    EXPECT_EQ(OpenDocuments(), 0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), OpenFailure);
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
 }
