@@ -124,15 +124,16 @@ void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t first, int
     }
     for (int64_t i = first; i < last; ++i) {
         // The minor coordinate rounds half away from the start, so the walk is the same whichever
-        // index range is asked for.
+        // index range is asked for. The product needs 128 bits: a line from saturated coordinates
+        // spans 2^32 pixels on both axes.
         int64_t x = 0;
         int64_t y = 0;
         if (dx >= dy) {
             x = x0 + sx * i;
-            y = y0 + sy * ((2 * i * dy + dx) / (2 * dx));
+            y = y0 + sy * static_cast<int64_t>((__int128{2} * i * dy + dx) / (__int128{2} * dx));
         } else {
             y = y0 + sy * i;
-            x = x0 + sx * ((2 * i * dx + dy) / (2 * dy));
+            x = x0 + sx * static_cast<int64_t>((__int128{2} * i * dx + dy) / (__int128{2} * dy));
         }
         visit(static_cast<int>(x), static_cast<int>(y), i);
     }

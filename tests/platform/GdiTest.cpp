@@ -91,6 +91,10 @@ TEST(GdiLines, AbsurdCoordinatesAreClippedWithoutHanging) {
     canvas.dc.LineTo(2000000000, 10);
     EXPECT_EQ(canvas.At(0, 10), kBlack);
     EXPECT_EQ(canvas.At(63, 10), kBlack);
+    // A diagonal across the whole 32-bit range: the minor-axis product overflows 64 bits.
+    canvas.dc.MoveTo(-2147483647 - 1, -2147483647 - 1);
+    canvas.dc.LineTo(2147483647, 2147483647);
+    EXPECT_EQ(canvas.At(20, 20), kBlack);
     canvas.dc.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000);
     CPen wide(PS_SOLID, 5, kRed);
     canvas.dc.SelectObject(&wide);
