@@ -739,8 +739,3 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
 
 } // namespace
 
-// Fontconfig keeps its caches for the life of the process; LeakSanitizer would report them in every
-// program that draws text.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

@@ -16,10 +16,6 @@
 #include <cstring>
 #include <string>
 
-// Fontconfig keeps its caches for the life of the process; a sanitizer build would report them.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 

@@ -163,8 +163,3 @@ TEST(TextOutline, ChineseTextShowsGlyphsNotBoxes) {
     EXPECT_NE(zhong, guo);
 }
 
-// Fontconfig keeps its caches for the life of the process; LeakSanitizer would report them in every
-// run that draws text.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
