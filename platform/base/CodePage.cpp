@@ -42,9 +42,13 @@ std::string Convert(const char* to, const char* from, std::string_view input) {
 
 } // namespace
 
-CString GbkFromUtf8(std::string_view utf8) { return CString(Convert("GBK", "UTF-8", utf8)); }
+CString GbkFromUtf8(std::string_view utf8) {
+    return CString(Convert("GBK", "UTF-8", utf8));
+}
 
-std::string Utf8FromGbk(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk); }
+std::string Utf8FromGbk(std::string_view gbk) {
+    return Convert("UTF-8", "GBK", gbk);
+}
 
 int MultiByteToWideChar(UINT, DWORD, LPCSTR text, int length, wchar_t* wide, int wideLength) {
     if (text == nullptr || length < -1 || wideLength < 0) {
@@ -88,4 +92,26 @@ int WideCharToMultiByte(UINT, DWORD, const wchar_t* wide, int length, char* text
     }
     std::memcpy(text, converted.data(), converted.size());
     return static_cast<int>(converted.size());
+}
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NativePathFromGbk(const char* gbkPath) {
+    const std::string_view path(gbkPath ? gbkPath : "");
+    return IsAscii(path) ? std::string(path) : Utf8FromGbk(path);
+}
+
+CString GbkPathFromNative(std::string_view nativePath) {
+    return IsAscii(nativePath) ? CString(nativePath) : GbkFromUtf8(nativePath);
 }

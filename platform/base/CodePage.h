@@ -12,7 +12,9 @@
 // Bytes that cannot be converted become '?'; conversion never fails.
 CString GbkFromUtf8(std::string_view utf8);
 std::string Utf8FromGbk(std::string_view gbk);
-inline std::string Utf8FromGbk(const CString& gbk) { return Utf8FromGbk(gbk.View()); }
+inline std::string Utf8FromGbk(const CString& gbk) {
+    return Utf8FromGbk(gbk.View());
+}
 
 // The system's ANSI code page (936 here) to wide characters, with the Win32 contract: a length of
 // -1 converts up to and including the terminating zero; a wide length of 0 asks for the size
@@ -20,8 +22,16 @@ inline std::string Utf8FromGbk(const CString& gbk) { return Utf8FromGbk(gbk.View
 constexpr UINT CP_ACP = 0;
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, wchar_t* wide, int wideLength);
 // The way back, with the same contract; characters the code page lacks become '?'.
-int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int length, char* text, int textLength,
-                        LPCSTR defaultChar = nullptr, BOOL* usedDefault = nullptr);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int length, char* text,
+                        int textLength, LPCSTR defaultChar = nullptr, BOOL* usedDefault = nullptr);
 
 // True for the lead byte of a two-byte GBK character.
-constexpr bool IsGbkLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+constexpr bool IsGbkLeadByte(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+// Paths travel in CStrings as code page 936 like every other text; the Linux file system names
+// files in UTF-8. Every call that hands a path to the system converts it here, and every name
+// read from the system comes back through GbkPathFromNative.
+std::string NativePathFromGbk(const char* gbkPath);
+CString GbkPathFromNative(std::string_view nativePath);

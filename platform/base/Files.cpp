@@ -1,5 +1,7 @@
 #include "platform/base/Files.h"
 
+#include "platform/base/CodePage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -80,7 +82,7 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error) {
             flags |= O_TRUNC;
         }
     }
-    const int fd = ::open(path, flags, 0666);
+    const int fd = ::open(NativePathFromGbk(path).c_str(), flags, 0666);
     if (fd < 0) {
         if (error) {
             *error = CFileException(CauseFromErrno(errno), errno, path);

@@ -108,13 +108,13 @@ BOOL CDocument::OnSaveDocument(LPCTSTR pathName) {
         file.Flush();
         file.Close();
     } catch (const CFileException& e) {
-        std::remove(temporary);
+        std::remove(NativePathFromGbk(temporary).c_str());
         ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     // The rename replaces the old file in one step; until then it stays as it was.
-    if (std::rename(temporary, target) != 0) {
-        std::remove(temporary);
+    if (std::rename(NativePathFromGbk(temporary).c_str(), NativePathFromGbk(target).c_str()) != 0) {
+        std::remove(NativePathFromGbk(temporary).c_str());
         CFileException e(CFileException::accessDenied, 0, pathName);
         ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;

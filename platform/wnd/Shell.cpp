@@ -1,5 +1,7 @@
 #include "platform/wnd/Shell.h"
 
+#include "platform/base/CodePage.h"
+
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/WinApp.h"
 
@@ -43,7 +45,7 @@ DWORD GetModuleFileName(HINSTANCE, LPTSTR buffer, DWORD size) {
         if (n <= 0) {
             return 0;
         }
-        path.assign(link, static_cast<size_t>(n));
+        path = std::string(GbkPathFromNative(std::string_view(link, static_cast<size_t>(n))).View());
     }
     // As on Windows: a path that does not fit is cut and still ends in a zero byte.
     size_t copied = std::min<size_t>(path.size(), size - 1);
@@ -53,24 +55,26 @@ DWORD GetModuleFileName(HINSTANCE, LPTSTR buffer, DWORD size) {
 }
 
 BOOL CreateDirectory(LPCTSTR path, void*) {
-    return path && mkdir(path, 0777) == 0;
+    return path && mkdir(NativePathFromGbk(path).c_str(), 0777) == 0;
 }
 
 BOOL DeleteFile(LPCTSTR path) {
     struct stat st {};
-    if (!path || lstat(path, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const std::string native = NativePathFromGbk(path);
+    if (!path || lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         return FALSE;
     }
-    return unlink(path) == 0;
+    return unlink(native.c_str()) == 0;
 }
 
 DWORD GetFileAttributes(LPCTSTR path) {
     struct stat st {};
-    if (!path || stat(path, &st) != 0) {
+    const std::string native = NativePathFromGbk(path);
+    if (!path || stat(native.c_str(), &st) != 0) {
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    if (access(path, W_OK) != 0) {
+    if (access(native.c_str(), W_OK) != 0) {
         attributes |= FILE_ATTRIBUTE_READONLY;
     }
     return attributes;
@@ -89,7 +93,7 @@ CFileFind::~CFileFind() = default;
 
 BOOL CFileFind::FindFile(LPCTSTR pattern) {
     Close();
-    std::string full = pattern ? pattern : "*";
+    std::string full = pattern ? NativePathFromGbk(pattern) : "*";
     size_t slash = full.rfind('/');
     std::string folder = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
     std::string mask = slash == std::string::npos ? full : full.substr(slash + 1);
@@ -119,8 +123,7 @@ BOOL CFileFind::FindNextFile() {
         return FALSE;
     }
     state_->current = state_->names[state_->next++];
-    std::string path = GetFilePath().GetString();
-    if (lstat(path.c_str(), &state_->st) != 0) {
+    if (lstat(NativeFilePath().c_str(), &state_->st) != 0) {
         state_->st = {};
     }
     return state_->next < state_->names.size();
@@ -131,15 +134,18 @@ void CFileFind::Close() {
 }
 
 CString CFileFind::GetFileName() const {
-    return state_ ? CString(state_->current.c_str()) : CString();
+    return state_ ? GbkPathFromNative(state_->current) : CString();
 }
 
 CString CFileFind::GetFilePath() const {
     if (!state_) {
         return CString();
     }
-    std::string path = state_->folder == "/" ? "/" + state_->current : state_->folder + "/" + state_->current;
-    return CString(path.c_str());
+    return GbkPathFromNative(NativeFilePath());
+}
+
+std::string CFileFind::NativeFilePath() const {
+    return state_->folder == "/" ? "/" + state_->current : state_->folder + "/" + state_->current;
 }
 
 CString CFileFind::GetFileTitle() const {
@@ -157,7 +163,7 @@ BOOL CFileFind::IsDots() const {
 }
 
 BOOL CFileFind::IsReadOnly() const {
-    return state_ && access(GetFilePath(), W_OK) != 0;
+    return state_ && access(NativeFilePath().c_str(), W_OK) != 0;
 }
 
 ULONGLONG CFileFind::GetLength() const {

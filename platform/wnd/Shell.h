@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // The full path of the running program (module null) into buffer; returns the length copied,
 // 0 on failure. The path comes from /proc/self/exe unless a test set another.
@@ -43,6 +44,7 @@ public:
 
 private:
     struct State;
+    std::string NativeFilePath() const;
     std::unique_ptr<State> state_;
 };
 
