@@ -835,6 +835,8 @@ int CFileDialog::DoModal() {
     QFileDialog dialog(nullptr, ToQt(m_ofn.strTitle), ToQt(m_ofn.strInitialDir), filters.join(";;"));
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The program's filter names already show their patterns, as Windows shows them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (!m_ofn.strDefExt.IsEmpty()) {
         dialog.setDefaultSuffix(ToQt(m_ofn.strDefExt));
     }

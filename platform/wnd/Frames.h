@@ -143,6 +143,7 @@ public:
     CMDIChildWnd();
     ~CMDIChildWnd() override;
 
+    using CFrameWnd::Create;
     virtual BOOL Create(LPCTSTR className, LPCTSTR windowName,
                         DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = RECT{},
                         CMDIFrameWnd* parent = nullptr, CCreateContext* context = nullptr);
@@ -221,6 +222,7 @@ public:
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = TBSTYLE_FLAT,
                   DWORD style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT borders = RECT{},
                   UINT id = AFX_IDW_TOOLBAR);
+    using CControlBar::Create;
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
     // Loads the tool bar resource `id` (registered with AfxRegisterToolBarResource).
     BOOL LoadToolBar(UINT id);
@@ -271,6 +273,7 @@ class CStatusBar : public CControlBar {
 public:
     CStatusBar();
     ~CStatusBar() override;
+    using CControlBar::Create;
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT id = AFX_IDW_STATUS_BAR);
     // One pane per id; ID_SEPARATOR is the stretching message pane, other ids take their string

@@ -311,6 +311,7 @@ void SetRichLabel(CWnd* wnd, const CString& html);
 // Common controls used by the engine and the program's bars and dialogs.
 class CStatic : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 
 protected:
@@ -326,6 +327,7 @@ public:
     CListCtrl();
     ~CListCtrl() override;
 
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     int InsertColumn(int column, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
