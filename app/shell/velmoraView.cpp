@@ -36,9 +36,14 @@ void CvelmoraView::OnDraw(CDC* dc) {
     dc->FillRect(&page, &pageBrush);
     CvelmoraDoc* doc = GetDocument();
     if (doc) {
-        CPoint oldOrigin = dc->SetViewportOrg(page.left, page.top);
+        // The engine draws mirrored texts and part figures through world transforms, which need
+        // the advanced mode; text cells stand on the page colour.
+        const int savedState = dc->SaveDC();
+        dc->SetGraphicsMode(GM_ADVANCED);
+        dc->SetBkColor(RGB(204, 232, 207));
+        dc->SetViewportOrg(page.left, page.top);
         zp7107(0, 0, dc, doc->DocumentStore, 1.0, TenthsMmPerPixelX, TenthsMmPerPixelY, 0);
-        dc->SetViewportOrg(oldOrigin.x, oldOrigin.y);
+        dc->RestoreDC(savedState);
     }
 }
 
