@@ -4,7 +4,13 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Frames.h"
 
-class CzpStatusBar : public CStatusBar {};
+class CzpStatusBar : public CStatusBar {
+protected:
+    // The grid, snap and board toggles sink while on; enlarge and shrink always stand out.
+    BOOL IsPaneRaised(int index) const override {
+        return index == 4 || index == 5 || CStatusBar::IsPaneRaised(index);
+    }
+};
 
 class CZpDockBar : public CDockBar {
 public:

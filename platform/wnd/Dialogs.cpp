@@ -110,6 +110,16 @@ void AfxSetMessageBoxHook(MessageBoxHook hook) {
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
     CString caption(AfxGetAppName() ? AfxGetAppName() : "");
+    // Without an icon of its own the framework's box warns for OK and OK/Cancel and asks with the
+    // question icon for Yes/No.
+    if ((type & 0xF0) == 0) {
+        UINT buttons = type & 0x0F;
+        if (buttons == MB_OK || buttons == MB_OKCANCEL) {
+            type |= MB_ICONWARNING;
+        } else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
+            type |= MB_ICONQUESTION;
+        }
+    }
     return ShowMessageBox(AfxGetMainWnd(), CString(text ? text : ""), caption, type);
 }
 

@@ -71,7 +71,8 @@ private:
 using DialogHook = std::function<INT_PTR(CDialog& dialog)>;
 void AfxSetDialogHook(DialogHook hook);
 
-// The framework's message box: the application's title as caption.
+// The framework's message box: the application's title as caption; a type without an icon gets
+// the warning icon for OK and OK/Cancel, the question icon for Yes/No.
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = UINT(-1));
 

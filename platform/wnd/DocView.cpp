@@ -164,7 +164,7 @@ BOOL CDocument::SaveModified() {
     CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
     CString prompt;
     prompt.Format(FrameworkText(AFX_IDP_ASK_TO_SAVE, "是否保存对 %s 的更改?").GetString(), name.GetString());
-    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL)) {
     case IDCANCEL:
         return FALSE;
     case IDYES:

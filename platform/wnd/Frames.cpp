@@ -1149,9 +1149,13 @@ void CStatusBar::ApplyPaneStyle(Pane& pane) {
     if (!pane.label) {
         return;
     }
+    int index = 0;
+    while (index < GetCount() && panes_[static_cast<size_t>(index)].get() != &pane) {
+        ++index;
+    }
     if (pane.style & SBPS_NOBORDERS) {
         pane.label->setFrameStyle(QFrame::NoFrame);
-    } else if (pane.style & SBPS_POPOUT) {
+    } else if (IsPaneRaised(index)) {
         pane.label->setFrameStyle(QFrame::Panel | QFrame::Raised);
     } else {
         pane.label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -1161,6 +1165,10 @@ void CStatusBar::ApplyPaneStyle(Pane& pane) {
     if (!(pane.style & SBPS_STRETCH)) {
         pane.label->setFixedWidth(pane.width + 8);
     }
+}
+
+BOOL CStatusBar::IsPaneRaised(int index) const {
+    return (GetPaneStyle(index) & SBPS_POPOUT) != 0;
 }
 
 UINT CStatusBar::GetItemID(int index) const {

@@ -296,6 +296,9 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
+    // Whether a pane with borders is framed raised rather than sunken; the framework raises the
+    // pop-out panes.
+    virtual BOOL IsPaneRaised(int index) const;
 
 private:
     struct Pane;

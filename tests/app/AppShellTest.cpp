@@ -9,6 +9,8 @@
 #include "support/StreamBuilder.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +111,9 @@ protected:
         fs::create_directories(folder);
         AfxSetModuleFileNameForTest((folder / "velmora").c_str());
         AfxSetProfileFolder((folder / "config").c_str());
-        AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+        AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT type) {
             messages.push_back(Utf8FromGbk(text));
+            types.push_back(type);
             return answer;
         });
         AfxWinInit();
@@ -142,6 +145,7 @@ protected:
 
     fs::path folder;
     std::vector<std::string> messages;
+    std::vector<UINT> types;
     int answer = IDOK;
     std::unique_ptr<CvelmoraApp> app;
 };
@@ -220,6 +224,7 @@ TEST_F(AppShell, OpenRefusesEmptyDamagedAndExtensionlessFilesAndAcceptsAStreamUn
         if (!c.opens) {
             ASSERT_FALSE(messages.empty()) << c.name;
             EXPECT_EQ(messages.back(), OpenFailure) << c.name;
+            EXPECT_EQ(types.back(), MB_OK | MB_ICONWARNING) << c.name;
         }
     }
     EXPECT_EQ(OpenDocuments(), 2);
@@ -386,6 +391,7 @@ TEST_F(AppShell, ClosingAModifiedDocumentAsksAndFollowsTheAnswer) {
         AfxPumpMessages();
         answer = IDOK;
         EXPECT_EQ(messages.size(), 1u) << c.answer;
+        EXPECT_EQ(types.back(), MB_YESNOCANCEL | MB_ICONQUESTION) << c.answer;
         EXPECT_EQ(OpenDocuments(), c.staysOpen ? 1 : 0) << c.answer;
         EXPECT_EQ(ReadFile(folder / "plan.zpd") != original, c.fileRewritten) << c.answer;
         app->CloseAllDocuments(TRUE);
@@ -490,4 +496,45 @@ TEST_F(AppShell, RecentFilesSurviveARestart) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), OpenFailure);
     EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
+}
+
+// Grid, snap and board start raised and sink while on; enlarge and shrink always stand out; the
+// spacer has no frame.
+TEST_F(AppShell, StatusPanesShowTheirTogglesAndButtonsByTheirFrames) {
+    ASSERT_TRUE(Start());
+    CzpStatusBar& bar = Frame()->StatusBar;
+    ASSERT_EQ(bar.GetCount(), 13);
+    const UINT ids[] = {ID_SEPARATOR,         ID_INDICATOR_GRID,   ID_INDICATOR_SNAP,   ID_INDICATOR_BOARD,
+                        ID_INDICATOR_ENLARGE, ID_INDICATOR_SHRINK, ID_INDICATOR_SPACER, ID_INDICATOR_ZOOM,
+                        ID_INDICATOR_X,       ID_INDICATOR_Y,      ID_INDICATOR_CAPS,   ID_INDICATOR_NUM,
+                        ID_INDICATOR_SCRL};
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(bar.GetItemID(i), ids[i]) << i;
+    }
+    auto* widget = qobject_cast<QStatusBar*>(bar.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    QList<QLabel*> labels = widget->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 13);
+    auto frameOf = [&](int pane) {
+        const QLabel* label = labels[pane];
+        return label->frameShape() == QFrame::NoFrame ? 0 : label->frameShadow() == QFrame::Raised ? 1 : -1;
+    };
+    struct Case {
+        int pane;
+        int raised; // 1 raised, -1 sunken, 0 no frame
+    } atStart[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 0}, {7, -1}, {8, -1}};
+    for (const Case& c : atStart) {
+        EXPECT_EQ(frameOf(c.pane), c.raised) << c.pane;
+    }
+    EXPECT_EQ(Utf8FromGbk(bar.GetPaneText(4)), " 图像+ ");
+    UINT id, style;
+    int width;
+    bar.GetPaneInfo(6, id, style, width);
+    EXPECT_EQ(style & (SBPS_NOBORDERS | SBPS_DISABLED), SBPS_NOBORDERS | SBPS_DISABLED);
+
+    // The grid turned on and enlarge touched: the toggle sinks, the button stays raised.
+    bar.SetPaneStyle(1, bar.GetPaneStyle(1) & ~SBPS_POPOUT);
+    bar.SetPaneStyle(4, bar.GetPaneStyle(4));
+    EXPECT_EQ(frameOf(1), -1);
+    EXPECT_EQ(frameOf(4), 1);
 }

@@ -1,3 +1,4 @@
+#include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/Wnd.h"
@@ -90,4 +91,28 @@ TEST(WndListCtrl, RowsAndDataLiveWithoutAWindow) {
     EXPECT_EQ(list.GetItemData(7), 0u);
     list.DeleteAllItems();
     EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST(WndMessageBox, TheFrameworksBoxWarnsForOkAndAsksForYesNoUnlessGivenAnIcon) {
+    UINT shown = 0;
+    AfxSetMessageBoxHook([&](const CString&, const CString&, UINT type) {
+        shown = type;
+        return IDOK;
+    });
+    struct Case {
+        UINT given;
+        UINT shown;
+    } cases[] = {
+        {MB_OK, MB_OK | MB_ICONWARNING},
+        {MB_OKCANCEL, MB_OKCANCEL | MB_ICONWARNING},
+        {MB_YESNO, MB_YESNO | MB_ICONQUESTION},
+        {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONQUESTION},
+        {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION},
+        {MB_YESNO | MB_ICONERROR, MB_YESNO | MB_ICONERROR},
+    };
+    for (const Case& c : cases) {
+        AfxMessageBox("text", c.given);
+        EXPECT_EQ(shown, c.shown) << c.given;
+    }
+    AfxSetMessageBoxHook(nullptr);
 }
