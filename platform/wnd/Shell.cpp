@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 
+#include "platform/wnd/Dialogs.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/WinApp.h"
 
@@ -176,6 +177,14 @@ void AfxSetShellOpenHook(ShellOpenHook hook) {
 
 HINSTANCE ShellExecute(void*, LPCTSTR, LPCTSTR file, LPCTSTR, LPCTSTR, int) {
     CString target(file ? file : "");
+    const bool address = target.Find("://") >= 0 || target.Left(7) == "mailto:";
+    if (!address && GetFileAttributes(target) == INVALID_FILE_ATTRIBUTES) {
+        // The shell tells the user itself when the file to open is missing.
+        CString text;
+        text.Format(GbkFromUtf8("找不到文件“%s”。").GetString(), target.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(2));
+    }
     bool opened = false;
     if (TheShellOpenHook()) {
         opened = TheShellOpenHook()(target);
@@ -183,8 +192,7 @@ HINSTANCE ShellExecute(void*, LPCTSTR, LPCTSTR file, LPCTSTR, LPCTSTR, int) {
         AfxWinInit();
         QString text = ToQt(target);
         // An address with a scheme opens as a URL; anything else is a local file.
-        QUrl url =
-            text.contains("://") || text.startsWith("mailto:") ? QUrl(text) : QUrl::fromLocalFile(text);
+        QUrl url = address ? QUrl(text) : QUrl::fromLocalFile(text);
         opened = url.isValid() && QDesktopServices::openUrl(url);
     }
     // The shell's convention: a value above 32 reports success, 2 a file that was not found.

@@ -3,7 +3,8 @@
 // through the desktop.
 //
 // Linux differences: paths use "/" and keep their case; opening goes through the desktop
-// (QDesktopServices), never through a shell command line.
+// (QDesktopServices), never through a shell command line; a missing file is reported, as the
+// shell does.
 
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"

@@ -538,3 +538,31 @@ TEST_F(AppShell, StatusPanesShowTheirTogglesAndButtonsByTheirFrames) {
     EXPECT_EQ(frameOf(1), -1);
     EXPECT_EQ(frameOf(4), 1);
 }
+
+// Help opens the help file beside the program; a missing one is reported and nothing opens.
+TEST_F(AppShell, HelpOpensTheHelpFileBesideTheProgramAndAMissingOneIsReported) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const CString& target) {
+        opened.push_back(Utf8FromGbk(target));
+        return true;
+    });
+    const std::string helpFile = folder.string() + "/velmora 帮助.chm";
+    for (bool present : {false, true}) {
+        if (present) {
+            WriteFile(fs::u8path(helpFile), "help");
+        }
+        opened.clear();
+        messages.clear();
+        Frame()->SendMessage(WM_COMMAND, ID_HELP_CONTENTS, 0);
+        EXPECT_EQ(opened, present ? std::vector<std::string>{helpFile} : std::vector<std::string>{})
+            << present;
+        ASSERT_EQ(messages.size(), present ? 0u : 1u) << present;
+        if (!present) {
+            EXPECT_NE(messages[0].find(helpFile), std::string::npos) << messages[0];
+        }
+    }
+    opened.clear();
+    Frame()->SendMessage(WM_COMMAND, ID_UPDATE_SITE, 0);
+    EXPECT_EQ(opened, std::vector<std::string>{ProductWebAddress});
+}
