@@ -95,6 +95,13 @@ BOOL CDocument::OnOpenDocument(LPCTSTR pathName) {
 BOOL CDocument::OnSaveDocument(LPCTSTR pathName) {
     CString target(pathName);
     CString temporary = target + ".saving~";
+    // The rename below would replace a read-only file, which a save must not do.
+    const DWORD targetAttributes = GetFileAttributes(target);
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY)) {
+        CFileException e(CFileException::accessDenied, 0, pathName);
+        ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
     try {
         CFile file;
         CFileException error;

@@ -75,7 +75,9 @@ DWORD GetFileAttributes(LPCTSTR path) {
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    if (access(native.c_str(), W_OK) != 0) {
+    // A file nobody may write is read-only for every user, root included, as the attribute is on
+    // Windows.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(native.c_str(), W_OK) != 0) {
         attributes |= FILE_ATTRIBUTE_READONLY;
     }
     return attributes;

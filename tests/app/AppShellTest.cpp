@@ -453,6 +453,21 @@ TEST_F(AppShell, ASaveThatCannotCompactLeavesTheOldFileAndReportsIt) {
     EXPECT_FALSE(fs::exists(folder / "plan.zpd.saving~"));
 }
 
+TEST_F(AppShell, ASaveNeverReplacesAReadOnlyFile) {
+    ASSERT_TRUE(Start());
+    const std::string original = ValidStream();
+    WriteFile(folder / "plan.zpd", original);
+    WriteFile(folder / "locked.zpd", "old bytes");
+    fs::permissions(folder / "locked.zpd", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto* doc = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile((folder / "plan.zpd").c_str()));
+    ASSERT_NE(doc, nullptr);
+    messages.clear();
+    EXPECT_FALSE(doc->OnSaveDocument((folder / "locked.zpd").c_str()));
+    EXPECT_EQ(ReadFile(folder / "locked.zpd"), "old bytes");
+    EXPECT_FALSE(messages.empty());
+    fs::permissions(folder / "locked.zpd", fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(AppShell, AboutLinkOpensTheConfiguredAddressThroughTheHook) {
     ASSERT_TRUE(Start());
     std::vector<std::string> opened;
