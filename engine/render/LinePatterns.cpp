@@ -131,29 +131,44 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
     }
 }
 
-void StrokeFitted(double tenthsMmPerPixelX, uint8_t style, uint8_t closeEnd, bool closeWithLineTo,
-                  const CList<tagPOINTF>* path, CDC* dc) {
+// Each stroker lays its own pattern whatever the style; the style only picks the thin or thick unit.
+enum class PatternForm { Dashed, DashDot, DashDotDot };
+
+LinePattern FitForm(PatternForm form, uint8_t style, double tenthsMmPerPixelX, int pointCount) {
+    const PatternScale scale = ScaleFor(tenthsMmPerPixelX, pointCount);
+    switch (form) {
+    case PatternForm::Dashed:
+        return FitDashed(style == 2 ? kThinUnit : kThickUnit, scale, pointCount);
+    case PatternForm::DashDot:
+        return FitDotted(style == 4 ? kThinUnit : kThickUnit, scale, pointCount, kDashDot);
+    case PatternForm::DashDotDot:
+        break;
+    }
+    // The double-dot dash has the thin pen and so the thin unit.
+    return FitDotted(kThinUnit, scale, pointCount, kDashDotDot);
+}
+
+void StrokeFitted(double tenthsMmPerPixelX, PatternForm form, uint8_t style, uint8_t closeEnd,
+                  bool closeWithLineTo, const CList<tagPOINTF>* path, CDC* dc) {
     if (!UsablePixelFactor(tenthsMmPerPixelX) || !path || !dc) {
         return;
     }
-    WalkPattern(FitLinePattern(style, tenthsMmPerPixelX, path->GetCount()), closeEnd == 1, closeWithLineTo,
-                path, dc);
+    const LinePattern pattern = FitForm(form, style, tenthsMmPerPixelX, path->GetCount());
+    WalkPattern(pattern, closeEnd == 1, closeWithLineTo, path, dc);
 }
 
 } // namespace
 
 LinePattern FitLinePattern(uint8_t style, double tenthsMmPerPixelX, int pointCount) {
-    const PatternScale scale = ScaleFor(tenthsMmPerPixelX, pointCount);
     switch (style) {
     case 2:
     case 3:
-        return FitDashed(style == 2 ? kThinUnit : kThickUnit, scale, pointCount);
+        return FitForm(PatternForm::Dashed, style, tenthsMmPerPixelX, pointCount);
     case 4:
     case 5:
-        return FitDotted(style == 4 ? kThinUnit : kThickUnit, scale, pointCount, kDashDot);
+        return FitForm(PatternForm::DashDot, style, tenthsMmPerPixelX, pointCount);
     case 6:
-        // The double-dot dash has the thin pen and so the thin unit.
-        return FitDotted(kThinUnit, scale, pointCount, kDashDotDot);
+        return FitForm(PatternForm::DashDotDot, style, tenthsMmPerPixelX, pointCount);
     default:
         return Solid(pointCount, 2);
     }
@@ -219,17 +234,17 @@ void DensifyPath(const CList<tagPOINTF>* source, CList<tagPOINTF>* destination) 
 
 void StrokeDashed(double tenthsMmPerPixelX, double, uint8_t style, uint8_t closeEnd,
                   const CList<tagPOINTF>* path, CDC* dc) {
-    StrokeFitted(tenthsMmPerPixelX, style, closeEnd, true, path, dc);
+    StrokeFitted(tenthsMmPerPixelX, PatternForm::Dashed, style, closeEnd, true, path, dc);
 }
 
 void StrokeDashDot(double tenthsMmPerPixelX, double, uint8_t style, uint8_t closeEnd,
                    const CList<tagPOINTF>* path, CDC* dc) {
-    StrokeFitted(tenthsMmPerPixelX, style, closeEnd, false, path, dc);
+    StrokeFitted(tenthsMmPerPixelX, PatternForm::DashDot, style, closeEnd, false, path, dc);
 }
 
-void StrokeDashDotDot(double tenthsMmPerPixelX, double, uint8_t, uint8_t closeEnd,
+void StrokeDashDotDot(double tenthsMmPerPixelX, double, uint8_t style, uint8_t closeEnd,
                       const CList<tagPOINTF>* path, CDC* dc) {
-    StrokeFitted(tenthsMmPerPixelX, 6, closeEnd, false, path, dc);
+    StrokeFitted(tenthsMmPerPixelX, PatternForm::DashDotDot, style, closeEnd, false, path, dc);
 }
 
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {

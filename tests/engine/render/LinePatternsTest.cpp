@@ -2,6 +2,7 @@
 #include "engine/render/GeometryKernel.h"
 
 #include "PointLists.h"
+#include "RasterCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,34 @@ TEST(LinePatterns, DensifyStepsOnePixelAtATime) {
     // Absurd coordinates stop at the point cap instead of filling memory.
     std::vector<tagPOINTF> far = Densify({{0, 0}, {3e9f, 0}, {0, 3e9f}});
     EXPECT_EQ(far.size(), static_cast<size_t>(kMaxPrimitivePoints));
+}
+
+TEST(LinePatterns, EachStrokerLaysItsOwnPatternWhateverTheStyle) {
+    // The style only picks the unit: thin for 2 (dashed) and 4 (dash-dot), thick for any other value,
+    // so a stroker never falls back to a solid line or to another stroker's pattern.
+    using Stroker = void (*)(double, double, uint8_t, uint8_t, const CList<tagPOINTF>*, CDC*);
+    auto inkOf = [](Stroker stroke, uint8_t style) {
+        CList<tagPOINTF> ends, path;
+        FillList(&ends, {{0, 2}, {99, 2}});
+        DensifyPath(&ends, &path);
+        RasterCanvas canvas(110, 5);
+        ScopedPen pen(canvas.dc, 1, RGB(0, 0, 0));
+        stroke(kScreen, kScreen, style, 0, &path, &canvas.dc);
+        return canvas.InkInRow(2);
+    };
+    struct Case {
+        Stroker stroke;
+        uint8_t style;
+        uint8_t sameAs;
+    } cases[] = {
+        {StrokeDashed, 0, 3},  {StrokeDashed, 6, 3},     {StrokeDashDot, 0, 5},
+        {StrokeDashDot, 6, 5}, {StrokeDashDotDot, 2, 6}, {StrokeDashDotDot, 5, 6},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> got = inkOf(c.stroke, c.style);
+        EXPECT_EQ(got, inkOf(c.stroke, c.sameAs)) << int(c.style) << " as " << int(c.sameAs);
+        EXPECT_LT(got.size(), 99u) << int(c.style);
+    }
+    EXPECT_NE(inkOf(StrokeDashed, 2), inkOf(StrokeDashed, 3));
+    EXPECT_NE(inkOf(StrokeDashDot, 4), inkOf(StrokeDashDot, 5));
 }
