@@ -1,6 +1,8 @@
 #include "engine/render/StyledPrimitives.h"
 #include "engine/render/Arrowheads.h"
+#include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/LinePatterns.h"
 
 #include "PointLists.h"
 #include "RasterCanvas.h"
@@ -111,6 +113,50 @@ TEST(StyledPrimitives, DashedLineOfHundredPointsInksExactPixels) {
         Concat({Range(0, 14), Range(19, 33), Range(38, 52), Range(57, 71), Range(76, 90), Range(95, 99)});
     EXPECT_EQ(canvas.InkInRow(2), expected);
     EXPECT_EQ(canvas.CountNot(kWhite), static_cast<int>(expected.size()));
+}
+
+TEST(StyledPrimitives, CirclesRunOnWithoutTheEndStretchHalfEllipsesGetIt) {
+    // The same flattened outline stroked with and without the close end: a circle takes the open
+    // form, a half ellipse the closed one. The shapes are chosen so that the two forms differ.
+    struct Case {
+        const char* name;
+        std::function<void(CList<tagPOINTF>*)> flatten;
+        std::function<void(CDC*)> draw;
+        uint8_t closeEnd;
+    } cases[] = {
+        {"circle",
+         [](CList<tagPOINTF>* out) { FlattenArc(100, 100, 40, 0, static_cast<float>(2 * PI), out); },
+         [](CDC* dc) { DrawStyledArc(100, 100, 40, 0, static_cast<float>(2 * PI), 2, kScreen, kScreen, dc); },
+         0},
+        {"half ellipse", [](CList<tagPOINTF>* out) { FlattenEllipse(20, 100, 180, 100, 100, 170, 0, out); },
+         [](CDC* dc) { DrawStyledEllipse(20, 100, 180, 100, 100, 170, 0, 2, kScreen, kScreen, dc); }, 1},
+    };
+    for (const Case& c : cases) {
+        CList<tagPOINTF> outline, dense;
+        c.flatten(&outline);
+        DensifyPath(&outline, &dense);
+        auto stroked = [&](uint8_t closeEnd) {
+            RasterCanvas canvas(200, 200);
+            ScopedPen pen(canvas.dc, 1, kBlack);
+            StrokeDashed(kScreen, kScreen, 2, closeEnd, &dense, &canvas.dc);
+            return canvas.Snapshot();
+        };
+        ASSERT_NE(stroked(0), stroked(1)) << c.name;
+        RasterCanvas canvas(200, 200);
+        ScopedPen pen(canvas.dc, 1, kBlack);
+        c.draw(&canvas.dc);
+        EXPECT_EQ(canvas.Snapshot(), stroked(c.closeEnd)) << c.name;
+    }
+
+    // The circle's pattern starts at angle 0 and runs anticlockwise: its first dash climbs from the
+    // rightmost point.
+    RasterCanvas canvas(200, 200);
+    ScopedPen pen(canvas.dc, 1, kBlack);
+    DrawStyledArc(100, 100, 40, 0, static_cast<float>(2 * PI), 2, kScreen, kScreen, &canvas.dc);
+    EXPECT_EQ(canvas.At(140, 100), kBlack);
+    for (int y = 92; y < 100; ++y) {
+        EXPECT_EQ(canvas.At(139, y), kBlack) << y;
+    }
 }
 
 TEST(StyledPrimitives, DrawingTwiceInXorRestoresTheImage) {
