@@ -31,7 +31,8 @@ void DensifyPath(const CList<tagPOINTF>* source, CList<tagPOINTF>* destination);
 
 // Draw a densified path in the pattern with the DC's current pen. closeEnd 1 draws the end of the
 // path backwards from its last point, so that a line never ends in a gap. A pixel factor that is
-// not finite and positive draws nothing.
+// not finite and positive draws nothing. Each lays its own pattern: the style picks the thin unit
+// (2 for dashes, 4 for dash-dot) or the thick one (any other value); the double-dot dash is thin.
 void StrokeDashed(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
                   const CList<tagPOINTF>* path, CDC* dc);
 void StrokeDashDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
