@@ -14,35 +14,14 @@ namespace {
 constexpr uint32_t AnyKind = 0;
 
 uint8_t SetSelectionWhere(CFile* store, CFile* journal, uint8_t select, uint32_t elementKind) {
-    if (store == nullptr) {
-        return 0;
-    }
-    std::vector<uint32_t> ordinals;
-    try {
-        RecordWalker walker(*store);
-        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
-        while (walker.Next() == WalkStep::Record) {
-            const ElementHeader& header = walker.Header();
-            if (!IsVisibleIn(header.drawingBit, visible) || header.state == StateDeleted ||
-                header.state == select || (elementKind != AnyKind && header.kind != elementKind)) {
-                continue;
-            }
-            walker.WriteState(select);
-            if (journal != nullptr) {
-                ordinals.push_back(walker.Ordinal());
-            }
-        }
-        if (walker.Last() == WalkStep::Damaged) {
-            return 0;
-        }
-    } catch (const CFileException&) {
-        return 0;
-    }
-    if (!ordinals.empty()) {
-        JournalWriter(journal).SelectionChanged(select == StateSelected ? SelectionSet : SelectionCleared,
-                                                ordinals);
-    }
-    return 1;
+    return ChangeVisibleStates(store, journal, select,
+                               [elementKind](const RecordWalker& walker) {
+                                   return elementKind == AnyKind || walker.Kind() == elementKind
+                                              ? RecordChoice::Take
+                                              : RecordChoice::Pass;
+                               })
+               ? 1
+               : 0;
 }
 
 void CopyFont(const FontBlock& stored, FontBlock* out) {
@@ -147,6 +126,45 @@ static_assert(offsetof(AnnotationRecord, font) == offsetof(DimensionRecord, font
 static_assert(offsetof(AnnotationRecord, font) == offsetof(NumberedPointRecord, font));
 
 } // namespace
+
+bool ChangeVisibleStates(CFile* store, CFile* journal, uint8_t state,
+                         const std::function<RecordChoice(const RecordWalker&)>& choose) {
+    if (store == nullptr) {
+        return false;
+    }
+    std::vector<uint32_t> ordinals;
+    try {
+        RecordWalker walker(*store);
+        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
+        while (walker.Next() == WalkStep::Record) {
+            const ElementHeader& header = walker.Header();
+            if (!IsVisibleIn(header.drawingBit, visible) || header.state == StateDeleted ||
+                header.state == state) {
+                continue;
+            }
+            const RecordChoice choice = choose(walker);
+            if (choice == RecordChoice::Stop) {
+                return false;
+            }
+            if (choice == RecordChoice::Take) {
+                walker.WriteState(state);
+                if (journal != nullptr) {
+                    ordinals.push_back(walker.Ordinal());
+                }
+            }
+        }
+        if (walker.Last() == WalkStep::Damaged) {
+            return false;
+        }
+    } catch (const CFileException&) {
+        return false;
+    }
+    if (!ordinals.empty()) {
+        JournalWriter(journal).SelectionChanged(state == StateSelected ? SelectionSet : SelectionCleared,
+                                                ordinals);
+    }
+    return true;
+}
 
 uint8_t ToggleElementSelection(CFile* store, CFile* journal, ToolState* ts) {
     ts->singleSelectionKind = 0;

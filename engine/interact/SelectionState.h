@@ -8,6 +8,9 @@
 #include "platform/base/Files.h"
 
 #include <cstdint>
+#include <functional>
+
+class RecordWalker;
 
 // Toggles the record at ts->snapRecordPos and keeps selectedCount. 0 when the record could not be
 // read.
@@ -26,3 +29,11 @@ void UpdateSelectionInfo(CFile* store, ToolState* ts);
 // With exactly one record selected: its kind and its line, fill and font attributes, for the
 // attribute bar. Otherwise only singleSelectionKind is cleared; the attributes keep their values.
 void UpdateSingleSelection(CFile* store, ToolState* ts);
+
+// The one walk behind every selection change: offers each record visible in the current drawing
+// whose state is not `state` and that is not deleted to `choose`, sets `state` on those it takes,
+// and journals their ordinals as one selection entry. Stop ends the walk as a damaged stream would:
+// the states written stay and nothing is journalled. False when the walk did not complete.
+enum class RecordChoice { Pass, Take, Stop };
+bool ChangeVisibleStates(CFile* store, CFile* journal, uint8_t state,
+                         const std::function<RecordChoice(const RecordWalker&)>& choose);
