@@ -81,30 +81,36 @@ struct PendingEntry {
 template <class Replace>
 bool RewriteSelected(CFile* store, uint32_t kind, std::string_view newData,
                      std::vector<PendingEntry>* pending, Replace replace) {
-    CMemFile scratch(1024);
-    const bool rebuilt = RebuildStream(*store, scratch, [&](const RecordWalker& walker) {
-        if (walker.Header().state != StateSelected || walker.Kind() != kind) {
-            return RecordChange::Copy;
+    try {
+        CMemFile scratch(1024);
+        const bool rebuilt = RebuildStream(*store, scratch, [&](const RecordWalker& walker) {
+            if (walker.Header().state != StateSelected || walker.Kind() != kind) {
+                return RecordChange::Copy;
+            }
+            PendingEntry entry{walker.Ordinal(), {}, {}, {}};
+            if (!ReadVariableBytes(walker, *store, &entry.oldData)) {
+                return RecordChange::Fail;
+            }
+            BYTE fixed[LargestFixedRecordSize];
+            std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
+            replace(fixed, &entry);
+            if (!WriteResizedFixedPart(walker, scratch, fixed, newData.size())) {
+                return RecordChange::Fail;
+            }
+            scratch.Write(newData.data(), static_cast<UINT>(newData.size()));
+            pending->push_back(std::move(entry));
+            return RecordChange::Replaced;
+        });
+        if (!rebuilt) {
+            return false;
         }
-        PendingEntry entry{walker.Ordinal(), {}, {}, {}};
-        if (!ReadVariableBytes(walker, *store, &entry.oldData)) {
-            return RecordChange::Fail;
-        }
-        BYTE fixed[LargestFixedRecordSize];
-        std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
-        replace(fixed, &entry);
-        if (!WriteResizedFixedPart(walker, scratch, fixed, newData.size())) {
-            return RecordChange::Fail;
-        }
-        scratch.Write(newData.data(), static_cast<UINT>(newData.size()));
-        pending->push_back(std::move(entry));
-        return RecordChange::Replaced;
-    });
-    if (!rebuilt) {
+        ReplaceStoreWith(*store, scratch);
+        return true;
+    } catch (const CFileException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    ReplaceStoreWith(*store, scratch);
-    return true;
 }
 
 } // namespace
@@ -219,22 +225,16 @@ bool SetTextRecord(CFile* store, CFile* journal, ToolState* state, FontBlock* fo
     }
     const std::string_view text = state->text.View();
     std::vector<PendingEntry> pending;
-    try {
-        const bool rewritten =
-            RewriteSelected(store, ElementText, text, &pending, [&](BYTE* fixed, PendingEntry* entry) {
-                TextRecord record;
-                std::memcpy(&record, fixed, sizeof(record));
-                entry->fontBefore = record.font;
-                record.font = RecordFontFromCaller(*font, record.font);
-                entry->fontAfter = record.font;
-                std::memcpy(fixed, &record, sizeof(record));
-            });
-        if (!rewritten) {
-            return false;
-        }
-    } catch (const CFileException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
+    const bool rewritten =
+        RewriteSelected(store, ElementText, text, &pending, [&](BYTE* fixed, PendingEntry* entry) {
+            TextRecord record;
+            std::memcpy(&record, fixed, sizeof(record));
+            entry->fontBefore = record.font;
+            record.font = RecordFontFromCaller(*font, record.font);
+            entry->fontAfter = record.font;
+            std::memcpy(fixed, &record, sizeof(record));
+        });
+    if (!rewritten) {
         return false;
     }
     JournalWriter writer(journal);
@@ -278,13 +278,7 @@ bool SetPictureData(CFile* store, CFile* journal, ToolState* state) {
     }
     const std::string_view image = state->pictureBytes.View();
     std::vector<PendingEntry> pending;
-    try {
-        if (!RewriteSelected(store, ElementPicture, image, &pending, [](BYTE*, PendingEntry*) {})) {
-            return false;
-        }
-    } catch (const CFileException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
+    if (!RewriteSelected(store, ElementPicture, image, &pending, [](BYTE*, PendingEntry*) {})) {
         return false;
     }
     JournalWriter writer(journal);
