@@ -1,5 +1,7 @@
 #include "engine/interact/ToolSteps.h"
 
+#include "engine/interact/SelectionState.h"
+#include "engine/interact/Snap.h"
 #include "engine/render/GeometryKernel.h"
 
 #include <cmath>
@@ -284,6 +286,70 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX
         return TwoCircleThirdClick(s, click);
     default:
         // The fill tool's region search is not part of the tool steps.
+        return 0;
+    }
+}
+
+uint8_t EditModeClick(uint32_t /*flags*/, float x, float y, float /*unusedX*/, float /*unusedY*/,
+                      CFile* store, CFile* journal, ToolState* state) {
+    if (!state) {
+        return 0;
+    }
+    ToolState& s = *state;
+    const tagPOINTF click{x, y};
+    if (s.toolCode != ToolPressedOnSelection && s.toolCode != ToolDragging) {
+        s.stepCount = 0;
+    }
+    switch (s.toolCode) {
+    case ToolOnElement:
+        switch (GetSnappedElementStatus(store, state)) {
+        case SnapStatusUnselected:
+            ToggleElementSelection(store, journal, state);
+            s.snapKind = 0;
+            return 1;
+        case SnapStatusSelected:
+            // 1 when the press hit a key point exactly: the drag then moves that one handle.
+            s.stepCount = s.snapKind;
+            s.pressElementKind = s.snapElementKind;
+            s.pressHandle = s.snapHandle;
+            s.pressRecordPos = s.snapRecordPos;
+            s.points[0] = s.snapPoint;
+            s.points[3] = click;
+            s.toolCode = ToolPressedOnSelection;
+            s.actionPhase = PhaseRunning;
+            return 0;
+        default:
+            return 0;
+        }
+    case ToolMoveBaseTaken:
+    case ToolRotateCentreTaken:
+    case ToolMirrorFirstTaken:
+    case ToolWindowSelecting:
+    case ToolPressedOnSelection:
+    case ToolDragging:
+        s.points[1] = click;
+        s.actionPhase = PhaseComplete;
+        return 0;
+    case ToolMoveArmed:
+    case ToolRotateArmed:
+    case ToolMirrorArmed: {
+        const tagPOINTF base = s.snapKind != 0 ? s.snapPoint : click;
+        s.points[0] = base;
+        if (s.toolCode == ToolMirrorArmed) {
+            s.points[2] = base;
+        }
+        s.actionPhase = PhaseRunning;
+        s.toolCode = s.toolCode == ToolMoveArmed     ? ToolMoveBaseTaken
+                     : s.toolCode == ToolRotateArmed ? ToolRotateCentreTaken
+                                                     : ToolMirrorFirstTaken;
+        return 0;
+    }
+    case ToolIdle:
+        s.points[0] = click;
+        s.toolCode = ToolWindowSelecting;
+        s.actionPhase = PhaseRunning;
+        return 0;
+    default:
         return 0;
     }
 }
