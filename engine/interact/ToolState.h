@@ -95,6 +95,17 @@ struct ViewMapping {
     double tenthsMmPerPixelY;
 };
 
+// Where a document point lies on the FeedbackDC, before truncation to whole pixels.
+inline tagPOINTF FeedbackPosition(const ViewMapping& view, tagPOINTF document) {
+    return {static_cast<float>(document.x * view.zoom + view.originX),
+            static_cast<float>(document.y * view.zoom + view.originY)};
+}
+// The inverse, for positions the engine takes back from the screen.
+inline tagPOINTF DocumentPosition(const ViewMapping& view, tagPOINTF feedback) {
+    return {static_cast<float>((feedback.x - view.originX) / view.zoom),
+            static_cast<float>((feedback.y - view.originY) / view.zoom)};
+}
+
 constexpr int ConstructionPointCount = 7;
 
 // The plain fields of the record, kept apart from the list and the strings so that their layout
