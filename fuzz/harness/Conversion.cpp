@@ -46,7 +46,8 @@ void CheckWholeImage(CMemFile& file, bool partFile, size_t inputSize) {
     while ((step = walker->Next()) == WalkStep::Record) {
     }
     FuzzCheck(step == WalkStep::End, "a converted image walks to its EndRecord");
-    FuzzCheck(walker->EndPosition() == file.GetLength(), "nothing follows the EndRecord");
+    // Readers look at an EndRecord's kind alone; an intermediate file's own one is kept as it was.
+    FuzzCheck(walker->Position() + sizeof(EndRecord) == file.GetLength(), "nothing follows the EndRecord");
 }
 
 } // namespace
