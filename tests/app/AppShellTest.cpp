@@ -6,10 +6,12 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Shell.h"
+#include "support/ModalScript.h"
 #include "support/StreamBuilder.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -458,7 +460,8 @@ TEST_F(AppShell, ASaveNeverReplacesAReadOnlyFile) {
     const std::string original = ValidStream();
     WriteFile(folder / "plan.zpd", original);
     WriteFile(folder / "locked.zpd", "old bytes");
-    fs::permissions(folder / "locked.zpd", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder / "locked.zpd",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto* doc = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile((folder / "plan.zpd").c_str()));
     ASSERT_NE(doc, nullptr);
     messages.clear();
@@ -485,6 +488,40 @@ TEST_F(AppShell, AboutLinkOpensTheConfiguredAddressThroughTheHook) {
     app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], ProductWebAddress);
+}
+
+// Help > About is closed as a person closes it: by the mouse or the keyboard, with no window
+// manager. Hovering the link first must not keep the mouse: the click on OK reaches OK.
+TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const CString& target) {
+        opened.push_back(std::string(target.View()));
+        return true;
+    });
+    auto ok = [](QWidget* box) { return DialogControl<QPushButton>(box, IDOK); };
+    const std::pair<const char*, std::function<void(QWidget*)>> cases[] = {
+        {"click OK", [&](QWidget* box) { QTest::mouseClick(ok(box), Qt::LeftButton); }},
+        {"Enter", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Esc", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"hover the link, then click OK",
+         [&](QWidget* box) {
+             QWidget* link = DialogControl(box, IDC_HYPERLINK);
+             ASSERT_NE(link, nullptr);
+             MovePointerOver(link);
+             EXPECT_NE(CWnd::GetCapture(), nullptr) << "the link holds the mouse while hovered";
+             MovePointerOver(ok(box));
+             EXPECT_EQ(CWnd::GetCapture(), nullptr) << "leaving the link lets the mouse go";
+             QTest::mouseClick(ok(box), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        WhenModalShows(act);
+        app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box closed";
+    }
+    EXPECT_TRUE(opened.empty()) << "no click reached the link";
 }
 
 TEST_F(AppShell, RecentFilesSurviveARestart) {
