@@ -1,6 +1,7 @@
 #include "platform/wnd/DocView.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/SafeSave.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/Shell.h"
@@ -94,36 +95,24 @@ BOOL CDocument::OnOpenDocument(LPCTSTR pathName) {
 
 BOOL CDocument::OnSaveDocument(LPCTSTR pathName) {
     CString target(pathName);
-    CString temporary = target + ".saving~";
-    // The rename below would replace a read-only file, which a save must not do.
+    // The rename would replace a read-only file, which a save must not do.
     const DWORD targetAttributes = GetFileAttributes(target);
     if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY)) {
         CFileException e(CFileException::accessDenied, 0, pathName);
         ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
-    try {
-        CFile file;
-        CFileException error;
-        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
-            ReportSaveLoadException(pathName, &error, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-            return FALSE;
-        }
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        file.Flush();
-        file.Close();
-    } catch (const CFileException& e) {
-        std::remove(NativePathFromGbk(temporary).c_str());
-        ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-        return FALSE;
-    }
-    // The rename replaces the old file in one step; until then it stays as it was.
-    if (std::rename(NativePathFromGbk(temporary).c_str(), NativePathFromGbk(target).c_str()) != 0) {
-        std::remove(NativePathFromGbk(temporary).c_str());
-        CFileException e(CFileException::accessDenied, 0, pathName);
-        ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    CFileException error;
+    BOOL saved = SaveFileSafely(
+        target,
+        [this](CFile& file) {
+            CArchive ar(&file, CArchive::store);
+            Serialize(ar);
+            ar.Close();
+        },
+        &error);
+    if (!saved) {
+        ReportSaveLoadException(pathName, &error, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

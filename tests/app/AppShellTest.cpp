@@ -455,6 +455,24 @@ TEST_F(AppShell, ASaveThatCannotCompactLeavesTheOldFileAndReportsIt) {
     EXPECT_FALSE(fs::exists(folder / "plan.zpd.saving~"));
 }
 
+// A link planted under the old temporary name would have sent the drawing elsewhere and left the
+// link in place of the document.
+TEST_F(AppShell, ASaveWritesOnlyTheDocumentAndKeepsItsPermissions) {
+    ASSERT_TRUE(Start());
+    WriteFile(folder / "plan.zpd", ValidStream());
+    fs::permissions(folder / "plan.zpd", fs::perms::owner_read | fs::perms::owner_write);
+    WriteFile(folder / "elsewhere", "someone else's");
+    fs::create_symlink(folder / "elsewhere", folder / "plan.zpd.saving~");
+    auto* doc = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile((folder / "plan.zpd").c_str()));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->OnSaveDocument((folder / "plan.zpd").c_str()));
+    EXPECT_FALSE(fs::is_symlink(folder / "plan.zpd"));
+    EXPECT_NE(zp7101(doc->SaveBuffer, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ReadFile(folder / "plan.zpd").size(), doc->SaveBuffer->GetLength());
+    EXPECT_EQ(ReadFile(folder / "elsewhere"), "someone else's");
+    EXPECT_EQ(fs::status(folder / "plan.zpd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(AppShell, ASaveNeverReplacesAReadOnlyFile) {
     ASSERT_TRUE(Start());
     const std::string original = ValidStream();
