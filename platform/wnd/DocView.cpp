@@ -1,6 +1,7 @@
 #include "platform/wnd/DocView.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FullPath.h"
 #include "platform/base/SafeSave.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/QtBridge.h"
@@ -221,7 +222,7 @@ void CDocument::SetTitle(LPCTSTR title) {
 }
 
 void CDocument::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
-    m_strPathName = pathName ? pathName : "";
+    m_strPathName = AfxFullPath(pathName);
     SetTitle(FileNameOf(m_strPathName));
     if (addToMRU) {
         if (CWinApp* app = AfxGetApp()) {
@@ -514,7 +515,7 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCTSTR pathName, CDocument*
     POSITION pos = GetFirstDocPosition();
     while (pos) {
         CDocument* doc = GetNextDoc(pos);
-        if (doc->GetPathName() == CString(pathName)) {
+        if (AfxComparePath(doc->GetPathName(), pathName)) {
             match = doc;
             return yesAlreadyOpen;
         }
@@ -646,10 +647,12 @@ CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const {
     return m_templateList.GetNext(pos);
 }
 
-CDocument* CDocManager::OpenDocumentFile(LPCTSTR fileName) {
-    if (!fileName || !*fileName) {
+CDocument* CDocManager::OpenDocumentFile(LPCTSTR typedName) {
+    if (!typedName || !*typedName) {
         return nullptr;
     }
+    const CString fullName = AfxFullPath(typedName);
+    LPCTSTR fileName = fullName;
     CDocTemplate* best = nullptr;
     CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
     CDocument* open = nullptr;

@@ -542,6 +542,32 @@ TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
     EXPECT_TRUE(opened.empty()) << "no click reached the link";
 }
 
+// One file is one document however its path is written: typed relative on the command line, by
+// its full path, with "." and ".." steps, or through a link. Two documents of one file would
+// lose one copy's changes on save.
+TEST_F(AppShell, AFileOpensAsOneDocumentWhateverPathNamesIt) {
+    WriteFile(folder / "plan.zpd", ValidStream());
+    fs::create_directories(folder / "sub");
+    fs::create_symlink(folder / "plan.zpd", folder / "link.zpd");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const bool started = Start({CString("plan.zpd")});
+    fs::current_path(before);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(OpenDocuments(), 1);
+    CDocument* doc = app->OpenDocumentFile((folder / "plan.zpd").c_str());
+    const CString full((folder / "plan.zpd").c_str());
+    EXPECT_EQ(doc->GetPathName(), full);
+    for (const fs::path& other :
+         {folder / "sub" / ".." / "plan.zpd", folder / "." / "plan.zpd", folder / "link.zpd"}) {
+        EXPECT_EQ(app->OpenDocumentFile(other.c_str()), doc) << other;
+    }
+    EXPECT_EQ(OpenDocuments(), 1);
+    ASSERT_GE(app->m_pRecentFileList->GetSize(), 1);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], full);
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 1) << "one entry for the one file";
+}
+
 TEST_F(AppShell, RecentFilesSurviveARestart) {
     WriteFile(folder / "plan.zpd", ValidStream());
     ASSERT_TRUE(Start({CString((folder / "plan.zpd").c_str())}));
