@@ -1,5 +1,6 @@
 #include "engine/interact/ToolSteps.h"
 
+#include "engine/interact/ConstructionPreview.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/interact/Snap.h"
 #include "engine/render/GeometryKernel.h"
@@ -96,31 +97,6 @@ uint8_t TwoCircleThirdClick(ToolState& state, tagPOINTF click) {
 }
 
 } // namespace
-
-tagPOINTF SnapSegmentAngle(tagPOINTF from, tagPOINTF to) {
-    if (Same(from, to) || from.x == to.x || from.y == to.y) {
-        return to;
-    }
-    const double a = double(VectorAngle(from.x, from.y, to.x, to.y)) * 180.0 / PI;
-    if ((a > 0 && a < 3) || (a > 177 && a < 183) || (a > 357 && a < 360)) {
-        return {to.x, from.y};
-    }
-    if ((a > 87 && a < 93) || (a > 267 && a < 273)) {
-        return {from.x, to.y};
-    }
-    struct Band {
-        double low, high, target;
-    };
-    constexpr Band diagonals[] = {
-        {43, 47, 45}, {133, 137, 135}, {223, 227, 225}, {313, 317, 315}, {328, 332, 330}};
-    for (const Band& band : diagonals) {
-        if (a > band.low && a < band.high) {
-            RotatePoint(from.x, from.y, static_cast<float>((band.target - a) * PI / 180.0), &to.x, &to.y);
-            break;
-        }
-    }
-    return to;
-}
 
 uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX*/, int32_t /*originY*/,
                              double /*zoom*/, double /*tenthsMmPerPixelX*/, double /*tenthsMmPerPixelY*/,
@@ -254,7 +230,9 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX
         if (Same(click, last)) {
             return 0;
         }
-        s.pointList.AddTail(SnapSegmentAngle(last, click));
+        tagPOINTF taken = click;
+        SnapLineAngle(last.x, last.y, &taken.x, &taken.y);
+        s.pointList.AddTail(taken);
         s.stepCount = 1;
         return 1;
     }

@@ -28,7 +28,3 @@ uint8_t EditModeClick(uint32_t flags, float x, float y, float unusedX, float unu
 // Chooses the lock point of Shift and Ctrl for the element under construction: the last fixed
 // point.
 void UpdateLastPoint(ToolState* state);
-
-// The angle snap of a segment from `from` to `to`: close to level or upright it becomes so, close
-// to a diagonal or to 330 degrees it is turned onto it about `from`; elsewhere it stays.
-tagPOINTF SnapSegmentAngle(tagPOINTF from, tagPOINTF to);
