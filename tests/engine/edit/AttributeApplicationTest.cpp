@@ -8,25 +8,12 @@
 
 namespace {
 
-struct Applied {
-    StreamBuilder builder;
-    std::unique_ptr<CMemFile> store;
+struct Applied : BuiltStream {
     CMemFile journal;
     uint8_t result = 0;
 
-    Applied(const std::vector<Bytes>& records, uint8_t code, const void* value,
-            const DrawingSetBlock& head = ExampleHead())
-        : builder(head) {
-        for (const Bytes& r : records) {
-            builder.Add(r);
-        }
-        store = builder.File();
+    Applied(const std::vector<Bytes>& records, uint8_t code, const void* value) : BuiltStream(records) {
         result = zp7124(code, store.get(), &journal, const_cast<void*>(value));
-    }
-    Bytes Record(size_t i) const {
-        const Bytes all = ContentOf(*store);
-        const auto header = ReadAt<ElementHeader>(all, builder.RecordOffset(i));
-        return RecordIn(all, builder.RecordOffset(i), header.length);
     }
 };
 

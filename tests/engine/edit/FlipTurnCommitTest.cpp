@@ -10,24 +10,11 @@ void ExpectNear(tagPOINTF actual, tagPOINTF expected) {
     EXPECT_NEAR(actual.y, expected.y, 1e-3f);
 }
 
-struct Flipped {
-    StreamBuilder builder;
-    std::unique_ptr<CMemFile> store;
+struct Flipped : BuiltStream {
     CMemFile journal;
 
-    explicit Flipped(const std::vector<Bytes>& records, const DrawingSetBlock& head = ExampleHead())
-        : builder(head) {
-        for (const Bytes& r : records) {
-            builder.Add(r);
-        }
-        store = builder.File();
-    }
+    explicit Flipped(const std::vector<Bytes>& records) : BuiltStream(records) {}
     void Run(uint8_t code) { FlipRotateSelection(code, store.get(), &journal); }
-    Bytes Record(size_t i) const {
-        const Bytes all = ContentOf(*store);
-        const auto header = ReadAt<ElementHeader>(all, builder.RecordOffset(i));
-        return RecordIn(all, builder.RecordOffset(i), header.length);
-    }
 };
 
 int32_t AngleAt(const Bytes& record, size_t font) {

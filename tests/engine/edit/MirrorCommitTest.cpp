@@ -9,18 +9,12 @@
 
 namespace {
 
-struct Mirrored {
-    StreamBuilder builder;
-    std::unique_ptr<CMemFile> store;
+struct Mirrored : BuiltStream {
     CMemFile copy;
     ToolState state;
     RasterCanvas canvas{8, 8};
 
-    Mirrored(const std::vector<Bytes>& records, tagPOINTF p0, tagPOINTF p1) {
-        for (const Bytes& r : records) {
-            builder.Add(r);
-        }
-        store = builder.File();
+    Mirrored(const std::vector<Bytes>& records, tagPOINTF p0, tagPOINTF p1) : BuiltStream(records) {
         const Bytes before = ContentOf(*store);
         state.points[0] = p0;
         state.points[1] = p1;
