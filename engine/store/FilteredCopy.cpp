@@ -7,6 +7,7 @@
 #include "engine/render/TextOutline.h"
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/PartFileSave.h"
+#include "engine/store/RecordData.h"
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
@@ -153,12 +154,12 @@ bool MeasureRecord(const RecordWalker& walker, CFile& source, const Measure& mea
         if (walker.VariableCount() == 0 || walker.VariableCount() >= uint32_t(INT32_MAX)) {
             return true;
         }
-        std::string text(walker.VariableCount(), '\0');
-        walker.SeekToVariableData();
-        if (source.Read(text.data(), static_cast<UINT>(text.size())) != text.size()) {
+        const std::vector<BYTE> text = ReadRecordBytes(walker, source);
+        if (text.size() != walker.VariableCount()) {
             return false;
         }
-        measure.Text(r.anchor, text, r.font, r.flip);
+        measure.Text(r.anchor, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                     r.font, r.flip);
         return true;
     }
     case ElementAnnotation: {
