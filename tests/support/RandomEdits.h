@@ -215,14 +215,16 @@ inline void AppendSample(std::string& out, uint32_t kind, float x, float y, uint
 
 // A stream of `count` records cycling through every kind, over three drawings, some selected and
 // some deleted.
-inline void BuildDocument(CFile& store, int count, uint32_t seed = 1) {
+inline void BuildDocument(CFile& store, int count, uint32_t seed = 1, bool selectSome = true) {
     std::mt19937 rng(seed);
     const DrawingSetBlock head = ThreeDrawings();
     std::string bytes(reinterpret_cast<const char*>(&head), sizeof(head));
     for (int i = 0; i < count; ++i) {
         const uint32_t kind = FirstElementKind + static_cast<uint32_t>(i % ElementKindCount);
         const uint32_t roll = rng() % 10;
-        const uint8_t state = roll < 3 ? StateSelected : roll == 3 ? StateDeleted : StateNormal;
+        const uint8_t state = roll < 3    ? (selectSome ? StateSelected : StateNormal)
+                              : roll == 3 ? StateDeleted
+                                          : StateNormal;
         // Most records are visible in the current drawing (bits 1 and 2), a few belong to drawing 2.
         const uint32_t bitRoll = rng() % 10;
         const uint32_t bit = bitRoll < 5 ? 1 : bitRoll < 9 ? 2 : 4;
@@ -259,7 +261,10 @@ constexpr int EditCount = static_cast<int>(Edit::Count);
 // The state an editing session keeps between operations, as the view does.
 class EditSession {
 public:
-    EditSession(CFile& store, CFile& journal, uint32_t seed) : store_(store), journal_(journal), rng_(seed) {
+    // With fewRecords the commands that select a whole kind or everything select a few records
+    // instead, so that a large document gives a handful of entries per command.
+    EditSession(CFile& store, CFile& journal, uint32_t seed, bool fewRecords = false)
+        : store_(store), journal_(journal), rng_(seed), fewRecords_(fewRecords) {
         dc_.CreateCompatibleDC(nullptr);
         bitmap_.CreateBitmap(16, 16, 1, 32, nullptr);
         previous_ = dc_.SelectObject(&bitmap_);
@@ -348,14 +353,14 @@ public:
             Selection();
             break;
         case Edit::Text: {
-            SelectElementsOfKind(&store_, &journal_, 1, ElementText);
+            SelectKind(ElementText);
             state_.text = CString(std::string_view(Words()));
             FontBlock font = RecordFont(rng_() % 23);
             SetTextRecord(&store_, &journal_, &state_, &font);
             break;
         }
         case Edit::Picture: {
-            SelectElementsOfKind(&store_, &journal_, 1, ElementPicture);
+            SelectKind(ElementPicture);
             std::string image = "\x89PNG";
             image.append(rng_() % 40, '\0');
             image += Words();
@@ -382,7 +387,7 @@ public:
             break;
         case Edit::Label: {
             const uint32_t kinds[3] = {ElementAnnotation, ElementDimension, ElementNumberedPoint};
-            SelectElementsOfKind(&store_, &journal_, 1, kinds[rng_() % 3]);
+            SelectKind(kinds[rng_() % 3]);
             state_.text = CString(std::string_view(Words() + "$"));
             state_.labelNumber = rng_() % 100000;
             FontBlock font{};
@@ -459,12 +464,18 @@ private:
     }
 
     // Adds the records of a random kind to the selection, so that the commands find something.
-    void SelectSomeKind() {
-        SelectElementsOfKind(&store_, &journal_, 1, FirstElementKind + rng_() % ElementKindCount);
+    void SelectSomeKind() { SelectKind(FirstElementKind + rng_() % ElementKindCount); }
+
+    void SelectKind(uint32_t kind) {
+        if (fewRecords_) {
+            SelectFewRecords(kind);
+        } else {
+            SelectElementsOfKind(&store_, &journal_, 1, kind);
+        }
     }
 
     // Clears the selection, then selects one to three visible records by clicking them.
-    void SelectFewRecords() {
+    void SelectFewRecords(uint32_t kind = 0) {
         SetAllSelection(&store_, &journal_, 0);
         std::vector<ULONGLONG> candidates;
         {
@@ -472,7 +483,8 @@ private:
             const uint32_t visible = CurrentVisibilityMask(viewHead_);
             while (walker.Next() == WalkStep::Record) {
                 if (walker.Header().state != StateDeleted &&
-                    IsVisibleIn(walker.Header().drawingBit, visible)) {
+                    IsVisibleIn(walker.Header().drawingBit, visible) &&
+                    (kind == 0 || walker.Kind() == kind)) {
                     candidates.push_back(walker.Position());
                 }
             }
@@ -485,7 +497,11 @@ private:
     }
 
     void Attribute() {
-        SetAllSelection(&store_, &journal_, 1);
+        if (fewRecords_) {
+            SelectFewRecords();
+        } else {
+            SetAllSelection(&store_, &journal_, 1);
+        }
         const uint8_t code = static_cast<uint8_t>(1 + rng_() % 11);
         if (code >= AttributeLineStyle && code <= AttributeLineColour) {
             const PenStyle pen{static_cast<uint8_t>(rng_() % 7), static_cast<uint8_t>(rng_() % 16)};
@@ -504,14 +520,22 @@ private:
     void Selection() {
         switch (rng_() % 3) {
         case 0:
-            SetAllSelection(&store_, &journal_, 1);
+            if (fewRecords_) {
+                SelectFewRecords();
+            } else {
+                SetAllSelection(&store_, &journal_, 1);
+            }
             break;
         case 1:
             SetAllSelection(&store_, &journal_, 0);
             break;
         default:
-            SelectElementsOfKind(&store_, &journal_, static_cast<uint8_t>(rng_() % 2),
-                                 FirstElementKind + rng_() % ElementKindCount);
+            if (fewRecords_) {
+                SelectFewRecords();
+            } else {
+                SelectElementsOfKind(&store_, &journal_, static_cast<uint8_t>(rng_() % 2),
+                                     FirstElementKind + rng_() % ElementKindCount);
+            }
             break;
         }
     }
@@ -519,6 +543,7 @@ private:
     CFile& store_;
     CFile& journal_;
     std::mt19937 rng_;
+    bool fewRecords_;
     CMemFile clipboard_{1024};
     ToolState state_;
     DrawingSetBlock viewHead_{};
