@@ -2,6 +2,7 @@
 
 #include "engine/edit/PointFlips.h"
 #include "engine/interact/SnapCandidates.h"
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/interact/WorkingCopy.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/TextOutline.h"
@@ -10,6 +11,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -141,7 +143,7 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    if (ix < left || ix > right || iy < top || iy > bottom) {
+    if (SnapShortcutsOn() && (ix < left || ix > right || iy < top || iy > bottom)) {
         return false;
     }
     CRgn region;
@@ -149,6 +151,32 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
         return false;
     }
     return region.PtInRegion(ix, iy) != FALSE;
+}
+
+// Laying a text out costs a font and a measurement of every line; most texts lie far from the cursor.
+// No glyph advances more than one em per byte and no line is taller than two ems, so every box lies
+// within that extent of the anchor; turning keeps the distance, and the mirror about the middle of
+// the anchor and the far corner at most doubles it.
+bool TextOutOfReach(POINT cursor, const char* text, uint32_t length, uint8_t flipState, float anchorX,
+                    float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
+    if (!SnapShortcutsOn() || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
+        !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
+        return false;
+    }
+    const auto size = static_cast<int32_t>(std::min<uint32_t>(font.size, INT32_MAX));
+    const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
+    const double em = std::fabs(double(TruncateToInt(emHeight * zoom))) + 1.0;
+    uint32_t lines = 1;
+    uint32_t longest = 0;
+    for (uint32_t i = 0, run = 0; i < length; ++i) {
+        run = text[i] == '\n' ? 0 : run + 1;
+        lines += text[i] == '\n' ? 1 : 0;
+        longest = std::max(longest, run);
+    }
+    // An empty line is measured as one space.
+    const double extent = std::hypot(5.0 + double(longest + 1) * em, 2.0 * em * lines) + 2.0;
+    const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
+    return std::hypot(double(cursor.x) - anchorX, double(cursor.y) - anchorY) > reach;
 }
 
 } // namespace
@@ -203,6 +231,15 @@ bool SnapTestOnSegment(float* a, float* b, int32_t ix, int32_t iy, ToolState* ts
     }
     const uint32_t tolerance = ts->snapTolerance;
     SegmentSearch search{ix, iy, tolerance == 0 ? 1 : int64_t(tolerance), 0, 0};
+    // Truncation moves an end less than a pixel, and every point of the walk lies in the box of the
+    // two ends: a box out of reach leaves the result as it is.
+    if (SnapShortcutsOn()) {
+        const double reach = double(search.best) + 1.0;
+        if (double(ix) <= std::min(a[0], b[0]) - reach || double(ix) >= std::max(a[0], b[0]) + reach ||
+            double(iy) <= std::min(a[1], b[1]) - reach || double(iy) >= std::max(a[1], b[1]) + reach) {
+            return false;
+        }
+    }
     const int32_t x0 = TruncateToInt(a[0]), y0 = TruncateToInt(a[1]);
     const int32_t x1 = TruncateToInt(b[0]), y1 = TruncateToInt(b[1]);
     // Step i of the walk lies i pixels from the start along the longer axis, so only the steps whose
@@ -215,8 +252,9 @@ bool SnapTestOnSegment(float* a, float* b, int32_t ix, int32_t iy, ToolState* ts
     const int64_t cursor = alongX ? ix : iy;
     const int64_t direction = (alongX ? x1 < x0 : y1 < y0) ? -1 : 1;
     const int64_t offset = (cursor - start) * direction;
-    const int64_t first = offset - search.best + 1;
-    const int64_t last = offset + search.best;
+    const bool shortcuts = SnapShortcutsOn();
+    const int64_t first = shortcuts ? offset - search.best + 1 : 0;
+    const int64_t last = shortcuts ? offset + search.best : INT64_MAX;
     if (last > 0 && first < std::max(dx, dy)) {
         if (!LineDDARange(x0, y0, x1, y1, first, last, VisitSegmentPoint,
                           reinterpret_cast<LPARAM>(&search))) {
@@ -257,6 +295,9 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
                  float anchorY, FontBlock* font, double zoom, double tenthsMmPerPixelY, CDC* dc) {
     if (!cursor || !text || !font || !dc || length >= uint32_t(INT32_MAX) || !std::isfinite(anchorX) ||
         !std::isfinite(anchorY)) {
+        return false;
+    }
+    if (TextOutOfReach(*cursor, text, length, flipState, anchorX, anchorY, *font, zoom, tenthsMmPerPixelY)) {
         return false;
     }
     CList<tagPOINTF> corners;

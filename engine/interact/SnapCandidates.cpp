@@ -1,12 +1,14 @@
 #include "engine/interact/SnapCandidates.h"
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/GeometryKernel.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -195,7 +197,7 @@ CandidateOutcome RecordCandidates::Circle() {
     }
     // No point of the polygon lies farther from the centre than the radius and a pixel of truncation.
     const double far = std::hypot(double(c_.ix) - c.x, double(c_.iy) - c.y);
-    if (!(far <= double(radius) + 2.0)) {
+    if (ShortcutBoundsHold({c.x, c.y, radius}) && !(far <= double(radius) + 2.0)) {
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -211,7 +213,8 @@ CandidateOutcome RecordCandidates::Arc() {
     if (Three(32, 40, 48)) {
         return CandidateOutcome::Final;
     }
-    const auto p = Field<ThreePointRecord>(0).points;
+    const auto record = Field<ThreePointRecord>(0);
+    const tagPOINTF* p = record.points;
     float cx = 0, cy = 0, radius = 0, start = 0, end = 0;
     if (!ArcFromThreePoints(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, &cx, &cy, &radius, &start,
                             &end)) {
@@ -224,7 +227,8 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     if (Three(32, 40, 48)) {
         return CandidateOutcome::Final;
     }
-    const auto p = Field<ThreePointRecord>(0).points;
+    const auto record = Field<ThreePointRecord>(0);
+    const tagPOINTF* p = record.points;
     if (SnapTestEllipse(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, full, c_.ix, c_.iy, c_.ts, &position_,
                         kind_, length_)) {
         return CandidateOutcome::Final;
@@ -236,7 +240,7 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     const double mx = p[0].x + (double(p[1].x) - p[0].x) * 0.5;
     const double my = p[0].y + (double(p[1].y) - p[0].y) * 0.5;
     const double reach = std::max(std::hypot(p[1].x - mx, p[1].y - my), std::hypot(p[2].x - mx, p[2].y - my));
-    if (!(std::hypot(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
+    if (ShortcutBoundsHold({mx, my, reach}) && !(std::hypot(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -282,6 +286,16 @@ CandidateOutcome RecordCandidates::Rectangle() {
         }
     }
 
+    // The outline, rounded corners included, and the inside stay within the box of the corners.
+    const tagPOINTF* q = record.corners;
+    const double reach = (c_.ts->snapTolerance == 0 ? 1.0 : double(c_.ts->snapTolerance)) + 4.0;
+    if (ShortcutBoundsHold({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y}) &&
+        (c_.ix <= std::min({q[0].x, q[1].x, q[2].x, q[3].x}) - reach ||
+         c_.ix >= std::max({q[0].x, q[1].x, q[2].x, q[3].x}) + reach ||
+         c_.iy <= std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - reach ||
+         c_.iy >= std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + reach)) {
+        return CandidateOutcome::Continue;
+    }
     std::vector<tagPOINTF> outline;
     for (int i = 0; i < 4; ++i) {
         const CornerRounding& r = rounding[i];
@@ -311,7 +325,8 @@ CandidateOutcome RecordCandidates::Bezier() {
     if (Four(32, 40, 48, 56)) {
         return CandidateOutcome::Final;
     }
-    const auto p = Field<BezierRecord>(0).points;
+    const auto record = Field<BezierRecord>(0);
+    const tagPOINTF* p = record.points;
     return FinalIf(SnapTestBezier(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, c_.ix,
                                   c_.iy, c_.ts, &position_, kind_, length_));
 }
@@ -379,7 +394,7 @@ CandidateOutcome RecordCandidates::Fill() {
         bottom = any ? std::max(bottom, y) : y;
         any = true;
     }
-    if (!any || c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom) {
+    if (!any || (SnapShortcutsOn() && (c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom))) {
         return CandidateOutcome::Continue;
     }
     CRgn combined;

@@ -2,6 +2,7 @@
 // snapped point lies on the pixels the user sees.
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
@@ -18,16 +19,12 @@ bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
-// Up to this size a shape's float points are within a few hundredths of a pixel of the exact curve, so
-// the distance bounds below hold with a few pixels to spare. Larger shapes are walked in full.
-constexpr double kBoundedMagnitude = 1.0e6;
 // What truncation, the line walk's rounding and float rounding can add to a pixel's distance from
 // the curve.
 constexpr double kRasterSlack = 4.0;
 
 bool Bounded(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(),
-                       [](double v) { return std::fabs(v) < kBoundedMagnitude; });
+    return ShortcutBoundsHold(values);
 }
 
 // The distance below which a segment test can still take a pixel: anything at or beyond it would
@@ -94,6 +91,13 @@ bool SnapTestRayCircleFigure(float centreX, float centreY, float radius1X, float
                              ToolState* ts, uint64_t* recordPos, uint32_t elementKind,
                              uint32_t recordLength) {
     if (subtype > SawTeeth) {
+        return false;
+    }
+    // Rays, polygon edges and circles all lie within the larger radius of the centre.
+    const double outer = std::max(PointDistance(centreX, centreY, radius1X, radius1Y),
+                                  PointDistance(centreX, centreY, radius2X, radius2Y));
+    if (Bounded({centreX, centreY, outer}) &&
+        RingOutOfReach(centreX, centreY, 0.0, outer, kRasterSlack, ix, iy, ts)) {
         return false;
     }
     CList<tagPOINTF> segments;

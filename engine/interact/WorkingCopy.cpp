@@ -1,5 +1,7 @@
 #include "engine/interact/WorkingCopy.h"
 
+#include "engine/interact/SnapShortcuts.h"
+
 #include "engine/store/Compaction.h"
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
@@ -10,7 +12,7 @@ bool BuildWorkingCopy(CFile* store, double zoom, CMemFile* copy) {
     }
     const auto factor = static_cast<float>(zoom);
     // At zoom 1 every product would be its own factor again.
-    if (factor == 1.0f) {
+    if (factor == 1.0f && SnapShortcutsOn()) {
         return true;
     }
     try {
