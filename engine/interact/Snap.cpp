@@ -332,8 +332,59 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
     return false;
 }
 
-void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/, double tenthsMmPerPixelY,
-                   CFile* copy, CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+namespace {
+
+class CopySource : public SnapRecordSource {
+public:
+    explicit CopySource(CFile* copy) : copy_(copy) {}
+    bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) override {
+        return ReadBytes(record, reinterpret_cast<char*>(points), count * uint32_t(sizeof(tagPOINTF)));
+    }
+    bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) override {
+        copy_->Seek(static_cast<LONGLONG>(record.variableAt), CFile::begin);
+        return copy_->Read(bytes, count) == count;
+    }
+
+private:
+    CFile* copy_;
+};
+
+class StoreSource : public SnapRecordSource {
+public:
+    explicit StoreSource(ReversedRecords& records) : records_(records) {}
+    bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) override {
+        ReversedRecords::Record r{};
+        r.header.kind = record.kind;
+        r.variableAt = record.variableAt;
+        return records_.ReadPoints(r, points, count);
+    }
+    bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) override {
+        CFile* store = records_.Store();
+        store->Seek(static_cast<LONGLONG>(record.variableAt), CFile::begin);
+        return store->Read(bytes, count) == count;
+    }
+
+private:
+    ReversedRecords& records_;
+};
+
+bool Examined(const ElementHeader& header, uint32_t selectedOnly, uint32_t visible) {
+    return header.state != StateDeleted && !(selectedOnly == 1 && header.state != StateSelected) &&
+           IsVisibleIn(header.drawingBit, visible);
+}
+
+CandidateOutcome ExamineRecord(const CandidateContext& context, const SnapRecord& record) {
+    ToolState* ts = context.ts;
+    ts->candidateCount[0] = 0;
+    ts->candidateCount[1] = 0;
+    const CandidateOutcome outcome = TestCandidates(context, record);
+    if (ts->candidateCount[1] != 0) {
+        ts->snapHandle = ts->candidateCount[1];
+    }
+    return outcome;
+}
+
+void StartPass(ToolState* ts, uint32_t alignGuides) {
     ts->snapKind = SnapNothing;
     ts->snapStatus = SnapStatusNone;
     ts->snapElementKind = 0;
@@ -342,44 +393,10 @@ void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/
         ts->alignMin[0] = kNoAlignment;
         ts->alignMin[1] = kNoAlignment;
     }
-    if (!copy) {
-        return;
-    }
-    CandidateContext context{TruncateToInt(cx),
-                             TruncateToInt(cy),
-                             ts,
-                             alignGuides,
-                             selectedOnly != 0,
-                             zoom,
-                             tenthsMmPerPixelY,
-                             dc,
-                             copy};
-    bool final = false;
-    try {
-        RecordWalker walker(*copy);
-        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
-        while (!final && walker.Next() == WalkStep::Record) {
-            const ElementHeader& header = walker.Header();
-            if (header.state == StateDeleted || (selectedOnly == 1 && header.state != StateSelected) ||
-                !IsVisibleIn(header.drawingBit, visible)) {
-                continue;
-            }
-            ts->candidateCount[0] = 0;
-            ts->candidateCount[1] = 0;
-            const CandidateOutcome outcome = TestCandidates(context, walker);
-            if (ts->candidateCount[1] != 0) {
-                ts->snapHandle = ts->candidateCount[1];
-            }
-            final = outcome == CandidateOutcome::Final;
-            if (outcome == CandidateOutcome::Damaged) {
-                break;
-            }
-        }
-    } catch (const CFileException&) {
-    }
-    if (final) {
-        return;
-    }
+}
+
+// What a pass that ended without a final hit leaves: a near candidate's point, or the guides.
+void FinishPass(float cx, float cy, ToolState* ts, uint32_t alignGuides) {
     if (ts->snapKind == SnapInside) {
         return;
     }
@@ -402,6 +419,86 @@ void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/
         ts->snapKind = SnapAlignedHorizontal;
         ts->snapPoint = {cx, ts->alignMin[3]};
     }
+}
+
+// The pass of FindSnapPoint over the store's records in copy order, without a copy.
+void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPixelY, ReversedRecords& records,
+                          CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+    StartPass(ts, alignGuides);
+    StoreSource source(records);
+    const CandidateContext context{TruncateToInt(cx),
+                                   TruncateToInt(cy),
+                                   ts,
+                                   alignGuides,
+                                   selectedOnly != 0,
+                                   zoom,
+                                   tenthsMmPerPixelY,
+                                   dc,
+                                   &source};
+    try {
+        for (size_t i = 0; i < records.Count(); ++i) {
+            ReversedRecords::Record r{};
+            if (!records.Read(i, &r)) {
+                break;
+            }
+            if (!Examined(r.header, selectedOnly, records.VisibilityMask())) {
+                continue;
+            }
+            records.Scale(&r);
+            const SnapRecord record{r.copyPosition,  r.fixed,         r.header.kind,
+                                    r.header.length, r.variableCount, r.variableAt};
+            const CandidateOutcome outcome = ExamineRecord(context, record);
+            if (outcome == CandidateOutcome::Final) {
+                return;
+            }
+            if (outcome == CandidateOutcome::Damaged) {
+                break;
+            }
+        }
+    } catch (const CFileException&) {
+    }
+    FinishPass(cx, cy, ts, alignGuides);
+}
+
+} // namespace
+
+void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/, double tenthsMmPerPixelY,
+                   CFile* copy, CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+    StartPass(ts, alignGuides);
+    if (!copy) {
+        return;
+    }
+    CopySource source(copy);
+    const CandidateContext context{TruncateToInt(cx),
+                                   TruncateToInt(cy),
+                                   ts,
+                                   alignGuides,
+                                   selectedOnly != 0,
+                                   zoom,
+                                   tenthsMmPerPixelY,
+                                   dc,
+                                   &source};
+    try {
+        RecordWalker walker(*copy);
+        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
+        while (walker.Next() == WalkStep::Record) {
+            if (!Examined(walker.Header(), selectedOnly, visible)) {
+                continue;
+            }
+            const SnapRecord record{walker.Position(),      walker.Fixed(),
+                                    walker.Kind(),          walker.Header().length,
+                                    walker.VariableCount(), walker.Position() + walker.FixedSize()};
+            const CandidateOutcome outcome = ExamineRecord(context, record);
+            if (outcome == CandidateOutcome::Final) {
+                return;
+            }
+            if (outcome == CandidateOutcome::Damaged) {
+                break;
+            }
+        }
+    } catch (const CFileException&) {
+    }
+    FinishPass(cx, cy, ts, alignGuides);
 }
 
 namespace {
@@ -453,17 +550,36 @@ void UpdateSnapPoint(float x, float y, double zoom, double tenthsMmPerPixelX, do
     if (!store || !ts) {
         return;
     }
+    // The search reads the store's records in the working copy's order and scales them as it reads
+    // them; without the shortcuts it makes the copy itself.
+    const bool direct = SnapShortcutsOn();
+    ReversedRecords records;
     CMemFile copy(1024);
-    if (!BuildWorkingCopy(store, zoom, &copy)) {
-        return;
+    uint64_t headAndBlock = 0;
+    if (direct) {
+        if (!records.Load(store, static_cast<float>(zoom))) {
+            return;
+        }
+        headAndBlock = records.HeadAndBlock();
+    } else {
+        DrawingSetBlock head{};
+        if (!BuildWorkingCopy(store, zoom, &copy) ||
+            (copy.SeekToBegin(), copy.Read(&head, sizeof(head))) != sizeof(head)) {
+            return;
+        }
+        headAndBlock = uint64_t(HeadSize) + head.trailingLength;
     }
     ts->snapTolerance = ts->snapOn == 1 && ts->armedTool != ElementFill ? SnapToleranceOn : 0;
     ts->snapKind = SnapNothing;
     const auto cx = static_cast<float>(x * zoom);
     const auto cy = static_cast<float>(y * zoom);
     auto pass = [&](uint32_t alignGuides, uint32_t selectedOnly) {
-        FindSnapPoint(cx, cy, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY, &copy, dc, ts, alignGuides,
-                      selectedOnly);
+        if (direct) {
+            FindSnapPointInStore(cx, cy, zoom, tenthsMmPerPixelY, records, dc, ts, alignGuides, selectedOnly);
+        } else {
+            FindSnapPoint(cx, cy, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY, &copy, dc, ts, alignGuides,
+                          selectedOnly);
+        }
     };
 
     if (ts->actionPhase == PhaseNone) {
@@ -492,13 +608,8 @@ void UpdateSnapPoint(float x, float y, double zoom, double tenthsMmPerPixelX, do
     }
 
     if (OnElement(ts->snapKind)) {
-        DrawingSetBlock head{};
-        copy.SeekToBegin();
-        if (copy.Read(&head, sizeof(head)) == sizeof(head)) {
-            ts->snapRecordPos =
-                StorePositionOfCopyRecord(ts->snapRecordPos, ts->snapRecordLength,
-                                          uint64_t(HeadSize) + head.trailingLength, store->GetLength());
-        }
+        ts->snapRecordPos = StorePositionOfCopyRecord(ts->snapRecordPos, ts->snapRecordLength, headAndBlock,
+                                                      store->GetLength());
         if (ts->snapKind == SnapNearKeyPoint) {
             ts->snapKind = SnapKeyPoint;
         } else if (ts->snapKind == SnapNearOutline) {

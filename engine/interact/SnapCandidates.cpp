@@ -24,10 +24,10 @@ constexpr float kNumberLabelOffset = 4.0f;
 
 class RecordCandidates {
 public:
-    RecordCandidates(const CandidateContext& context, const RecordWalker& walker)
-        : c_(context), walker_(walker), position_(walker.Position()), kind_(walker.Kind()),
-          length_(walker.Header().length) {
-        std::memcpy(fixed_, walker.Fixed(), walker.FixedSize());
+    RecordCandidates(const CandidateContext& context, const SnapRecord& record)
+        : c_(context), record_(record), position_(record.position), kind_(record.kind),
+          length_(record.length) {
+        std::memcpy(fixed_, record.fixed, FixedRecordSize(record.kind));
     }
 
     CandidateOutcome Run();
@@ -91,22 +91,12 @@ private:
     bool Filled(size_t fillOffset) const { return Field<uint8_t>(fillOffset) != FillNone; }
 
     bool ReadPoints(std::vector<tagPOINTF>* points) {
-        points->resize(walker_.VariableCount());
-        if (points->empty()) {
-            return true;
-        }
-        walker_.SeekToVariableData();
-        const UINT bytes = static_cast<UINT>(points->size() * sizeof(tagPOINTF));
-        return c_.copy->Read(points->data(), bytes) == bytes;
+        points->resize(record_.variableCount);
+        return points->empty() || c_.source->ReadPoints(record_, points->data(), record_.variableCount);
     }
     bool ReadText(std::string* text) {
-        text->resize(walker_.VariableCount());
-        if (text->empty()) {
-            return true;
-        }
-        walker_.SeekToVariableData();
-        const UINT bytes = static_cast<UINT>(text->size());
-        return c_.copy->Read(text->data(), bytes) == bytes;
+        text->resize(record_.variableCount);
+        return text->empty() || c_.source->ReadBytes(record_, text->data(), record_.variableCount);
     }
     bool InText(const char* text, uint32_t length, uint8_t flip, float x, float y, size_t fontOffset) {
         if (length == 0) {
@@ -146,7 +136,7 @@ private:
     CandidateOutcome RayFigure();
 
     const CandidateContext& c_;
-    const RecordWalker& walker_;
+    const SnapRecord& record_;
     uint64_t position_;
     uint32_t kind_;
     uint32_t length_;
@@ -557,9 +547,9 @@ CandidateOutcome RecordCandidates::Run() {
 
 } // namespace
 
-CandidateOutcome TestCandidates(const CandidateContext& context, const RecordWalker& walker) {
+CandidateOutcome TestCandidates(const CandidateContext& context, const SnapRecord& record) {
     try {
-        return RecordCandidates(context, walker).Run();
+        return RecordCandidates(context, record).Run();
     } catch (const CFileException&) {
         return CandidateOutcome::Damaged;
     }

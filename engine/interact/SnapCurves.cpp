@@ -172,20 +172,19 @@ bool SnapTestBezier(float x0, float y0, float x1, float y1, float x2, float y2, 
          iy <= std::min({y0, y1, y2, y3}) - reach || iy >= std::max({y0, y1, y2, y3}) + reach)) {
         return false;
     }
-    // The subdivision lists both ends of every flat piece, left halves first, down to its depth cap.
-    CList<tagPOINTF> pieces;
-    SubdivideBezier(x0, y0, x1, y1, x2, y2, x3, y3, &pieces);
-    for (POSITION pos = pieces.GetHeadPosition(); pos;) {
-        tagPOINTF a = pieces.GetNext(pos);
-        if (!pos) {
-            break;
-        }
-        tagPOINTF b = pieces.GetNext(pos);
-        if (SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength)) {
+    // The subdivision's leaves, left halves first, down to its depth cap; a piece without a chord
+    // offers nothing.
+    bool hit = false;
+    WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [&](const BezierPiece& piece) {
+        if (piece.noChord) {
             return true;
         }
-    }
-    return false;
+        tagPOINTF a = piece.from;
+        tagPOINTF b = piece.to;
+        hit = SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength);
+        return !hit;
+    });
+    return hit;
 }
 
 bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,
