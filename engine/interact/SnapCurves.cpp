@@ -37,9 +37,11 @@ double Reach(const ToolState* ts) {
 // nearer to the cursor than the current best.
 bool RingOutOfReach(double cx, double cy, double inner, double outer, double pixelSlack, int32_t ix,
                     int32_t iy, const ToolState* ts) {
-    const double d = std::hypot(double(ix) - cx, double(iy) - cy);
+    const double dx = double(ix) - cx, dy = double(iy) - cy;
+    const double d2 = dx * dx + dy * dy;
     const double reach = Reach(ts) + pixelSlack;
-    return d >= outer + reach || d <= inner - reach;
+    const double beyond = outer + reach, within = inner - reach;
+    return d2 >= beyond * beyond || (within > 0.0 && d2 <= within * within);
 }
 
 } // namespace
@@ -200,6 +202,13 @@ bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState*
     }
     SplineCurve spline(nullptr, points, static_cast<int>(points->GetCount()));
     spline.Build();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (spline.EmittedBox(&left, &top, &right, &bottom) && Bounded({left, top, right, bottom})) {
+        const double reach = Reach(ts);
+        if (ix <= left - reach || ix >= right + reach || iy <= top - reach || iy >= bottom + reach) {
+            return false;
+        }
+    }
     const int count = spline.CountPoints();
     if (count < 2) {
         return false;
