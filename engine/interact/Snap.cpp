@@ -153,19 +153,8 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
     return region.PtInRegion(ix, iy) != FALSE;
 }
 
-// Laying a text out costs a font and a measurement of every line; most texts lie far from the cursor.
-// No glyph advances more than one em per byte and no line is taller than two ems, so every box lies
-// within that extent of the anchor; turning keeps the distance, and the mirror about the middle of
-// the anchor and the far corner at most doubles it.
 bool TextOutOfReach(POINT cursor, const char* text, uint32_t length, uint8_t flipState, float anchorX,
                     float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
-    if (!SnapShortcutsOn() || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
-        !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
-        return false;
-    }
-    const auto size = static_cast<int32_t>(std::min<uint32_t>(font.size, INT32_MAX));
-    const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
-    const double em = std::fabs(double(TruncateToInt(emHeight * zoom))) + 1.0;
     uint32_t lines = 1;
     uint32_t longest = 0;
     for (uint32_t i = 0, run = 0; i < length; ++i) {
@@ -173,13 +162,31 @@ bool TextOutOfReach(POINT cursor, const char* text, uint32_t length, uint8_t fli
         lines += text[i] == '\n' ? 1 : 0;
         longest = std::max(longest, run);
     }
-    // An empty line is measured as one space.
-    const double extent = std::hypot(5.0 + double(longest + 1) * em, 2.0 * em * lines) + 2.0;
-    const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
-    return std::hypot(double(cursor.x) - anchorX, double(cursor.y) - anchorY) > reach;
+    return TextBlockOutOfReach(cursor, longest, lines, flipState, anchorX, anchorY, font, zoom,
+                               tenthsMmPerPixelY);
 }
 
 } // namespace
+
+// Laying a text out costs a font and a measurement of every line; most texts lie far from the cursor.
+// No glyph advances more than one em per byte and no line is taller than two ems, so every box lies
+// within that extent of the anchor; turning keeps the distance, and the mirror about the middle of
+// the anchor and the far corner at most doubles it.
+bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uint8_t flipState, float anchorX,
+                         float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
+    if (!SnapShortcutsOn() || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
+        !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
+        return false;
+    }
+    const auto size = static_cast<int32_t>(std::min<uint32_t>(font.size, INT32_MAX));
+    const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
+    const double em = std::fabs(double(TruncateToInt(emHeight * zoom))) + 1.0;
+    // An empty line is measured as one space.
+    const double extent = std::hypot(5.0 + double(longestLine + 1) * em, 2.0 * em * lines) + 2.0;
+    const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
+    const double dx = double(cursor.x) - anchorX, dy = double(cursor.y) - anchorY;
+    return dx * dx + dy * dy > reach * reach;
+}
 
 bool SnapTestPoint(float* point, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,
                    uint32_t elementKind, uint32_t recordLength, uint32_t alignGuides) {

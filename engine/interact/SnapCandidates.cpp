@@ -108,6 +108,21 @@ private:
     }
     // A label field ends at its first zero byte or at the field's end; "$" stands for the displayed
     // number with the record's decimals.
+    // Before a label is formatted: whether even its longest form lies out of reach ("$" becomes at
+    // most a dozen characters; sixteen are counted).
+    bool LabelOutOfReach(size_t offset, size_t size, bool withNumber, uint8_t flip, float x, float y,
+                         size_t fontOffset) const {
+        const char* field = reinterpret_cast<const char*>(fixed_ + offset);
+        const size_t length = strnlen(field, size);
+        uint32_t lines = 1, longest = 0;
+        for (size_t i = 0, run = 0; i < length; ++i) {
+            run = field[i] == '\n' ? 0 : run + (withNumber && field[i] == '$' ? 16 : 1);
+            lines += field[i] == '\n' ? 1 : 0;
+            longest = std::max(longest, static_cast<uint32_t>(run));
+        }
+        return TextBlockOutOfReach(POINT{c_.ix, c_.iy}, longest, lines, flip, x, y,
+                                   Field<FontBlock>(fontOffset), c_.zoom, c_.tenthsMmPerPixelY);
+    }
     std::string Label(size_t offset, size_t size, bool withNumber, uint32_t number, uint8_t decimals) const {
         const char* field = reinterpret_cast<const char*>(fixed_ + offset);
         CString text(field, static_cast<int>(strnlen(field, size)));
@@ -248,11 +263,25 @@ CandidateOutcome RecordCandidates::Rectangle() {
     if (Four(corner, corner + 8, corner + 16, corner + 24)) {
         return CandidateOutcome::Final;
     }
+    // The outline, rounded corners included, and the inside stay within the box of the corners.
+    const tagPOINTF* q = record.corners;
+    const double reach = (c_.ts->snapTolerance == 0 ? 1.0 : double(c_.ts->snapTolerance)) + 4.0;
+    const bool outOfReach =
+        ShortcutBoundsHold({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y}) &&
+        (c_.ix <= std::min({q[0].x, q[1].x, q[2].x, q[3].x}) - reach ||
+         c_.ix >= std::max({q[0].x, q[1].x, q[2].x, q[3].x}) + reach ||
+         c_.iy <= std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - reach ||
+         c_.iy >= std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + reach);
+    const bool selected = record.start.header.state == StateSelected;
+    // The radius handles of a selected rectangle lie outside that box.
+    if (outOfReach && !selected) {
+        return CandidateOutcome::Continue;
+    }
     CornerRounding rounding[4];
     uint8_t results[4];
     RoundRectangleCorners(record.corners, record.radii, rounding, results);
 
-    if (record.start.header.state == StateSelected) {
+    if (selected) {
         // A corner that cannot be rounded has no radius handle but keeps its number.
         for (int i = 0; i < 4; ++i) {
             if (results[i] == 2) {
@@ -276,14 +305,7 @@ CandidateOutcome RecordCandidates::Rectangle() {
         }
     }
 
-    // The outline, rounded corners included, and the inside stay within the box of the corners.
-    const tagPOINTF* q = record.corners;
-    const double reach = (c_.ts->snapTolerance == 0 ? 1.0 : double(c_.ts->snapTolerance)) + 4.0;
-    if (ShortcutBoundsHold({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y}) &&
-        (c_.ix <= std::min({q[0].x, q[1].x, q[2].x, q[3].x}) - reach ||
-         c_.ix >= std::max({q[0].x, q[1].x, q[2].x, q[3].x}) + reach ||
-         c_.iy <= std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - reach ||
-         c_.iy >= std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + reach)) {
+    if (outOfReach) {
         return CandidateOutcome::Continue;
     }
     std::vector<tagPOINTF> outline;
@@ -432,6 +454,10 @@ CandidateOutcome RecordCandidates::Annotation() {
     }
     // The label lies over the leader's end: a hit inside it wins even over a hit on the leader.
     const auto record = Field<AnnotationRecord>(0);
+    if (LabelOutOfReach(offsetof(AnnotationRecord, label), sizeof(record.label), true, record.flip,
+                        record.labelAnchor.x, record.labelAnchor.y, offsetof(AnnotationRecord, font))) {
+        return FinalIf(exact);
+    }
     const std::string label = Label(offsetof(AnnotationRecord, label), sizeof(record.label), true,
                                     record.displayNumber, record.decimals);
     if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip, record.labelAnchor.x,
@@ -469,6 +495,11 @@ CandidateOutcome RecordCandidates::NumberedPoint() {
         return CandidateOutcome::Final;
     }
     const auto record = Field<NumberedPointRecord>(0);
+    const float labelX = static_cast<float>(double(record.point.x) + kNumberLabelOffset);
+    if (LabelOutOfReach(offsetof(NumberedPointRecord, label), sizeof(record.label), true, record.flip, labelX,
+                        record.point.y, offsetof(NumberedPointRecord, font))) {
+        return CandidateOutcome::Continue;
+    }
     const std::string label = Label(offsetof(NumberedPointRecord, label), sizeof(record.label), true,
                                     record.displayNumber, record.decimals);
     if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip,

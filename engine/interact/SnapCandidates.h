@@ -48,5 +48,10 @@ enum class CandidateOutcome {
 
 CandidateOutcome TestCandidates(const CandidateContext& context, const SnapRecord& record);
 
+// True when no line box of a text block with lines of at most `longestLine` bytes can reach the
+// cursor, so that it need not be laid out.
+bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uint8_t flipState, float anchorX,
+                         float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY);
+
 // Whether the truncated cursor lies in the polygon (ALTERNATE filling) over the truncated points.
 bool SnapTestInside(const std::vector<tagPOINTF>& shape, int32_t ix, int32_t iy);
