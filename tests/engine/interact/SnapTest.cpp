@@ -1,5 +1,7 @@
 #include "SnapFixtures.h"
 
+#include "support/FeedbackFixture.h"
+
 #include "engine/render/GeometryKernel.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -547,33 +549,6 @@ TEST(CurveSnap, RayFigureCircles) {
 
 // ---- markers
 
-class XorCanvas {
-public:
-    XorCanvas() {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap_.CreateBitmap(200, 200, 1, 32, nullptr);
-        previous_ = dc.SelectObject(&bitmap_);
-        dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
-        dc.SetROP2(R2_XORPEN);
-    }
-    ~XorCanvas() { dc.SelectObject(previous_); }
-    bool Inked(int x, int y) const { return (dc.GetPixel(x, y) & 0xFFFFFF) != RGB(255, 255, 255); }
-    std::vector<COLORREF> Pixels() const {
-        std::vector<COLORREF> all;
-        for (int y = 0; y < 200; ++y) {
-            for (int x = 0; x < 200; ++x) {
-                all.push_back(dc.GetPixel(x, y));
-            }
-        }
-        return all;
-    }
-    CDC dc;
-
-private:
-    CBitmap bitmap_;
-    CBitmap* previous_ = nullptr;
-};
-
 TEST(SnapMarker, FiguresAtTheSnapPointAndErasedByASecondDraw) {
     struct Case {
         uint8_t kind;
@@ -592,10 +567,9 @@ TEST(SnapMarker, FiguresAtTheSnapPointAndErasedByASecondDraw) {
         {SnapNothing, {}, {{100, 100}}},
     };
     for (const Case& c : cases) {
-        XorCanvas canvas;
+        FeedbackSurface canvas(200, 200);
         CPen* before = canvas.dc.GetCurrentPen();
-        const std::vector<COLORREF> blank = canvas.Pixels();
-        DrawSnapMarker(c.kind, 100, 100, &canvas.dc);
+        DrawSnapMarker(c.kind, 100, 100, canvas.Dc());
         EXPECT_EQ(canvas.dc.GetCurrentPen(), before) << int(c.kind);
         for (POINT p : c.inked) {
             EXPECT_TRUE(canvas.Inked(p.x, p.y)) << int(c.kind) << " at " << p.x << "," << p.y;
@@ -603,8 +577,8 @@ TEST(SnapMarker, FiguresAtTheSnapPointAndErasedByASecondDraw) {
         for (POINT p : c.clear) {
             EXPECT_FALSE(canvas.Inked(p.x, p.y)) << int(c.kind) << " at " << p.x << "," << p.y;
         }
-        DrawSnapMarker(c.kind, 100, 100, &canvas.dc);
-        EXPECT_EQ(canvas.Pixels(), blank) << int(c.kind);
+        DrawSnapMarker(c.kind, 100, 100, canvas.Dc());
+        EXPECT_TRUE(canvas.IsBlank()) << int(c.kind) << ": " << canvas.InkedList();
     }
 }
 
