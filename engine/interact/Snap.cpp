@@ -433,6 +433,7 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
                           CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
     StartPass(ts, alignGuides);
     StoreSource source(records);
+    std::vector<tagPOINTF> points;
     const CandidateContext context{TruncateToInt(cx),
                                    TruncateToInt(cy),
                                    ts,
@@ -441,7 +442,8 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
                                    zoom,
                                    tenthsMmPerPixelY,
                                    dc,
-                                   &source};
+                                   &source,
+                                   &points};
     try {
         for (size_t i = 0; i < records.Count(); ++i) {
             ReversedRecords::Record r{};
@@ -476,6 +478,7 @@ void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/
         return;
     }
     CopySource source(copy);
+    std::vector<tagPOINTF> points;
     const CandidateContext context{TruncateToInt(cx),
                                    TruncateToInt(cy),
                                    ts,
@@ -484,7 +487,8 @@ void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/
                                    zoom,
                                    tenthsMmPerPixelY,
                                    dc,
-                                   &source};
+                                   &source,
+                                   &points};
     try {
         RecordWalker walker(*copy);
         const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;

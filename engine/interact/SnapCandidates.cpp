@@ -170,7 +170,7 @@ CandidateOutcome RecordCandidates::Line() {
 }
 
 CandidateOutcome RecordCandidates::Freehand() {
-    std::vector<tagPOINTF> points;
+    std::vector<tagPOINTF>& points = *c_.points;
     if (!ReadPoints(&points)) {
         return CandidateOutcome::Damaged;
     }
@@ -201,8 +201,8 @@ CandidateOutcome RecordCandidates::Circle() {
         return CandidateOutcome::Continue;
     }
     // No point of the polygon lies farther from the centre than the radius and a pixel of truncation.
-    const double far = std::hypot(double(c_.ix) - c.x, double(c_.iy) - c.y);
-    if (ShortcutBoundsHold({c.x, c.y, radius}) && !(far <= double(radius) + 2.0)) {
+    const double dx = double(c_.ix) - c.x, dy = double(c_.iy) - c.y, within = double(radius) + 2.0;
+    if (ShortcutBoundsHold({c.x, c.y, radius}) && !(dx * dx + dy * dy <= within * within)) {
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -344,7 +344,7 @@ CandidateOutcome RecordCandidates::Bezier() {
 }
 
 CandidateOutcome RecordCandidates::Spline() {
-    std::vector<tagPOINTF> points;
+    std::vector<tagPOINTF>& points = *c_.points;
     if (!ReadPoints(&points)) {
         return CandidateOutcome::Damaged;
     }
@@ -380,7 +380,7 @@ CandidateOutcome RecordCandidates::Text() {
 }
 
 CandidateOutcome RecordCandidates::Fill() {
-    std::vector<tagPOINTF> points;
+    std::vector<tagPOINTF>& points = *c_.points;
     if (!ReadPoints(&points)) {
         return CandidateOutcome::Damaged;
     }
@@ -438,7 +438,7 @@ CandidateOutcome RecordCandidates::Annotation() {
     if (Single(At(offsetof(AnnotationRecord, labelAnchor)))) {
         return CandidateOutcome::Final;
     }
-    std::vector<tagPOINTF> leader;
+    std::vector<tagPOINTF>& leader = *c_.points;
     if (!ReadPoints(&leader)) {
         return CandidateOutcome::Damaged;
     }

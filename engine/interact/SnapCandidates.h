@@ -38,6 +38,7 @@ struct CandidateContext {
     double tenthsMmPerPixelY;
     CDC* dc;
     SnapRecordSource* source;
+    std::vector<tagPOINTF>* points; // scratch for the point list of the record being examined
 };
 
 enum class CandidateOutcome {

@@ -1,7 +1,5 @@
 #include "engine/interact/SnapShortcuts.h"
 
-#include <cmath>
-
 namespace {
 bool shortcuts = true;
 } // namespace
@@ -12,17 +10,4 @@ bool SnapShortcutsOn() {
 
 void SetSnapShortcuts(bool on) {
     shortcuts = on;
-}
-
-bool ShortcutBoundsHold(std::initializer_list<double> coordinates) {
-    constexpr double kBoundedMagnitude = 1.0e6;
-    if (!shortcuts) {
-        return false;
-    }
-    for (double v : coordinates) {
-        if (!(std::fabs(v) < kBoundedMagnitude)) {
-            return false;
-        }
-    }
-    return true;
 }

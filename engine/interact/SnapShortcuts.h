@@ -11,4 +11,15 @@ void SetSnapShortcuts(bool on);
 // Whether a shortcut that bounds a shape by distances may be taken: up to this size a shape's float
 // points are within a few hundredths of a pixel of the exact curve, so the bounds hold with a few
 // pixels to spare. Larger shapes are searched in full.
-bool ShortcutBoundsHold(std::initializer_list<double> coordinates);
+inline bool ShortcutBoundsHold(std::initializer_list<double> coordinates) {
+    constexpr double kBoundedMagnitude = 1.0e6;
+    if (!SnapShortcutsOn()) {
+        return false;
+    }
+    for (double v : coordinates) {
+        if (!(v < kBoundedMagnitude && v > -kBoundedMagnitude)) {
+            return false;
+        }
+    }
+    return true;
+}
