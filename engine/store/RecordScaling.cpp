@@ -84,11 +84,8 @@ uint32_t ScaledFontSize(uint32_t size, float factor) {
 // Point lists are streamed in pieces, so a record of any length is changed without allocation.
 constexpr uint32_t PointChunk = 256;
 
-bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
-    const uint32_t kind = walker.Kind();
+void ChangeFixed(BYTE* fixed, uint32_t kind, const Change& change) {
     const KindGeometry& geometry = Geometry[kind - FirstElementKind];
-    BYTE fixed[LargestFixedRecordSize];
-    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
     for (uint8_t i = 0; i < geometry.pointCount; ++i) {
         auto p = Load<tagPOINTF>(fixed, geometry.pointOffsets[i]);
         change.Apply(p);
@@ -104,10 +101,25 @@ bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change)
         Store(fixed, geometry.fontSizeOffset,
               ScaledFontSize(Load<uint32_t>(fixed, geometry.fontSizeOffset), change.a));
     }
+}
+
+void ChangePoints(tagPOINTF* points, uint32_t count, uint32_t kind, const Change& change) {
+    const bool keepBreaks = kind == ElementFill;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!(keepBreaks && IsFillContourBreak(points[i]))) {
+            change.Apply(points[i]);
+        }
+    }
+}
+
+bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
+    const uint32_t kind = walker.Kind();
+    BYTE fixed[LargestFixedRecordSize];
+    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
+    ChangeFixed(fixed, kind, change);
     walker.WriteFixed(fixed);
 
     if (ShapeOfKind(kind).variable == VariableData::Points) {
-        const bool keepBreaks = kind == ElementFill;
         tagPOINTF points[PointChunk];
         for (uint32_t done = 0; done < walker.VariableCount();) {
             const uint32_t count = std::min(PointChunk, walker.VariableCount() - done);
@@ -117,11 +129,7 @@ bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change)
             if (file.Read(points, bytes) != bytes) {
                 return false;
             }
-            for (uint32_t i = 0; i < count; ++i) {
-                if (!(keepBreaks && IsFillContourBreak(points[i]))) {
-                    change.Apply(points[i]);
-                }
-            }
+            ChangePoints(points, count, kind, change);
             file.Seek(static_cast<LONGLONG>(at), CFile::begin);
             file.Write(points, bytes);
             done += count;
@@ -152,6 +160,16 @@ uint8_t ChangeRecordAt(CFile* file, uint32_t kind, const Change& change) {
 }
 
 } // namespace
+
+void ScaleFixedPart(BYTE* fixed, uint32_t kind, float sx, float sy, bool keepFontSize) {
+    if (IsElementKind(kind)) {
+        ChangeFixed(fixed, kind, Change{true, sx, sy, keepFontSize});
+    }
+}
+
+void ScalePointList(tagPOINTF* points, uint32_t count, uint32_t kind, float sx, float sy) {
+    ChangePoints(points, count, kind, Change{true, sx, sy, true});
+}
 
 bool ScaleWalkedRecord(RecordWalker& walker, CFile& file, float sx, float sy, bool keepFontSize) {
     return ChangeWalkedRecord(walker, file, Change{true, sx, sy, keepFontSize});
