@@ -339,12 +339,6 @@ bool Target::Contains(int x, int y) const {
     return clip_ == nullptr || clipIsRect_ || clip_->contains(QPoint(x, y));
 }
 
-void Target::Plot(int x, int y, uint32_t rgb, int rop) {
-    if (bounds_.contains(x, y)) {
-        PlotInside(x, y, rgb, rop);
-    }
-}
-
 Coverage Cover(const QPainterPath& devicePath, const QRect& limit) {
     Coverage c;
     const QRectF box = devicePath.controlPointRect();

@@ -149,6 +149,74 @@ TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
     EXPECT_EQ(visited.back().y, 1);
 }
 
+TEST(GdiLines, PolylineToDrawsWhatLineToAfterLineToDraws) {
+    // Unit steps (dashes), a zero-length step, long and off-surface segments, in every pen kind.
+    const std::vector<POINT> path = {{10, 10}, {11, 10}, {12, 11},   {12, 11},         {12, 12},
+                                     {40, 30}, {41, 31}, {-500, 60}, {30, 2000000000}, {60, 5}};
+    struct Case {
+        const char* name;
+        int width;
+        int style;
+        int rop;
+        bool shifted;
+    } cases[] = {
+        {"thin", 1, PS_SOLID, R2_COPYPEN, false},        {"wide", 4, PS_SOLID, R2_COPYPEN, false},
+        {"wide xor", 3, PS_SOLID, R2_XORPEN, false},     {"thin dotted", 1, PS_DOT, R2_COPYPEN, false},
+        {"wide shifted", 5, PS_SOLID, R2_COPYPEN, true},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](CDC& dc, bool batched) {
+            CPen pen(c.style, c.width, RGB(200, 30, 90));
+            CPen* previous = dc.SelectObject(&pen);
+            dc.SetROP2(c.rop);
+            if (c.shifted) {
+                dc.SetViewportOrg(3, -2);
+            }
+            dc.MoveTo(5, 8);
+            if (batched) {
+                EXPECT_TRUE(dc.PolylineTo(path.data(), static_cast<int>(path.size())));
+            } else {
+                for (const POINT& p : path) {
+                    dc.LineTo(p);
+                }
+            }
+            EXPECT_EQ(dc.GetCurrentPosition(), CPoint(60, 5));
+            dc.SelectObject(previous);
+        };
+        Canvas one(72, 72), many(72, 72);
+        one.dc.FillSolidRect(10, 10, 30, 20, RGB(10, 120, 200));
+        many.dc.FillSolidRect(10, 10, 30, 20, RGB(10, 120, 200));
+        draw(one.dc, true);
+        draw(many.dc, false);
+        EXPECT_EQ(one.Pixels(), many.Pixels()) << c.name;
+        EXPECT_GT(one.CountNot(kWhite), 600) << c.name;
+    }
+
+    // A wide one-pixel step inks what the stroke of its own two-point polyline does, wherever it lies.
+    for (int width : {2, 3, 6}) {
+        for (POINT at : {POINT{20, 20}, POINT{37, 51}}) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    Canvas step, stroke;
+                    const POINT ends[2] = {at, {at.x + dx, at.y + dy}};
+                    for (Canvas* canvas : {&step, &stroke}) {
+                        CPen pen(PS_SOLID, width, kBlack);
+                        CPen* previous = canvas->dc.SelectObject(&pen);
+                        if (canvas == &step) {
+                            canvas->dc.MoveTo(ends[0]);
+                            canvas->dc.LineTo(ends[1]);
+                        } else {
+                            canvas->dc.Polyline(ends, 2);
+                        }
+                        canvas->dc.SelectObject(previous);
+                    }
+                    EXPECT_EQ(step.Pixels(), stroke.Pixels()) << width << " " << dx << "," << dy;
+                }
+            }
+        }
+    }
+}
+
 // Each primitive, drawn twice in XOR with the same state, must give back the surface exactly.
 TEST(GdiRop, EveryPrimitiveDrawnTwiceInXorRestoresTheImage) {
     const POINT triangle[] = {{5, 5}, {40, 12}, {12, 44}};
@@ -738,4 +806,3 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
 }
 
 } // namespace
-
