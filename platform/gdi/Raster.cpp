@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace raster {
 
@@ -21,38 +22,6 @@ QPolygon RoundPolygon(const QPolygonF& polygon) {
     return out;
 }
 
-namespace {
-
-// One Sutherland-Hodgman pass against an axis-aligned edge; keeps the polygon's fill inside.
-QPolygonF ClipAgainst(const QPolygonF& in, bool vertical, double at, bool keepBelow) {
-    QPolygonF out;
-    if (in.isEmpty()) {
-        return out;
-    }
-    auto inside = [&](const QPointF& p) {
-        const double v = vertical ? p.x() : p.y();
-        return keepBelow ? v <= at : v >= at;
-    };
-    auto cross = [&](const QPointF& a, const QPointF& b) {
-        const double t = vertical ? (at - a.x()) / (b.x() - a.x()) : (at - a.y()) / (b.y() - a.y());
-        return vertical ? QPointF(at, a.y() + t * (b.y() - a.y())) : QPointF(a.x() + t * (b.x() - a.x()), at);
-    };
-    QPointF previous = in.last();
-    for (const QPointF& current : in) {
-        const bool currentIn = inside(current);
-        if (currentIn != inside(previous)) {
-            out << cross(previous, current);
-        }
-        if (currentIn) {
-            out << current;
-        }
-        previous = current;
-    }
-    return out;
-}
-
-} // namespace
-
 QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     constexpr int64_t limit = 1 << 29;
     const int64_t left = std::clamp<int64_t>(std::min(x1, x2), -limit, limit);
@@ -66,48 +35,72 @@ QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 }
 
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
-    QPolygonF clipped = polygon;
-    const QRectF box = polygon.boundingRect();
-    if (!(box.left() >= -kDeviceLimit && box.right() <= kDeviceLimit && box.top() >= -kDeviceLimit &&
-          box.bottom() <= kDeviceLimit)) {
-        clipped = ClipAgainst(clipped, true, -kDeviceLimit, false);
-        clipped = ClipAgainst(clipped, true, kDeviceLimit, true);
-        clipped = ClipAgainst(clipped, false, -kDeviceLimit, false);
-        clipped = ClipAgainst(clipped, false, kDeviceLimit, true);
+    return PolyPolygonRegion(&polygon, 1, rule, nullptr);
+}
+
+QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
+    // Pixels outside the limit are never asked for: only its rows are scanned and crossings left of
+    // it count in its first column. Edges keep their own ends, so every pixel inside comes out as
+    // it would without a limit.
+    QRectF box(-kDeviceLimit, -kDeviceLimit, 2.0 * kDeviceLimit, 2.0 * kDeviceLimit);
+    if (limit != nullptr) {
+        box &= QRectF(limit->left() - 2.0, limit->top() - 2.0, limit->width() + 4.0, limit->height() + 4.0);
     }
-    if (clipped.size() < 3) {
+    if (box.isEmpty()) {
         return QRegion();
     }
-    // Qt's own polygon regions take time in the square of the height; this scan is linear in it.
     // A pixel is inside when its centre is (left and top edges in, right and bottom edges out).
     struct Edge {
         double x0, y0, x1, y1;
         int direction;
     };
     std::vector<Edge> edges;
-    double top = clipped[0].y();
-    double bottom = top;
-    for (qsizetype i = 0; i < clipped.size(); ++i) {
-        QPointF a = clipped[i];
-        QPointF b = clipped[(i + 1) % clipped.size()];
-        top = std::min(top, a.y());
-        bottom = std::max(bottom, a.y());
-        if (a.y() == b.y()) {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -top;
+    double leftmost = top;
+    double rightmost = -top;
+    for (size_t n = 0; n < count; ++n) {
+        const QPolygonF& polygon = polygons[n];
+        if (polygon.size() < 3) {
             continue;
         }
-        int direction = 1;
-        if (a.y() > b.y()) {
-            std::swap(a, b);
-            direction = -1;
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            QPointF a = polygon[i];
+            QPointF b = polygon[(i + 1) % polygon.size()];
+            top = std::min(top, a.y());
+            bottom = std::max(bottom, a.y());
+            leftmost = std::min(leftmost, a.x());
+            rightmost = std::max(rightmost, a.x());
+            if (a.y() == b.y()) {
+                continue;
+            }
+            int direction = 1;
+            if (a.y() > b.y()) {
+                std::swap(a, b);
+                direction = -1;
+            }
+            edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
         }
-        edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
+    }
+    if (edges.empty()) {
+        return QRegion();
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    const int firstRow = TruncateToInt(std::ceil(top - 0.5));
-    const int lastRow = TruncateToInt(std::ceil(bottom - 0.5)) - 1;
+    const int firstRow = TruncateToInt(std::max(std::ceil(top - 0.5), std::floor(box.top())));
+    const int lastRow = TruncateToInt(std::min(std::ceil(bottom - 0.5) - 1, std::ceil(box.bottom())));
+    // Each row counts its crossings into the pixel column where they start to count: a pixel is
+    // inside when the crossings up to its centre are odd in number (or, winding, do not sum to 0).
+    // The sum over a row in column order needs no sorting however many contours cross it.
+    const int left = TruncateToInt(std::max(std::floor(leftmost) - 1, std::floor(box.left())));
+    const int right = TruncateToInt(std::min(std::ceil(rightmost) + 1, std::ceil(box.right())));
+    if (right < left) {
+        return QRegion();
+    }
+    const size_t columns = size_t(int64_t(right) - left + 2);
+    std::vector<int> starts(columns, 0);
+    std::vector<int> touched;
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> spans, previousSpans;
-    std::vector<std::pair<double, int>> crossings;
     std::vector<size_t> active;
     size_t nextEdge = 0;
     size_t bandStart = 0;
@@ -116,8 +109,8 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
         while (nextEdge < edges.size() && edges[nextEdge].y0 <= y) {
             active.push_back(nextEdge++);
         }
-        crossings.clear();
         size_t kept = 0;
+        int lowest = int(columns), highest = -1;
         for (size_t k : active) {
             const Edge& e = edges[k];
             if (e.y1 <= y) {
@@ -125,30 +118,43 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
             }
             active[kept++] = k;
             if (e.y0 <= y) {
-                crossings.push_back({e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.direction});
+                const double x = e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+                const double column = std::clamp(std::ceil(x - 0.5) - left, 0.0, double(columns - 1));
+                const int at = static_cast<int>(column);
+                starts[at] += rule == Qt::OddEvenFill ? 1 : e.direction;
+                lowest = std::min(lowest, at);
+                highest = std::max(highest, at);
+                touched.push_back(at);
             }
         }
         active.resize(kept);
-        std::sort(crossings.begin(), crossings.end());
         spans.clear();
-        int winding = 0;
-        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-            winding += rule == Qt::OddEvenFill ? 1 : crossings[k].second;
-            const bool inside = rule == Qt::OddEvenFill ? (winding & 1) != 0 : winding != 0;
-            if (!inside) {
-                continue;
+        int sum = 0;
+        auto step = [&](int at) {
+            const int was = sum;
+            sum += starts[at];
+            starts[at] = 0;
+            const bool inside = rule == Qt::OddEvenFill ? (sum & 1) != 0 : sum != 0;
+            const bool wasInside = rule == Qt::OddEvenFill ? (was & 1) != 0 : was != 0;
+            if (inside && !wasInside) {
+                spans.push_back({left + at, left + at});
+            } else if (!inside && wasInside) {
+                spans.back().second = left + at;
             }
-            const int left = TruncateToInt(std::ceil(crossings[k].first - 0.5));
-            const int right = TruncateToInt(std::ceil(crossings[k + 1].first - 0.5));
-            if (right <= left) {
-                continue;
+        };
+        // Few crossings over a wide row: visit their columns in order instead of every column.
+        if (touched.size() * 16 < size_t(highest - lowest + 1)) {
+            std::sort(touched.begin(), touched.end());
+            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+            for (int at : touched) {
+                step(at);
             }
-            if (!spans.empty() && spans.back().second >= left) {
-                spans.back().second = std::max(spans.back().second, right);
-            } else {
-                spans.push_back({left, right});
+        } else {
+            for (int at = lowest; at <= highest; ++at) {
+                step(at);
             }
         }
+        touched.clear();
         // Rows with the same spans as the row above grow its band instead of starting one.
         if (!spans.empty() && spans == previousSpans && row > firstRow) {
             for (size_t k = bandStart; k < rects.size(); ++k) {

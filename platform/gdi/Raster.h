@@ -32,6 +32,10 @@ QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
 constexpr int kDeviceLimit = 1 << 17;
 // A polygon region with the polygon first cut to the device limit (the fill inside is unchanged).
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule);
+// One region over several polygons filled together by the rule: odd-even makes it the exclusive or
+// of their own fills. With a limit, only the part inside it is built; the time taken follows the
+// rows and edges inside, not the polygons' extent.
+QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit);
 
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
 uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
