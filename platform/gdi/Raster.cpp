@@ -101,39 +101,123 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     std::vector<int> touched;
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> spans, previousSpans;
-    std::vector<size_t> active;
+    // An edge between whole-pixel ends steps from row to row in integers: its column is
+    // x0 + ceil((t dx - dy) / (2 dy)) with t = 2 (row - y0) + 1, the exact value of the formula
+    // below; other edges evaluate the formula on every row.
+    struct Active {
+        int64_t column; // for stepped edges: x0 + quotient - left
+        int64_t remainder, quotientStep, remainderStep, divisor;
+        const Edge* edge;
+        int lastRow; // the last row whose centre lies above the lower end
+        int weight;
+        bool stepped;
+    };
+    constexpr double kWhole = double(int64_t{1} << 40);
+    const int weightOf[2] = {rule == Qt::OddEvenFill ? 1 : -1, 1};
+    auto activate = [&](const Edge& e, int row) {
+        Active a{0,    0, 0, 0, 0, &e, TruncateToInt(std::ceil(e.y1 - 0.5) - 1), weightOf[e.direction > 0],
+                 false};
+        if (e.x0 == std::floor(e.x0) && e.y0 == std::floor(e.y0) && e.x1 == std::floor(e.x1) &&
+            e.y1 == std::floor(e.y1) && std::fabs(e.x0) < kWhole && std::fabs(e.x1) < kWhole &&
+            std::fabs(e.y0) < kWhole && std::fabs(e.y1) < kWhole) {
+            const int64_t x0 = int64_t(e.x0), y0 = int64_t(e.y0);
+            const int64_t dx = int64_t(e.x1) - x0, dy = int64_t(e.y1) - y0;
+            const int64_t divisor = 2 * dy;
+            const __int128 shifted = __int128(2 * (int64_t(row) - y0) + 1) * dx - dy + divisor - 1;
+            __int128 quotient = shifted / divisor;
+            if (quotient * divisor > shifted) {
+                --quotient; // floor, also below zero
+            }
+            int64_t quotientStep = (2 * dx) / divisor;
+            if (quotientStep * divisor > 2 * dx) {
+                --quotientStep;
+            }
+            a.column = int64_t(x0 + quotient - left);
+            a.remainder = int64_t(shifted - quotient * divisor);
+            a.quotientStep = quotientStep;
+            a.remainderStep = 2 * dx - quotientStep * divisor;
+            a.divisor = divisor;
+            a.stepped = true;
+        }
+        return a;
+    };
+    const int64_t lastColumn = int64_t(columns) - 1;
+    // The column where an active edge crosses the centre line y of its current row; moves it on.
+    auto crossing = [&](Active& a, double y) {
+        int64_t column = 0;
+        if (a.stepped) {
+            column = a.column;
+            a.column += a.quotientStep;
+            a.remainder += a.remainderStep;
+            if (a.remainder >= a.divisor) {
+                a.remainder -= a.divisor;
+                ++a.column;
+            }
+        } else {
+            const Edge& e = *a.edge;
+            const double x = e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+            column = int64_t(std::clamp(std::ceil(x - 0.5) - left, -1.0, double(columns)));
+        }
+        return static_cast<int>(std::clamp<int64_t>(column, 0, lastColumn));
+    };
+    // An odd-even region of modest area gathers the parity of each edge's crossings in turn into a
+    // grid of rows and columns; any other keeps the edges crossing the current row.
+    constexpr size_t kMaxGridCells = size_t(1) << 23;
+    const size_t rows = lastRow >= firstRow ? size_t(int64_t(lastRow) - firstRow + 1) : 0;
+    const bool byEdge = rule == Qt::OddEvenFill && rows * columns <= kMaxGridCells;
+    std::vector<uint8_t> grid;
+    if (byEdge) {
+        grid.assign(rows * columns, 0);
+        for (const Edge& e : edges) {
+            const int from = std::max(firstRow, TruncateToInt(std::ceil(e.y0 - 0.5)));
+            Active a = activate(e, from);
+            const int to = std::min(lastRow, a.lastRow);
+            for (int row = from; row <= to; ++row) {
+                grid[size_t(row - firstRow) * columns + size_t(crossing(a, row + 0.5))] ^= 1;
+            }
+        }
+    }
+    std::vector<Active> active;
     size_t nextEdge = 0;
     size_t bandStart = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
         const double y = row + 0.5;
-        while (nextEdge < edges.size() && edges[nextEdge].y0 <= y) {
-            active.push_back(nextEdge++);
-        }
-        size_t kept = 0;
-        int lowest = int(columns), highest = -1;
-        for (size_t k : active) {
-            const Edge& e = edges[k];
-            if (e.y1 <= y) {
-                continue; // finished
+        int lowest = 0, highest = int(lastColumn);
+        uint8_t* parities = byEdge ? grid.data() + size_t(row - firstRow) * columns : nullptr;
+        if (!byEdge) {
+            while (nextEdge < edges.size() && edges[nextEdge].y0 <= y) {
+                active.push_back(activate(edges[nextEdge++], row));
             }
-            active[kept++] = k;
-            if (e.y0 <= y) {
-                const double x = e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
-                const double column = std::clamp(std::ceil(x - 0.5) - left, 0.0, double(columns - 1));
-                const int at = static_cast<int>(column);
-                starts[at] += rule == Qt::OddEvenFill ? 1 : e.direction;
+            lowest = int(columns);
+            highest = -1;
+            size_t kept = 0;
+            for (size_t k = 0; k < active.size(); ++k) {
+                Active& a = active[k];
+                if (a.lastRow < row) {
+                    continue; // finished
+                }
+                const int at = crossing(a, y);
+                if (kept != k) {
+                    active[kept] = a;
+                }
+                ++kept;
+                starts[size_t(at)] += a.weight;
                 lowest = std::min(lowest, at);
                 highest = std::max(highest, at);
                 touched.push_back(at);
             }
+            active.resize(kept);
         }
-        active.resize(kept);
         spans.clear();
         int sum = 0;
         auto step = [&](int at) {
             const int was = sum;
-            sum += starts[at];
-            starts[at] = 0;
+            if (parities != nullptr) {
+                sum ^= parities[at];
+            } else {
+                sum += starts[size_t(at)];
+                starts[size_t(at)] = 0;
+            }
             const bool inside = rule == Qt::OddEvenFill ? (sum & 1) != 0 : sum != 0;
             const bool wasInside = rule == Qt::OddEvenFill ? (was & 1) != 0 : was != 0;
             if (inside && !wasInside) {
@@ -143,7 +227,7 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
             }
         };
         // Few crossings over a wide row: visit their columns in order instead of every column.
-        if (touched.size() * 16 < size_t(highest - lowest + 1)) {
+        if (!byEdge && touched.size() * 16 < size_t(highest - lowest + 1)) {
             std::sort(touched.begin(), touched.end());
             touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
             for (int at : touched) {

@@ -385,6 +385,49 @@ TEST(GdiRegions, TwoContoursCombinedByXorHaveAHole) {
     EXPECT_EQ(canvas.At(5, 20), kRed);
 }
 
+TEST(GdiRegions, ManyContoursFillAsTheExclusiveOrOfEachAndALimitKeepsWhatLiesInside) {
+    // Overlapping triangles and a quadrilateral, one of them far larger than any page.
+    const std::vector<std::vector<POINT>> contours = {
+        {{5, 5}, {60, 12}, {20, 50}},
+        {{30, 0}, {70, 40}, {0, 45}},
+        {{10, 10}, {50, 10}, {50, 50}},
+        {{-9000, -9000}, {9000, 20}, {25, 9000}},
+        {{12, 30}, {40, 18}, {62, 60}, {8, 58}},
+    };
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+    CRgn exclusive;
+    exclusive.CreateRectRgn(0, 0, 0, 0);
+    for (const auto& contour : contours) {
+        points.insert(points.end(), contour.begin(), contour.end());
+        counts.push_back(static_cast<INT>(contour.size()));
+        CRgn one;
+        ASSERT_TRUE(one.CreatePolygonRgn(contour.data(), static_cast<int>(contour.size()), ALTERNATE));
+        exclusive.CombineRgn(&exclusive, &one, RGN_XOR);
+    }
+    CRgn all, limited;
+    ASSERT_TRUE(
+        all.CreatePolyPolygonRgn(points.data(), counts.data(), static_cast<int>(counts.size()), ALTERNATE));
+    const RECT limit{7, 9, 55, 47};
+    ASSERT_TRUE(limited.CreatePolyPolygonRgn(points.data(), counts.data(), static_cast<int>(counts.size()),
+                                             ALTERNATE, &limit));
+    int inside = 0;
+    for (int y = -4; y < 70; ++y) {
+        for (int x = -4; x < 70; ++x) {
+            EXPECT_EQ(all.PtInRegion(x, y), exclusive.PtInRegion(x, y)) << x << "," << y;
+            if (x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom) {
+                EXPECT_EQ(limited.PtInRegion(x, y), all.PtInRegion(x, y)) << x << "," << y;
+                inside += all.PtInRegion(x, y) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(inside, 300);
+    RECT box{};
+    limited.GetRgnBox(&box);
+    EXPECT_GE(box.left, limit.left - 8);
+    EXPECT_LE(box.right, limit.right + 8);
+}
+
 TEST(GdiRegions, FillModeDecidesTheCentreOfAStar) {
     const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
     CRgn alternate, winding;
