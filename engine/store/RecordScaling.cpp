@@ -87,8 +87,7 @@ constexpr uint32_t PointChunk = 256;
 bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
     const uint32_t kind = walker.Kind();
     const KindGeometry& geometry = Geometry[kind - FirstElementKind];
-    BYTE fixed[LargestFixedRecordSize];
-    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
+    BYTE* fixed = walker.FixedForEdit();
     for (uint8_t i = 0; i < geometry.pointCount; ++i) {
         auto p = Load<tagPOINTF>(fixed, geometry.pointOffsets[i]);
         change.Apply(p);
@@ -104,28 +103,49 @@ bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change)
         Store(fixed, geometry.fontSizeOffset,
               ScaledFontSize(Load<uint32_t>(fixed, geometry.fontSizeOffset), change.a));
     }
-    walker.WriteFixed(fixed);
+    walker.WriteEditedFixed();
 
     if (ShapeOfKind(kind).variable == VariableData::Points) {
         const bool keepBreaks = kind == ElementFill;
-        tagPOINTF points[PointChunk];
+        // Plain floats: tagPOINTF's member initialisers would zero the whole chunk on every record.
+        struct StoredPoint {
+            float x, y;
+        };
+        static_assert(sizeof(StoredPoint) == sizeof(tagPOINTF));
+        StoredPoint points[PointChunk];
         for (uint32_t done = 0; done < walker.VariableCount();) {
             const uint32_t count = std::min(PointChunk, walker.VariableCount() - done);
-            const UINT bytes = count * sizeof(tagPOINTF);
+            const UINT bytes = count * sizeof(StoredPoint);
+            // The fixed part's write, and each chunk's, leave the file at the next chunk.
             const ULONGLONG at = walker.Position() + walker.FixedSize() + ULONGLONG(done) * sizeof(tagPOINTF);
-            file.Seek(static_cast<LONGLONG>(at), CFile::begin);
             if (file.Read(points, bytes) != bytes) {
                 return false;
             }
-            for (uint32_t i = 0; i < count; ++i) {
-                if (!(keepBreaks && IsFillContourBreak(points[i]))) {
-                    change.Apply(points[i]);
+            if (keepBreaks) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    tagPOINTF p{points[i].x, points[i].y};
+                    if (!IsFillContourBreak(p)) {
+                        change.Apply(p);
+                        points[i] = {p.x, p.y};
+                    }
+                }
+            } else if (change.scale) {
+                // The common case of every rescale, kept branch-free so that it vectorises.
+                for (uint32_t i = 0; i < count; ++i) {
+                    points[i].x *= change.a;
+                    points[i].y *= change.b;
+                }
+            } else {
+                for (uint32_t i = 0; i < count; ++i) {
+                    points[i].x += change.a;
+                    points[i].y += change.b;
                 }
             }
             file.Seek(static_cast<LONGLONG>(at), CFile::begin);
             file.Write(points, bytes);
             done += count;
         }
+        return true; // behind the last point, which ends the record
     }
     file.Seek(static_cast<LONGLONG>(walker.EndPosition()), CFile::begin);
     return true;
