@@ -327,8 +327,8 @@ void DrawText(const ElementPass& pass, const RecordWalker& walker) {
     if (pass.Emphasised(header)) {
         SelectPenIfMade(pass.dc, pass.hairlinePen);
         pass.dc->SelectStockObject(BLACK_BRUSH);
-        const int ax = TruncateToInt(anchor.x), ay = TruncateToInt(anchor.y);
-        pass.dc->Ellipse(ax - 2, ay - 2, ax + 2, ay + 2);
+        pass.dc->Ellipse(TruncateToIntOffset(anchor.x, -2), TruncateToIntOffset(anchor.y, -2),
+                         TruncateToIntOffset(anchor.x, 2), TruncateToIntOffset(anchor.y, 2));
     }
 }
 
@@ -468,8 +468,8 @@ void DrawNumberedPoint(const ElementPass& pass, const RecordWalker& walker) {
     const tagPOINTF p = pass.Device(r.point);
     DrawLabel(pass, r.start.header, LabelWithNumber(LabelText(r.label), r.displayNumber, r.decimals), r.flip,
               {p.x + 4.0f, p.y}, r.font);
-    const int x = TruncateToInt(p.x), y = TruncateToInt(p.y);
-    DrawDisc(pass, r.pen, x - 1, y - 1, x + 2, y + 2);
+    DrawDisc(pass, r.pen, TruncateToIntOffset(p.x, -1), TruncateToIntOffset(p.y, -1),
+             TruncateToIntOffset(p.x, 2), TruncateToIntOffset(p.y, 2));
 }
 
 void DrawRayFigure(const ElementPass& pass, const RecordWalker& walker) {
@@ -554,4 +554,18 @@ bool DrawElements(uint8_t embedded, uint8_t metafileMode, uint32_t drawingMask, 
     }
     dc->SelectStockObject(BLACK_PEN);
     return step != WalkStep::Damaged;
+}
+
+void RoundedRectangleOutline(const tagPOINTF corners[4], const float radii[4], CList<tagPOINTF>* out) {
+    CornerRounding c[4];
+    uint8_t results[4];
+    RoundRectangleCorners(corners, radii, c, results);
+    for (int i = 0; i < 4; ++i) {
+        const CornerArc arc = ArcOfCorner(c[i], results[i]);
+        if (arc.present) {
+            FlattenArc(arc.cx, arc.cy, arc.radius, arc.start, arc.end, out);
+        }
+        out->AddTail(c[i].firstTangent);
+        out->AddTail(c[(i + 1) % 4].secondTangent);
+    }
 }

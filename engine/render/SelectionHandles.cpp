@@ -109,13 +109,25 @@ void RectangleHandles(const HandleDrawing& draw, const RectangleRecord& r) {
 
 } // namespace
 
+namespace {
+
+// A box of whole-pixel offsets around a truncated point, saturated at the end of the int32 range.
+struct MarkerBox {
+    MarkerBox(tagPOINTF p, int low, int high)
+        : left(TruncateToIntOffset(p.x, low)), top(TruncateToIntOffset(p.y, low)),
+          right(TruncateToIntOffset(p.x, high)), bottom(TruncateToIntOffset(p.y, high)) {}
+    int left, top, right, bottom;
+};
+
+} // namespace
+
 void DrawHandleSquareAt(tagPOINTF point, CDC* dc) {
-    const int x = TruncateToInt(point.x), y = TruncateToInt(point.y);
-    dc->MoveTo(x - 6, y - 6);
-    dc->LineTo(x - 6, y + 7);
-    dc->LineTo(x + 7, y + 7);
-    dc->LineTo(x + 7, y - 6);
-    dc->LineTo(x - 6, y - 6);
+    const MarkerBox box(point, -6, 7);
+    dc->MoveTo(box.left, box.top);
+    dc->LineTo(box.left, box.bottom);
+    dc->LineTo(box.right, box.bottom);
+    dc->LineTo(box.right, box.top);
+    dc->LineTo(box.left, box.top);
 }
 
 void DrawHandleSquare(tagPOINTF* point, double zoom, CDC* dc) {
@@ -127,20 +139,20 @@ void DrawHandleSquare(tagPOINTF* point, double zoom, CDC* dc) {
 void DrawCrossedHandle(tagPOINTF point, CDC* dc, uint8_t penWidth) {
     MarkerPen red(dc, penWidth, kMarkerRed);
     DrawHandleSquareAt(point, dc);
-    const int x = TruncateToInt(point.x), y = TruncateToInt(point.y);
-    dc->MoveTo(x - 6, y - 6);
-    dc->LineTo(x + 6, y + 6);
-    dc->MoveTo(x - 6, y + 6);
-    dc->LineTo(x + 6, y - 6);
+    const MarkerBox box(point, -6, 6);
+    dc->MoveTo(box.left, box.top);
+    dc->LineTo(box.right, box.bottom);
+    dc->MoveTo(box.left, box.bottom);
+    dc->LineTo(box.right, box.top);
 }
 
 void DrawRadiusHandle(tagPOINTF circlePoint, tagPOINTF dotPoint, CDC* dc) {
     MarkerPen red(dc, 2, kMarkerRed);
     dc->SelectStockObject(HOLLOW_BRUSH);
-    const int x = TruncateToInt(circlePoint.x), y = TruncateToInt(circlePoint.y);
-    dc->Ellipse(x - 6, y - 6, x + 6, y + 6);
-    const int dx = TruncateToInt(dotPoint.x), dy = TruncateToInt(dotPoint.y);
-    dc->Ellipse(dx - 1, dy - 1, dx + 1, dy + 1);
+    const MarkerBox circle(circlePoint, -6, 6);
+    dc->Ellipse(circle.left, circle.top, circle.right, circle.bottom);
+    const MarkerBox dot(dotPoint, -1, 1);
+    dc->Ellipse(dot.left, dot.top, dot.right, dot.bottom);
 }
 
 bool DrawSelectionHandles(CDC* dc, const RecordWalker& walker, CFile* stream, double zoom) {

@@ -29,27 +29,16 @@ private:
 
 } // namespace
 
-int32_t TruncateToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= -2147483648.0) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
-
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) {
         return -1;
     }
     const int64_t product = static_cast<int64_t>(a) * b;
     const bool negative = (product < 0) != (c < 0);
-    const uint64_t absProduct = product < 0 ? static_cast<uint64_t>(-product) : static_cast<uint64_t>(product);
-    const uint64_t absDivisor = c < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
+    const uint64_t absProduct =
+        product < 0 ? static_cast<uint64_t>(-product) : static_cast<uint64_t>(product);
+    const uint64_t absDivisor =
+        c < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
     const uint64_t rounded = (absProduct + absDivisor / 2) / absDivisor;
     if (rounded > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
         return -1;

@@ -2,12 +2,25 @@
 // Number conversions that every part of the program shares: the one float-to-int truncation, the
 // 64-bit MulDiv, and formatting and parsing in the C locale whatever the user's locale is.
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
 
 // Truncates toward zero. NaN gives 0; values beyond the int32 range give INT32_MIN or INT32_MAX.
-int32_t TruncateToInt(double value);
+// Inline: every pixel of a drawing passes through it.
+inline int32_t TruncateToInt(double value) {
+    if (!(value > -2147483648.0)) {
+        return value <= -2147483648.0 ? INT32_MIN : 0; // the comparison is false for NaN
+    }
+    return value >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+// The truncated value moved by a whole offset, saturated once: markers drawn a few pixels around a
+// point that already lies at the end of the int32 range stay there instead of wrapping.
+inline int32_t TruncateToIntOffset(double value, int offset) {
+    return std::isnan(value) ? TruncateToInt(double(offset)) : TruncateToInt(std::trunc(value) + offset);
+}
 
 // (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is 0, as on Windows.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);

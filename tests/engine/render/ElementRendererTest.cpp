@@ -245,4 +245,34 @@ TEST(ElementRenderer, DegenerateArcsAndSharpRectangles) {
     EXPECT_EQ(sharp->Count(kBlack, 0, 0, 100, 100), 2 * (70 + 50));
 }
 
+// Markers around points at the end of the coordinate range stay saturated there (a crafted file):
+// the page shows the markers that do fall on it and nothing wraps round to the other side.
+TEST(ElementRenderer, MarkersOfPointsBeyondTheCoordinateRangeStayAtItsEnd) {
+    NumberedPointRecord numbered{};
+    numbered.pen = {LineThinSolid, 0};
+    numbered.point = {3e9f, 50};
+    std::memcpy(numbered.label, "$", 2);
+    TextRecord text{};
+    text.anchor = {-3e9f, 40};
+    struct Case {
+        const char* name;
+        Bytes record;
+    } cases[] = {
+        {"selected line below the range", LineBytes({10, 20}, {60, 1e10f}, StateSelected)},
+        {"selected line above the range", LineBytes({1e10f, -1e10f}, {60, 20}, StateSelected)},
+        {"numbered point far right", RecordBytes(ElementNumberedPoint, numbered, {}, StateSelected)},
+        {"empty text far left", RecordBytes(ElementText, text, {}, StateSelected)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamBuilder stream(ExampleHead());
+        stream.Add(c.record);
+        const auto page = Render(stream.Build(), 1.0, true, 1, "", 100, 100);
+        // Only the handle at the point inside the page may show; a marker that wrapped would land
+        // at the opposite edge.
+        EXPECT_EQ(page->Count(kBlue, 0, 80, 100, 100), 0);
+        EXPECT_EQ(page->Count(kBlue, 80, 0, 100, 100), 0);
+    }
+}
+
 } // namespace
