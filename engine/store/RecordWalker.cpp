@@ -88,7 +88,7 @@ void RecordWalker::SeekToVariableData() const {
 }
 
 void RecordWalker::WriteFixed(const void* bytes) {
-    std::memcpy(fixed_, bytes, fixedSize_);
+    std::memmove(fixed_, bytes, fixedSize_); // `bytes` may be Fixed() itself
     WriteEditedFixed();
 }
 
