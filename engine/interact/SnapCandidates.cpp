@@ -211,7 +211,8 @@ CandidateOutcome RecordCandidates::Arc() {
     if (Three(32, 40, 48)) {
         return CandidateOutcome::Final;
     }
-    const auto p = Field<ThreePointRecord>(0).points;
+    const auto record = Field<ThreePointRecord>(0);
+    const tagPOINTF* p = record.points;
     float cx = 0, cy = 0, radius = 0, start = 0, end = 0;
     if (!ArcFromThreePoints(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, &cx, &cy, &radius, &start,
                             &end)) {
@@ -224,7 +225,8 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     if (Three(32, 40, 48)) {
         return CandidateOutcome::Final;
     }
-    const auto p = Field<ThreePointRecord>(0).points;
+    const auto record = Field<ThreePointRecord>(0);
+    const tagPOINTF* p = record.points;
     if (SnapTestEllipse(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, full, c_.ix, c_.iy, c_.ts, &position_,
                         kind_, length_)) {
         return CandidateOutcome::Final;
@@ -311,7 +313,8 @@ CandidateOutcome RecordCandidates::Bezier() {
     if (Four(32, 40, 48, 56)) {
         return CandidateOutcome::Final;
     }
-    const auto p = Field<BezierRecord>(0).points;
+    const auto record = Field<BezierRecord>(0);
+    const tagPOINTF* p = record.points;
     return FinalIf(SnapTestBezier(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, c_.ix,
                                   c_.iy, c_.ts, &position_, kind_, length_));
 }

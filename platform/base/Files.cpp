@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 int CauseFromErrno(int error) {
     switch (error) {
     case ENOENT:
@@ -36,6 +34,8 @@ int CauseFromErrno(int error) {
         return CFileException::genericException;
     }
 }
+
+namespace {
 
 [[noreturn]] void ThrowErrno(const CString& path) {
     throw CFileException(CauseFromErrno(errno), errno, path);

@@ -44,6 +44,9 @@ public:
     CString m_strFileName;
 };
 
+// The exception cause of a system error number.
+int CauseFromErrno(int error);
+
 class CFile {
 public:
     enum OpenFlags : UINT {
