@@ -85,9 +85,11 @@ TEST(DrawingScripts, EveryKindIsDrawnByItsClicks) {
          },
          2,
          [](const std::vector<Bytes>& r, ViewStandIn&, const char* n) {
-             EXPECT_EQ(r[0].size(), 48u) << n;
-             EXPECT_TRUE(Same(BodyOf<LineRecord>(r[1]).from, {10, 0})) << n;
-             EXPECT_TRUE(Same(BodyOf<LineRecord>(r[1]).to, {10, 10})) << n;
+             LineRecord first{}, second{};
+             first.pen = second.pen = {LineDashDot, 12};
+             first.from = {0, 0}, first.to = {10, 0}, second.from = {10, 0}, second.to = {10, 10};
+             EXPECT_EQ(r[0], RecordBytes(ElementLine, first, {}, StateSelected, 1)) << n;
+             EXPECT_EQ(r[1], RecordBytes(ElementLine, second, {}, StateSelected, 1)) << n;
          }},
         {"freehand line", ElementFreehand,
          [](ViewStandIn& v) {
@@ -268,6 +270,8 @@ TEST(DrawingScripts, EveryKindIsDrawnByItsClicks) {
     for (const auto& script : scripts) {
         ViewStandIn v(StreamWithSelectedLine());
         v.State().selectedCount = 1;
+        v.State().lineStyle = LineDashDot;
+        v.State().lineColour = 12;
         const ULONGLONG firstNew = v.Store().GetLength() - sizeof(EndRecord);
         v.SelectTool(script.tool);
         script.play(v);
