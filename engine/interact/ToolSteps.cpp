@@ -1,5 +1,7 @@
 #include "engine/interact/ToolSteps.h"
 
+#include "engine/interact/FillClicks.h"
+
 #include "engine/render/GeometryKernel.h"
 
 #include <cmath>
@@ -120,9 +122,9 @@ tagPOINTF SnapSegmentAngle(tagPOINTF from, tagPOINTF to) {
     return to;
 }
 
-uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX*/, int32_t /*originY*/,
-                             double /*zoom*/, double /*tenthsMmPerPixelX*/, double /*tenthsMmPerPixelY*/,
-                             CFile* /*store*/, CDC* /*dc*/, ToolState* state) {
+uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t originX, int32_t originY, double zoom,
+                             double tenthsMmPerPixelX, double tenthsMmPerPixelY, CFile* store, CDC* dc,
+                             ToolState* state) {
     if (!state) {
         return 0;
     }
@@ -282,8 +284,10 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX
             return SecondOfThree(s, click);
         }
         return TwoCircleThirdClick(s, click);
+    case ElementFill:
+        return FillToolClick(x, y, ViewMapping{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY}, store,
+                             dc, state);
     default:
-        // The fill tool's region search is not part of the tool steps.
         return 0;
     }
 }
