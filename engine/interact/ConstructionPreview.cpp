@@ -89,7 +89,6 @@ tagPOINTF LastOf(const CList<tagPOINTF>& list) {
     return list.GetTail();
 }
 
-
 void SplineFigure(const tagPOINTF c, const ViewMapping& view, CDC* dc, ToolState* ts) {
     CList<tagPOINTF>& list = ts->pointList;
     if (list.IsEmpty()) {

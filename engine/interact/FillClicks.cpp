@@ -45,8 +45,8 @@ RegionTest ClickInRegion(const CList<tagPOINTF>& contours, int32_t x, int32_t y)
         counts.push_back(open);
     }
     CRgn region;
-    if (counts.empty() ||
-        !region.CreatePolyPolygonRgn(points.data(), counts.data(), static_cast<int>(counts.size()), ALTERNATE)) {
+    if (counts.empty() || !region.CreatePolyPolygonRgn(points.data(), counts.data(),
+                                                       static_cast<int>(counts.size()), ALTERNATE)) {
         return RegionTest::NoRegion;
     }
     return region.PtInRegion(x, y) ? RegionTest::Inside : RegionTest::Outside;
