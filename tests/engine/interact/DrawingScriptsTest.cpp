@@ -462,4 +462,44 @@ TEST(DrawingScripts, ACommandThatSettlesAPendingRotationTakesTheMarkerWithIt) {
     ExpectNoFeedbackFault(v, "rotate");
 }
 
+TEST(DrawingScripts, CancelTakesEveryConstructionOffTheScreenAndWritesNothing) {
+    struct Case {
+        uint32_t tool, option;
+        std::vector<tagPOINTF> clicks;
+    } cases[] = {
+        {ElementLine, 0, {{10, 10}, {50, 10}}},
+        {ElementFreehand, 0, {{10, 10}}},
+        {ElementCircle, 0, {{60, 60}}},
+        {ElementArc, 0, {{10, 40}, {70, 40}}},
+        {ElementEllipse, 0, {{10, 40}, {90, 40}}},
+        {ElementHalfEllipse, 0, {{10, 40}, {90, 40}}},
+        {ElementRectangle, 0, {{20, 20}}},
+        {ElementBezier, 0, {{10, 80}, {30, 20}, {70, 20}}},
+        {ElementSpline, 0, {{10, 80}, {40, 30}}},
+        {ElementAnnotation, 0, {{10, 10}, {40, 60}}},
+        {ElementDimension, 0, {{0, 100}, {100, 150}}},
+        {ElementPicture, 0, {{20, 20}}},
+        {ElementRayFigure, RaysWithCircle, {{60, 60}}},
+        {ElementRayFigure, SawTeeth, {{60, 60}, {90, 60}}},
+    };
+    for (const auto& c : cases) {
+        ViewStandIn v;
+        v.SelectTool(c.tool);
+        v.State().toolOption = c.option;
+        v.State().points[2] = {1.5f, 20};
+        for (tagPOINTF p : c.clicks) {
+            Clicks(v, {p});
+        }
+        v.Move(120, 90);
+        ASSERT_FALSE(v.Surface().IsBlank()) << c.tool;
+        v.RightClick(120, 90);
+        v.Command(CommandCancel);
+        EXPECT_TRUE(v.Surface().IsBlank()) << c.tool << " " << v.Surface().InkedList();
+        EXPECT_EQ(v.RecordsFrom(HeadSize).size(), 1u) << c.tool;
+        EXPECT_EQ(v.State().armedTool, 0u) << c.tool;
+        EXPECT_EQ(v.State().lastTool, c.tool) << c.tool;
+        ExpectNoFeedbackFault(v, "cancel");
+    }
+}
+
 } // namespace
