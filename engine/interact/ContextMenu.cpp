@@ -274,9 +274,7 @@ BYTE Ok(ToolState& s, bool snapped, float lastX, float lastY, const ViewMapping&
                    : 0;
     case ToolPressedOnSelection:
         ToggleElementSelection(store, journal, &s);
-        s.toolCode = ToolIdle;
-        s.actionPhase = PhaseNone;
-        s.snapStatus = SnapStatusUnselected;
+        EndPressOnSelection(s);
         return 1;
     default:
         s.points[1] = snapped ? s.snapPoint : tagPOINTF{lastX, lastY};
@@ -306,9 +304,7 @@ BYTE Cancel(ToolState& s, float lastX, float lastY, const ViewMapping& view, CDC
         break;
     }
     case ToolPressedOnSelection:
-        s.toolCode = ToolIdle;
-        s.actionPhase = PhaseNone;
-        s.snapStatus = SnapStatusUnselected;
+        EndPressOnSelection(s);
         result = 1;
         break;
     default:

@@ -37,13 +37,6 @@ bool TakesSnapPoint(uint8_t code) {
     }
 }
 
-void EndPress(ToolState& state) {
-    state.toolCode = ToolIdle;
-    state.actionPhase = PhaseNone;
-    state.snapKind = 0;
-    state.snapStatus = SnapStatusUnselected;
-}
-
 uint32_t PendingForTool(const ToolState& state) {
     switch (state.armedTool) {
     case ElementLine:
@@ -84,6 +77,13 @@ void DrawStoredSnapMarker(const ToolState& state, const ViewMapping& view, CDC* 
 void DrawPreviewAt(ToolState& state, uint32_t flags, float x, float y, const ViewMapping& view, CDC* dc) {
     DrawConstructionPreview(flags, x, y, view.originX, view.originY, view.zoom, view.tenthsMmPerPixelX,
                             view.tenthsMmPerPixelY, dc, &state);
+}
+
+void EndPressOnSelection(ToolState& state) {
+    state.toolCode = ToolIdle;
+    state.actionPhase = PhaseNone;
+    state.snapKind = 0;
+    state.snapStatus = SnapStatusUnselected;
 }
 
 void ClearSnapMarker(ToolState& state, const ViewMapping& view, CDC* dc) {
@@ -208,7 +208,7 @@ extern "C" DELVANE_API BYTE zp7111(UINT flags, float x, float y, float* lastPoin
     case ToolPressedOnSelection:
         if (s.actionPhase == PhaseComplete) {
             ToggleElementSelection(store, journal, state);
-            EndPress(s);
+            EndPressOnSelection(s);
             result = 1;
         }
         break;
@@ -249,7 +249,7 @@ extern "C" DELVANE_API BYTE zp7112(UINT /*flags*/, float lastX, float lastY, int
         }
         DrawStoredSnapMarker(s, view, dc);
         ToggleElementSelection(store, journal, state);
-        EndPress(s);
+        EndPressOnSelection(s);
         return 1;
     case ToolDragging:
         DrawStoredSnapMarker(s, view, dc);

@@ -15,3 +15,6 @@ void DrawPreviewAt(ToolState& state, uint32_t flags, float x, float y, const Vie
 
 // Erases the marker when one is shown and records that none is.
 void ClearSnapMarker(ToolState& state, const ViewMapping& view, CDC* dc);
+
+// The press on a selected element ends without a drag: back to the idle code, nothing snapped.
+void EndPressOnSelection(ToolState& state);
