@@ -11,6 +11,7 @@ void FuzzStreamEdits(const uint8_t* data, size_t size);
 void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
+void FuzzSnap(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -18,9 +19,7 @@ struct FuzzHarness {
 };
 
 inline constexpr FuzzHarness FuzzHarnesses[] = {
-    {"StreamFuzz", FuzzStreamReaders},
-    {"EditsFuzz", FuzzStreamEdits},
-    {"ImageDecodeFuzz", FuzzPictureDecoder},
-    {"RenderFuzz", FuzzRenderer},
-    {"ConversionFuzz", FuzzConversion},
+    {"StreamFuzz", FuzzStreamReaders},       {"EditsFuzz", FuzzStreamEdits},
+    {"ImageDecodeFuzz", FuzzPictureDecoder}, {"RenderFuzz", FuzzRenderer},
+    {"ConversionFuzz", FuzzConversion},      {"SnapFuzz", FuzzSnap},
 };
