@@ -103,29 +103,49 @@ void ChangeFixed(BYTE* fixed, uint32_t kind, const Change& change) {
     }
 }
 
-void ChangePoints(tagPOINTF* points, uint32_t count, uint32_t kind, const Change& change) {
-    const bool keepBreaks = kind == ElementFill;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!(keepBreaks && IsFillContourBreak(points[i]))) {
-            change.Apply(points[i]);
+// Plain floats in the chunk of a streamed list: tagPOINTF's member initialisers would zero the whole
+// chunk on every record.
+struct StoredPoint {
+    float x, y;
+};
+static_assert(sizeof(StoredPoint) == sizeof(tagPOINTF));
+
+template <class Point> void ChangePoints(Point* points, uint32_t count, uint32_t kind, const Change& change) {
+    if (kind == ElementFill) {
+        for (uint32_t i = 0; i < count; ++i) {
+            tagPOINTF p{points[i].x, points[i].y};
+            if (!IsFillContourBreak(p)) {
+                change.Apply(p);
+                points[i].x = p.x;
+                points[i].y = p.y;
+            }
+        }
+    } else if (change.scale) {
+        // The common case of every rescale, kept branch-free so that it vectorises.
+        for (uint32_t i = 0; i < count; ++i) {
+            points[i].x *= change.a;
+            points[i].y *= change.b;
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            points[i].x += change.a;
+            points[i].y += change.b;
         }
     }
 }
 
 bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
     const uint32_t kind = walker.Kind();
-    BYTE fixed[LargestFixedRecordSize];
-    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
-    ChangeFixed(fixed, kind, change);
-    walker.WriteFixed(fixed);
+    ChangeFixed(walker.FixedForEdit(), kind, change);
+    walker.WriteEditedFixed();
 
     if (ShapeOfKind(kind).variable == VariableData::Points) {
-        tagPOINTF points[PointChunk];
+        StoredPoint points[PointChunk];
         for (uint32_t done = 0; done < walker.VariableCount();) {
             const uint32_t count = std::min(PointChunk, walker.VariableCount() - done);
-            const UINT bytes = count * sizeof(tagPOINTF);
+            const UINT bytes = count * sizeof(StoredPoint);
+            // The fixed part's write, and each chunk's, leave the file at the next chunk.
             const ULONGLONG at = walker.Position() + walker.FixedSize() + ULONGLONG(done) * sizeof(tagPOINTF);
-            file.Seek(static_cast<LONGLONG>(at), CFile::begin);
             if (file.Read(points, bytes) != bytes) {
                 return false;
             }
@@ -134,6 +154,7 @@ bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change)
             file.Write(points, bytes);
             done += count;
         }
+        return true; // behind the last point, which ends the record
     }
     file.Seek(static_cast<LONGLONG>(walker.EndPosition()), CFile::begin);
     return true;

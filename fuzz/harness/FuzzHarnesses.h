@@ -11,6 +11,7 @@ void FuzzStreamEdits(const uint8_t* data, size_t size);
 void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
+void FuzzUndoJournal(const uint8_t* data, size_t size);
 void FuzzSnap(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
@@ -19,7 +20,11 @@ struct FuzzHarness {
 };
 
 inline constexpr FuzzHarness FuzzHarnesses[] = {
-    {"StreamFuzz", FuzzStreamReaders},       {"EditsFuzz", FuzzStreamEdits},
-    {"ImageDecodeFuzz", FuzzPictureDecoder}, {"RenderFuzz", FuzzRenderer},
-    {"ConversionFuzz", FuzzConversion},      {"SnapFuzz", FuzzSnap},
+    {"StreamFuzz", FuzzStreamReaders},
+    {"EditsFuzz", FuzzStreamEdits},
+    {"ImageDecodeFuzz", FuzzPictureDecoder},
+    {"RenderFuzz", FuzzRenderer},
+    {"ConversionFuzz", FuzzConversion},
+    {"UndoFuzz", FuzzUndoJournal},
+    {"SnapFuzz", FuzzSnap},
 };
