@@ -90,9 +90,11 @@ void ApplyParentColors(QWidget* widget, UINT kind) {
 }
 
 // A control painted through its window's retained surface, so that drawing on a DC of the window
-// (a hover frame) stays visible until the control paints anew: Qt's own painting and the owner's
-// drawing go into the surface, then the surface is shown.
-void PaintThroughSurface(QWidget* widget, const std::function<void(QPainter&)>& paintBase,
+// (a hover frame) stays visible until the control is invalidated: Qt's own painting and the
+// owner's drawing go into the surface, then the surface is shown. Qt repaints a control for its
+// own reasons (hover effects); those repaint it anew only when what it shows changed (stateKey).
+void PaintThroughSurface(QWidget* widget, const QString& stateKey,
+                         const std::function<void(QPainter&)>& paintBase,
                          const std::function<void(CDC&, CWnd*)>& ownerDraw) {
     CWnd* wnd = WndFromWidget(widget);
     QImage* surface = wnd ? wnd->GetSurface() : nullptr;
@@ -101,9 +103,13 @@ void PaintThroughSurface(QWidget* widget, const std::function<void(QPainter&)>& 
         paintBase(painter);
         return;
     }
-    const bool drawnOnly = widget->property("velmoraSurfaceOnly").toBool();
-    widget->setProperty("velmoraSurfaceOnly", false);
-    if (!drawnOnly) {
+    const QVariant pending = widget->property("velmoraSurfaceOnly");
+    const QString key = stateKey + QString("/%1x%2").arg(widget->width()).arg(widget->height());
+    const bool invalidated = pending.isValid() && !pending.toBool();
+    const bool repaint = invalidated || widget->property("velmoraPaintKey").toString() != key;
+    widget->setProperty("velmoraSurfaceOnly", QVariant());
+    widget->setProperty("velmoraPaintKey", key);
+    if (repaint) {
         surface->fill(widget->palette().color(QPalette::Button));
         {
             QPainter painter(surface);
@@ -115,6 +121,7 @@ void PaintThroughSurface(QWidget* widget, const std::function<void(QPainter&)>& 
             ownerDraw(dc, wnd);
         }
         wnd->SendMessage(WM_PAINT);
+        widget->setProperty("velmoraSurfaceOnly", QVariant());
     }
     QPainter painter(widget);
     painter.drawImage(0, 0, *surface);
@@ -124,13 +131,16 @@ void PaintThroughSurface(QWidget* widget, const std::function<void(QPainter&)>& 
 
 class ControlButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    // Windows get every move of the pointer over them, pressed or not.
+    explicit ControlButton(QWidget* parent) : QPushButton(parent) { setMouseTracking(true); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const bool ownerDrawn = (StyleOf(this) & BS_TYPEMASK) == BS_OWNERDRAW;
+        const QString key =
+            QString("%1%2%3%4%5").arg(hasFocus()).arg(isDown()).arg(isEnabled()).arg(isChecked()).arg(text());
         PaintThroughSurface(
-            this,
+            this, key,
             [this, ownerDrawn](QPainter& p) {
                 if (!ownerDrawn) {
                     QStyleOptionButton option;
@@ -153,10 +163,6 @@ protected:
                 item.rcItem = RECT{0, 0, width(), height()};
                 wnd->GetParent()->SendMessage(WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
             });
-    }
-    void resizeEvent(QResizeEvent* e) override {
-        setProperty("velmoraSurfaceOnly", false);
-        QPushButton::resizeEvent(e);
     }
 };
 
@@ -486,7 +492,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
-        setProperty("velmoraSurfaceOnly", false);
         QComboBox::resizeEvent(e);
         if (!fitting_ && height() != FieldHeight()) {
             // The window's height is the height of the field with its dropped-down list.
@@ -495,8 +500,10 @@ protected:
         }
     }
     void paintEvent(QPaintEvent*) override {
+        const QString key =
+            QString("%1%2%3%4").arg(hasFocus()).arg(isEnabled()).arg(currentIndex()).arg(currentText());
         PaintThroughSurface(
-            this,
+            this, key,
             [this](QPainter& p) {
                 QStyleOptionComboBox option;
                 initStyleOption(&option);

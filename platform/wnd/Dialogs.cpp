@@ -38,7 +38,8 @@ QPoint DialogUnitsToPixels(const QFontMetrics& m, int x, int y) {
 // A control of a dialog template: a plain window until the dialog binds a member to it.
 class TemplateControl : public CWnd {
 public:
-    TemplateControl(const char* className, DWORD style) : className_(className ? className : ""), style_(style) {}
+    TemplateControl(const char* className, DWORD style)
+        : className_(className ? className : ""), style_(style) {}
     void PostNcDestroy() override {}
 
 protected:
