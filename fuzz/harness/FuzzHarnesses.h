@@ -11,6 +11,7 @@ void FuzzStreamEdits(const uint8_t* data, size_t size);
 void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
+void FuzzUndoJournal(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -23,4 +24,5 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"ImageDecodeFuzz", FuzzPictureDecoder},
     {"RenderFuzz", FuzzRenderer},
     {"ConversionFuzz", FuzzConversion},
+    {"UndoFuzz", FuzzUndoJournal},
 };
