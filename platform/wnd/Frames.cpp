@@ -6,6 +6,7 @@
 #include "platform/wnd/WinApp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
@@ -16,9 +17,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include <map>
 
@@ -619,15 +622,82 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
     }
 }
 
+namespace {
+// The windows that take part in cascade and tile: shown and not minimised, in creation order.
+std::vector<QMdiSubWindow*> ArrangedWindows(const CMDIFrameWnd* frame) {
+    std::vector<QMdiSubWindow*> windows;
+    for (CMDIChildWnd* child : frame->GetChildren()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget());
+        if (sub && sub->isVisible() && !sub->isMinimized()) {
+            windows.push_back(sub);
+        }
+    }
+    return windows;
+}
+} // namespace
+
+// Each window steps down and right by a caption's height from the one before and keeps at least half
+// the client area in each direction; the steps start again from the corner when they run out.
 void CMDIFrameWnd::MDICascade() {
-    if (QMdiArea* area = AreaOf(this)) {
-        area->cascadeSubWindows();
+    QMdiArea* area = AreaOf(this);
+    if (!area) {
+        return;
+    }
+    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(this);
+    const QRect client = area->viewport()->rect();
+    const int step = std::max(20, area->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int n = static_cast<int>(windows.size());
+    const int width = std::max(client.width() / 2, client.width() - step * (n - 1));
+    const int height = std::max(client.height() / 2, client.height() - step * (n - 1));
+    const int room =
+        std::max(1, std::min((client.width() - width) / step, (client.height() - height) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+        windows[static_cast<size_t>(i)]->showNormal();
+        windows[static_cast<size_t>(i)]->setGeometry((i % room) * step, (i % room) * step, width, height);
+    }
+    if (!windows.empty()) {
+        area->setActiveSubWindow(area->activeSubWindow());
     }
 }
 
+// Horizontal tiling: the windows lie one above the other across the whole width; with more than
+// three they are laid in columns, each column a stack of rows.
 void CMDIFrameWnd::MDITile(int) {
-    if (QMdiArea* area = AreaOf(this)) {
-        area->tileSubWindows();
+    QMdiArea* area = AreaOf(this);
+    if (!area) {
+        return;
+    }
+    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(this);
+    const int n = static_cast<int>(windows.size());
+    if (n == 0) {
+        return;
+    }
+    const QRect client = area->viewport()->rect();
+    const int columns = n <= 3 ? 1 : static_cast<int>(std::sqrt(static_cast<double>(n)));
+    int index = 0;
+    for (int column = 0; column < columns; ++column) {
+        // The last columns take the windows that do not divide evenly.
+        const int rows = n / columns + (column >= columns - n % columns ? 1 : 0);
+        const int left = client.width() * column / columns;
+        const int right = client.width() * (column + 1) / columns;
+        for (int row = 0; row < rows && index < n; ++row, ++index) {
+            const int top = client.height() * row / rows;
+            const int bottom = client.height() * (row + 1) / rows;
+            windows[static_cast<size_t>(index)]->showNormal();
+            windows[static_cast<size_t>(index)]->setGeometry(left, top, right - left, bottom - top);
+        }
+    }
+}
+
+void CMDIFrameWnd::MDINext(BOOL previous) {
+    QMdiArea* area = AreaOf(this);
+    if (!area || children_.size() < 2) {
+        return;
+    }
+    if (previous) {
+        area->activatePreviousSubWindow();
+    } else {
+        area->activateNextSubWindow();
     }
 }
 
@@ -706,11 +776,71 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+    // The document windows' own keys: Ctrl+F6 the next window, Ctrl+Shift+F6 the one before.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F6 && GetKeyState(VK_CONTROL) < 0) {
+        MDINext(GetKeyState(VK_SHIFT) < 0);
+        return TRUE;
+    }
     if (activeChild_ &&
         TranslateAccelerator(msg, activeChild_->m_hAccelShared, activeChild_->m_nAccelSharedCount)) {
         return TRUE;
     }
     return CFrameWnd::PreTranslateMessage(msg);
+}
+
+namespace {
+// The Window popup of a menu: the one holding the cascade or tile command.
+bool IsWindowPopup(CMenu* popup) {
+    return popup->GetMenuState(ID_WINDOW_CASCADE, MF_BYCOMMAND) != static_cast<UINT>(-1) ||
+           popup->GetMenuState(ID_WINDOW_TILE_HORZ, MF_BYCOMMAND) != static_cast<UINT>(-1);
+}
+} // namespace
+
+// The Window popup ends with the open document windows, numbered in creation order, the active
+// one checked; their commands activate them.
+void CMDIFrameWnd::OnInitMenuPopup(CMenu* popup) {
+    CFrameWnd::OnInitMenuPopup(popup);
+    if (!popup || !IsWindowPopup(popup)) {
+        return;
+    }
+    for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
+        UINT id = popup->GetMenuItemID(i);
+        bool listed = id >= AFX_IDM_FIRST_MDICHILD && id != static_cast<UINT>(-1);
+        bool separatorBeforeList = id == 0 && i + 1 < popup->GetMenuItemCount() &&
+                                   popup->GetMenuItemID(i + 1) >= AFX_IDM_FIRST_MDICHILD &&
+                                   popup->GetMenuItemID(i + 1) != static_cast<UINT>(-1);
+        if (listed || separatorBeforeList || (id == 0 && i == popup->GetMenuItemCount() - 1)) {
+            popup->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+        }
+    }
+    if (children_.empty()) {
+        return;
+    }
+    popup->AppendMenu(MF_SEPARATOR);
+    for (size_t i = 0; i < children_.size() && i < MaxListedWindows; ++i) {
+        CString title;
+        children_[i]->GetWindowText(title);
+        CString text;
+        if (i < 9) {
+            text.Format("&%u %s", static_cast<unsigned>(i + 1), title.GetString());
+        } else {
+            text.Format("%u %s", static_cast<unsigned>(i + 1), title.GetString());
+        }
+        popup->AppendMenu(MF_STRING | (children_[i] == activeChild_ ? UINT{MF_CHECKED} : 0u),
+                          AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(i), text);
+    }
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    UINT id = LOWORD(static_cast<uint32_t>(wParam));
+    if (id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + MaxListedWindows) {
+        size_t index = id - AFX_IDM_FIRST_MDICHILD;
+        if (index < children_.size()) {
+            MDIActivate(children_[index]);
+        }
+        return TRUE;
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 void CMDIFrameWnd::OnUpdateFrameMenuAndBars() {
@@ -778,6 +908,13 @@ BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs);
 }
 
+int CMDIChildWnd::OnCreate(LPCREATESTRUCT cs) {
+    // The window shows when its document is ready (ActivateFrame), not when it is made: a window
+    // shown now would take over, and un-maximise, the active one even for an open that fails.
+    ModifyStyle(WS_VISIBLE, 0);
+    return CFrameWnd::OnCreate(cs);
+}
+
 BOOL CMDIChildWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
                           CMDIFrameWnd* parent, CCreateContext* context) {
     mdiFrame_ = parent ? parent : dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
@@ -838,8 +975,8 @@ BOOL CMDIChildWnd::DestroyWindow() {
     }
     mdiFrame_ = nullptr;
     auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
-    if (sub && sub->mdiArea()) {
-        sub->mdiArea()->removeSubWindow(sub);
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+        area->removeSubWindow(sub);
     }
     return CFrameWnd::DestroyWindow();
 }

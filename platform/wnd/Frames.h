@@ -119,6 +119,13 @@ public:
 
     void OnWindowCascade();
     void OnWindowTile();
+    // Activates the next document window in creation order (or the one before), wrapping round.
+    void MDINext(BOOL previous = FALSE);
+    void OnInitMenuPopup(CMenu* popup) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The Window menu's list of document windows: their command ids and how many it shows.
+    static constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
+    static constexpr size_t MaxListedWindows = 64;
 
     // The framework's: the children in creation order.
     std::vector<CMDIChildWnd*> GetChildren() const;
@@ -155,6 +162,7 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     BOOL DestroyWindow() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT cs) override;
     virtual void OnChildActivate();
     void OnClose() override;
     QWidget* GetClientWidget() const override;

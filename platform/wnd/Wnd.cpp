@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -612,7 +613,7 @@ void CWnd::SetWindowText(LPCTSTR text) {
     }
     if (auto* label = qobject_cast<QLabel*>(widget_)) {
         label->setText(ToQt(text_));
-    } else if (widget_->isWindow()) {
+    } else if (widget_->isWindow() || qobject_cast<QMdiSubWindow*>(widget_)) {
         widget_->setWindowTitle(ToQt(text_));
     }
 }
