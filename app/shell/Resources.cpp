@@ -171,6 +171,7 @@ const STRINGRESOURCE Strings[] = {
 };
 
 const DLGITEMTEMPLATE AboutItems[] = {
+    {"STATIC", "#128", IDC_PROGRAM_ICON, 11, 10, 21, 20, SS_ICON},
     {"STATIC", "Tamsvel制图 2.0 ", 0xFFFF, 40, 10, 150, 8, SS_NOTIFY},
     {"STATIC", "", IDC_HYPERLINK, 40, 26, 150, 8, SS_NOTIFY},
     {"BUTTON", "确定", IDOK, 178, 7, 50, 14, BS_DEFPUSHBUTTON},
@@ -490,6 +491,26 @@ const UINT EditButtons[] = {32854, 32855, 0,     32859, 0, 32860, 32861, 32873, 
                             32872, 32862, 32869, 32870, 0, 32865, 32866, 32867, 32868};
 const UINT AttributeButtons[] = {32790, 0, 0,     0, 0, 32791, 32792, 32793, 0, 32794, 0,
                                  0,     0, 32795, 0, 0, 0,     32796, 0,     0, 0};
+// The program's icon: a drawing sheet with its corner turned down and a red measuring point with
+// its cross hairs, scaled to the size asked for.
+void DrawProgramIcon(uint32_t* pixels, int size) {
+    Canvas c{pixels, size, size};
+    const int m = std::max(1, size / 8), fold = std::max(2, size / 4);
+    const int l = m, t = m / 2, r = size - 1 - m, b = size - 1 - m / 2;
+    c.Fill(l, t, r, b, Paper);
+    c.Fill(r - fold + 1, t, r, t + fold - 1, 0x00000000);
+    c.Line(l, t, r - fold, t, Blue), c.Line(r - fold, t, r, t + fold, Blue), c.Line(r, t + fold, r, b, Blue);
+    c.Line(r, b, l, b, Blue), c.Line(l, b, l, t, Blue);
+    c.Line(r - fold, t, r - fold, t + fold, Blue), c.Line(r - fold, t + fold, r, t + fold, Blue);
+    for (int k = 1; k <= 2; ++k) {
+        const int y = t + fold + k * (b - t - fold) / 4;
+        c.Line(l + m, y, r - m - size / 3, y, Ink);
+    }
+    const int cx = r - size / 4, cy = b - size / 4, radius = std::max(2, size / 7);
+    c.Ellipse(cx - radius, cy - radius, cx + radius, cy + radius, Red);
+    c.Line(cx - radius - m / 2, cy, cx + radius + m / 2, cy, Red);
+    c.Line(cx, cy - radius - m / 2, cx, cy + radius + m / 2, Red);
+}
 } // namespace
 
 void RegisterVelmoraResources() {
@@ -507,4 +528,5 @@ void RegisterVelmoraResources() {
     AfxRegisterToolBarResource(module, IDR_ATTRIBUTES, 16, 15, AttributeButtons, std::size(AttributeButtons),
                                DrawButton);
     AfxRegisterDialogResource(module, IDD_ABOUTBOX, &AboutBox);
+    AfxRegisterIconResource(module, IDR_MAINFRAME, DrawProgramIcon);
 }

@@ -197,8 +197,31 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
         return FALSE;
     }
     SetMenu(m_hMenuDefault);
+    if (HICON icon = AfxLoadIcon(resourceId)) {
+        SetIcon(icon, TRUE);
+    }
     OnUpdateFrameTitle(TRUE);
     return TRUE;
+}
+
+// Every dropped file is opened, as File Open would open it.
+void CFrameWnd::OnDropFiles(HDROP drop) {
+    const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+    std::vector<CString> paths;
+    for (UINT i = 0; i < count; ++i) {
+        CString path;
+        const UINT length = DragQueryFile(drop, i, nullptr, 0);
+        DragQueryFile(drop, i, path.GetBuffer(static_cast<int>(length) + 1), length + 1);
+        path.ReleaseBuffer(static_cast<int>(length));
+        paths.push_back(path);
+    }
+    DragFinish(drop);
+    CWinApp* app = AfxGetApp();
+    for (const CString& path : paths) {
+        if (app) {
+            app->OpenDocumentFile(path);
+        }
+    }
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT cs) {

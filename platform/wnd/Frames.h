@@ -69,6 +69,7 @@ public:
     void PostNcDestroy() override;
     void OnClose() override;
     void OnDestroy() override;
+    void OnDropFiles(HDROP drop) override;
     QWidget* GetClientWidget() const override;
 
     // Idle-time update of the frame's tool bars and status bar.

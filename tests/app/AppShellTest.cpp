@@ -9,10 +9,14 @@
 #include "support/ModalScript.h"
 #include "support/StreamBuilder.h"
 
+#include <QDropEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -545,6 +549,53 @@ TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
 // One file is one document however its path is written: typed relative on the command line, by
 // its full path, with "." and ".." steps, or through a link. Two documents of one file would
 // lose one copy's changes on save.
+TEST_F(AppShell, TheAboutBoxShowsTheProgramIconAndTheWholeLink) {
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame()->GetWidget()->windowIcon().isNull()) << "the main window carries the icon";
+    bool checked = false;
+    WhenModalShows([&](QWidget* box) {
+        auto* icon = DialogControl<QLabel>(box, IDC_PROGRAM_ICON);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        auto* link = DialogControl<QLabel>(box, IDC_HYPERLINK);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->text().contains(QString::fromUtf8(ProductWebAddress)));
+        // Fitted to its text in its own font, whatever the box's width in dialog units gives.
+        EXPECT_EQ(link->width(),
+                  QFontMetrics(link->font()).horizontalAdvance(QString::fromUtf8(ProductWebAddress)));
+        EXPECT_GE(link->width(), link->sizeHint().width()) << "the whole text is shown";
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_LE(link->geometry().right(), box->width()) << "and stays inside the box";
+        checked = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(checked);
+}
+
+// Files dropped on the main window open as documents; one that cannot be opened is reported as
+// any failed open is.
+TEST_F(AppShell, FilesDroppedOnTheMainWindowOpenAsDocuments) {
+    ASSERT_TRUE(Start());
+    WriteFile(folder / "a.zpd", ValidStream());
+    WriteFile(folder / "b.zpd", ValidStream());
+    WriteFile(folder / "broken.zpd", "not a drawing");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder / "a.zpd").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((folder / "broken.zpd").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((folder / "b.zpd").string()))});
+    QWidget* window = Frame()->GetWidget();
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    messages.clear();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    EXPECT_EQ(OpenDocuments(), 2);
+    EXPECT_EQ(messages, std::vector<std::string>{OpenFailure});
+}
+
 TEST_F(AppShell, AFileOpensAsOneDocumentWhateverPathNamesIt) {
     WriteFile(folder / "plan.zpd", ValidStream());
     fs::create_directories(folder / "sub");
