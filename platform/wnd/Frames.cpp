@@ -120,9 +120,42 @@ void FillQMenuFromData(QMenu* target, CFrameWnd* frame, HMENU menu) {
         action->setChecked(item.flags & MF_CHECKED);
         UINT id = item.id;
         QObject::connect(action, &QAction::triggered, [frame, id] { frame->SendMessage(WM_COMMAND, id, 0); });
+        // The status bar prompts for the item under the pointer, from the command's string.
+        QObject::connect(action, &QAction::hovered, [frame, id] { frame->SetMessageText(id); });
     });
 }
 } // namespace
+
+CString AbbreviatePath(const CString& path, int maxLength) {
+    if (path.GetLength() <= maxLength) {
+        return path;
+    }
+    // The first folder and the file name stay; folders are dropped from the middle until the
+    // rest fits, the last ones kept longest. The cuts fall on "/", never inside a character.
+    std::vector<CString> parts;
+    int start = path.Left(1) == "/" ? 1 : 0;
+    for (int slash; (slash = path.Find('/', start)) >= 0; start = slash + 1) {
+        parts.push_back(path.Mid(start, slash - start));
+    }
+    const CString file = path.Mid(start);
+    const CString root = path.Left(1) == "/" ? CString("/") : CString();
+    if (parts.empty()) {
+        return file;
+    }
+    const CString head = root + parts.front() + "/...";
+    CString tail = "/" + file;
+    if (head.GetLength() + tail.GetLength() > maxLength) {
+        return file;
+    }
+    for (size_t i = parts.size() - 1; i >= 1; --i) {
+        CString longer = "/" + parts[i] + tail;
+        if (head.GetLength() + longer.GetLength() > maxLength) {
+            break;
+        }
+        tail = longer;
+    }
+    return head + tail;
+}
 
 void UpdateRecentFileMenu(CRecentFileList& list, CCmdUI* cmdUI) {
     CMenu* menu = cmdUI->m_pMenu;
@@ -145,8 +178,17 @@ void UpdateRecentFileMenu(CRecentFileList& list, CCmdUI* cmdUI) {
         return;
     }
     for (int i = 0; i < list.GetSize(); ++i) {
+        // Entries 1 to 9 take their digit as the mnemonic, the tenth "1&0"; later ones have none.
+        CString name = AbbreviatePath(list[i], RecentFileDisplayLength);
+        name.Replace("&", "&&");
         CString text;
-        text.Format("&%d %s", (i + 1) % 10, list[i].GetString());
+        if (i < 9) {
+            text.Format("&%d %s", i + 1, name.GetString());
+        } else if (i == 9) {
+            text.Format("1&0 %s", name.GetString());
+        } else {
+            text.Format("%d %s", i + 1, name.GetString());
+        }
         UINT id = ID_FILE_MRU_FILE1 + static_cast<UINT>(i);
         if (i == 0) {
             menu->ModifyMenu(cmdUI->m_nIndex, MF_BYPOSITION | MF_STRING, id, text);
@@ -161,7 +203,17 @@ void UpdateRecentFileMenu(CRecentFileList& list, CCmdUI* cmdUI) {
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, &CFrameWnd::OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
+
+// Lit while the lock is on. Qt does not tell the state of the lock keys, so here the panes stay
+// blank rather than claim a state nobody knows.
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* cmdUI) {
+    const int key = cmdUI->m_nID == ID_INDICATOR_CAPS  ? VK_CAPITAL
+                    : cmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
+                                                       : VK_SCROLL;
+    cmdUI->Enable((GetKeyState(key) & 1) != 0);
+}
 
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;
@@ -338,6 +390,7 @@ void CFrameWnd::SetMenu(HMENU menu) {
             frame->OnInitMenuPopup(CMenu::FromHandle(popup));
             FillQMenuFromData(sub, frame, popup);
         });
+        QObject::connect(sub, &QMenu::aboutToHide, [frame] { frame->SetMessageText(AFX_IDS_IDLEMESSAGE); });
     });
 }
 
@@ -1142,6 +1195,11 @@ void CToolBar::Rebuild() {
         }
         UINT id = button->id;
         QObject::connect(action, &QAction::triggered, [self, id] { self->PressButton(id); });
+        QObject::connect(action, &QAction::hovered, [self, id] {
+            if (CFrameWnd* frame = self->GetParentFrame()) {
+                frame->SetMessageText(id);
+            }
+        });
         button->action = action;
     }
 }

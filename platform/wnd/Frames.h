@@ -82,6 +82,7 @@ public:
 
     CString m_strTitle;
     const std::vector<CControlBar*>& GetControlBars() const { return controlBars_; }
+    void OnUpdateKeyIndicator(CCmdUI* cmdUI);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -203,6 +204,11 @@ enum : UINT {
     AFX_IDW_DOCKBAR_RIGHT = 0xE81D,
     AFX_IDW_DOCKBAR_BOTTOM = 0xE81E,
 };
+
+// A path shortened for a menu to at most maxLength bytes: "/first/.../last/file", or the file
+// name alone when even that is too long.
+CString AbbreviatePath(const CString& path, int maxLength);
+constexpr int RecentFileDisplayLength = 30;
 
 class CControlBar : public CWnd {
 public:

@@ -108,6 +108,7 @@ enum : UINT {
     VK_SHIFT = 0x10,
     VK_CONTROL = 0x11,
     VK_MENU = 0x12,
+    VK_CAPITAL = 0x14,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
     VK_PRIOR = 0x21,
@@ -123,6 +124,8 @@ enum : UINT {
     VK_F1 = 0x70,
     VK_F6 = 0x75,
     VK_F12 = 0x7B,
+    VK_NUMLOCK = 0x90,
+    VK_SCROLL = 0x91,
 };
 
 // Window styles.

@@ -13,9 +13,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -712,4 +715,113 @@ TEST_F(AppShell, HelpOpensTheHelpFileBesideTheProgramAndAMissingOneIsReported) {
     opened.clear();
     Frame()->SendMessage(WM_COMMAND, ID_UPDATE_SITE, 0);
     EXPECT_EQ(opened, std::vector<std::string>{ProductWebAddress});
+}
+
+// A person pointing at a menu entry reads its prompt in the status bar; leaving the menu brings
+// back the idle prompt. A tool button explains itself in a tip.
+TEST_F(AppShell, MenuEntriesPromptInTheStatusBarAndToolButtonsHaveTips) {
+    ASSERT_TRUE(Start());
+    auto* statusBar = qobject_cast<QStatusBar*>(Frame()->StatusBar.GetWidget());
+    QLabel* messagePane = statusBar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).first();
+    QMenu* file = nullptr;
+    for (QAction* action : Frame()->GetWidget()->findChild<QMenuBar*>()->actions()) {
+        if (action->menu() && action->text().startsWith(QString::fromUtf8("文件"))) {
+            file = action->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    file->popup(Frame()->GetWidget()->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QAction* open = nullptr;
+    for (QAction* action : file->actions()) {
+        if (action->text().startsWith(QString::fromUtf8("打开"))) {
+            open = action;
+        }
+    }
+    ASSERT_NE(open, nullptr);
+    MovePointerOver(file);
+    QTest::mouseMove(file->windowHandle(), file->actionGeometry(open).center());
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("打开一个现有文档"));
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("就绪"));
+
+    // Every command of the menus and bars has its prompt and tip; a button shows the tip.
+    QList<QToolButton*> buttons = Frame()->GetWidget()->findChildren<QToolButton*>();
+    int tools = 0;
+    for (QToolButton* button : buttons) {
+        if (button->defaultAction() && !button->defaultAction()->isSeparator() &&
+            !button->defaultAction()->icon().isNull()) {
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->defaultAction()->text().toStdString();
+            ++tools;
+        }
+    }
+    EXPECT_GT(tools, 40);
+    const UINT commands[] = {ID_FILE_CLOSE,
+                             ID_FILE_SAVE_AS,
+                             ID_PAGE_SETUP,
+                             ID_FILE_PRINT_PREVIEW,
+                             ID_APP_EXIT,
+                             ID_EDIT_DELETE_ELEMENTS,
+                             32860,
+                             32868,
+                             ID_SET_SCALE,
+                             ID_WINDOW_CASCADE,
+                             ID_HELP_CONTENTS,
+                             ID_TOOL_FIRST,
+                             ID_TOOL_LAST,
+                             ID_SELECT_KIND_FIRST,
+                             ID_CLEAR_KIND_FIRST + 17,
+                             32796,
+                             ID_FILE_MRU_FILE1 + 9};
+    for (UINT id : commands) {
+        CString text;
+        EXPECT_TRUE(AfxLoadString(id, text) && !text.IsEmpty()) << id;
+    }
+}
+
+// The lock-key panes claim nothing the platform cannot tell.
+TEST_F(AppShell, TheLockKeyPanesStayBlankWithoutAKnownState) {
+    ASSERT_TRUE(Start());
+    AfxPumpMessages();
+    CzpStatusBar& bar = Frame()->StatusBar;
+    auto* widget = qobject_cast<QStatusBar*>(bar.GetWidget());
+    QList<QLabel*> labels = widget->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (int pane : {10, 11, 12}) {
+        EXPECT_TRUE(labels[pane]->text().isEmpty()) << pane;
+    }
+}
+
+// Recent files are numbered as the platform numbers them, with long paths shortened in the menu.
+TEST_F(AppShell, RecentFileEntriesAreNumberedOneToTenAndLongPathsShortened) {
+    ASSERT_TRUE(Start());
+    const std::string deep = "/srv/inspections/2026/plant-north/boilers/unit-7/plan.zpd";
+    for (int i = 10; i >= 1; --i) {
+        app->AddToRecentFileList(i == 1 ? deep.c_str() : ("/d/p" + std::to_string(i) + ".zpd").c_str());
+    }
+    CMenu* popup = CMenu::FromHandle(Frame()->GetShownMenu())->GetSubMenu(0);
+    Frame()->OnInitMenuPopup(popup);
+    std::vector<std::string> texts;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+        UINT id = popup->GetMenuItemID(i);
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16) {
+            CString text;
+            popup->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            texts.push_back(std::string(text.View()));
+        }
+    }
+    ASSERT_EQ(texts.size(), 10u);
+    EXPECT_EQ(texts[0], "&1 /srv/.../unit-7/plan.zpd");
+    EXPECT_EQ(texts[1], "&2 /d/p2.zpd");
+    EXPECT_EQ(texts[8], "&9 /d/p9.zpd");
+    EXPECT_EQ(texts[9], "1&0 /d/p10.zpd");
+
+    const std::pair<const char*, const char*> shortened[] = {
+        {"/a/b.zpd", "/a/b.zpd"},
+        {"/one/two/three/four/five/six/file.zpd", "/one/.../five/six/file.zpd"},
+        {"/a/averyveryverylongfilenamethatfillsall.zpd", "averyveryverylongfilenamethatfillsall.zpd"},
+        {"relative/folder/with/many/parts/x.zpd", "relative/.../many/parts/x.zpd"},
+    };
+    for (const auto& [path, shown] : shortened) {
+        EXPECT_EQ(std::string(AbbreviatePath(path, 30).View()), shown) << path;
+    }
 }
