@@ -423,8 +423,33 @@ CWnd* CFrameWnd::GetMessageBar() {
     return nullptr;
 }
 
+namespace {
+constexpr std::pair<UINT, DWORD> DockSides[] = {{AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP},
+                                                {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM},
+                                                {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT},
+                                                {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT}};
+} // namespace
+
+// The framework's dock bars for the sides asked that have none yet.
 void CFrameWnd::EnableDocking(DWORD dockStyle) {
-    dockStyle_ = dockStyle;
+    for (const auto& [id, side] : DockSides) {
+        if ((dockStyle & side) && !GetDockBar(id)) {
+            auto* dock = new CDockBar;
+            if (!dock->Create(this, WS_CHILD | WS_VISIBLE | side, id)) {
+                delete dock;
+                AfxThrowResourceException();
+            }
+        }
+    }
+}
+
+CDockBar* CFrameWnd::GetDockBar(UINT id) const {
+    for (CControlBar* bar : controlBars_) {
+        if (auto* dock = dynamic_cast<CDockBar*>(bar); dock && dock->GetDlgCtrlID() == static_cast<int>(id)) {
+            return dock;
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -466,7 +491,13 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
         break;
     }
     Qt::ToolBarAreas allowed;
-    DWORD dockable = bar->GetDockStyle() & dockStyle_;
+    DWORD sides = 0;
+    for (const auto& [id, side] : DockSides) {
+        if (GetDockBar(id)) {
+            sides |= side;
+        }
+    }
+    DWORD dockable = bar->GetDockStyle() & sides;
     if (dockable & CBRS_ALIGN_LEFT) {
         allowed |= Qt::LeftToolBarArea;
     }
@@ -484,6 +515,16 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
     Qt::ToolBarArea area = AreaFor(side);
     toolBar->setOrientation(area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea ? Qt::Vertical
                                                                                         : Qt::Horizontal);
+    // Docked without a rectangle a bar takes a row (a column at the sides) of its own.
+    bool rowTaken = false;
+    for (const auto& [other, otherArea] : dockedBars_) {
+        rowTaken = rowTaken || (other != bar && otherArea == static_cast<int>(area));
+    }
+    std::erase_if(dockedBars_, [bar](const auto& docked) { return docked.first == bar; });
+    if (rowTaken) {
+        window->addToolBarBreak(area);
+    }
+    dockedBars_.emplace_back(bar, static_cast<int>(area));
     window->addToolBar(area, toolBar);
     toolBar->show();
 }
@@ -501,6 +542,7 @@ void CFrameWnd::AddControlBar(CControlBar* bar) {
 }
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar) {
+    std::erase_if(dockedBars_, [bar](const auto& docked) { return docked.first == bar; });
     controlBars_.erase(std::remove(controlBars_.begin(), controlBars_.end(), bar), controlBars_.end());
 }
 
@@ -1490,3 +1532,27 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL) {
 }
 
 CDockBar::CDockBar(BOOL floating) : m_bFloating(floating) {}
+
+BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id) {
+    auto* frame = dynamic_cast<CFrameWnd*>(parent);
+    if (!frame || id < AFX_IDW_DOCKBAR_TOP || id > AFX_IDW_DOCKBAR_BOTTOM || frame->GetDockBar(id)) {
+        return FALSE;
+    }
+    SetBarStyle(style & CBRS_ALIGN_ANY);
+    // The side itself is Qt's tool-bar area; the dock bar's own window stays out of sight.
+    if (!CWnd::Create(nullptr, nullptr, (style & ~WS_VISIBLE) | WS_CHILD, RECT{}, parent, id)) {
+        return FALSE;
+    }
+    frame->AddControlBar(this);
+    return TRUE;
+}
+
+void CDockBar::PostNcDestroy() {
+    if (m_bAutoDelete) {
+        delete this;
+    }
+}
+
+void AfxThrowResourceException() {
+    throw CResourceException();
+}

@@ -1,10 +1,12 @@
 #pragma once
 // Frames, MDI, control bars (tool bars, status bar, dock bars).
 
+#include "platform/base/Files.h"
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/Wnd.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CView;
@@ -14,6 +16,7 @@ class CMDIChildWnd;
 class CControlBar;
 class CToolBar;
 class CStatusBar;
+class CDockBar;
 
 struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
@@ -59,6 +62,8 @@ public:
     void AddControlBar(CControlBar* bar);
 
     void RemoveControlBar(CControlBar* bar);
+    // The dock bar of a side (AFX_IDW_DOCKBAR_TOP ...), null when the frame has none there.
+    CDockBar* GetDockBar(UINT id) const;
 
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -90,7 +95,8 @@ protected:
     std::unique_ptr<CMenu> menu_;
     std::vector<CControlBar*> controlBars_;
     DWORD frameStyle_ = 0;
-    DWORD dockStyle_ = 0;
+    // The docked bars with the tool-bar area each went to.
+    std::vector<std::pair<CControlBar*, int>> dockedBars_;
     CCreateContext* pendingContext_ = nullptr;
 
     DECLARE_MESSAGE_MAP()
@@ -323,11 +329,22 @@ private:
 };
 
 // The frame's docking area on one side. Layout is the frame's own (Qt's tool-bar areas).
+// The dock bar of one side of a frame: its id names the side (AFX_IDW_DOCKBAR_TOP ...). Bars
+// docked on that side go into it, each on a row of its own unless a rectangle places it. A dock
+// bar deletes itself with its window, as the frame made it with new.
 class CDockBar : public CControlBar {
 public:
     explicit CDockBar(BOOL floating = FALSE);
+    using CControlBar::Create;
+    BOOL Create(CWnd* parent, DWORD style, UINT id);
+    void PostNcDestroy() override;
     BOOL m_bFloating;
+    BOOL m_bAutoDelete = TRUE;
 };
+
+// What the framework throws when a window resource cannot be made.
+class CResourceException : public CException {};
+[[noreturn]] void AfxThrowResourceException();
 
 // Calls update handlers of a frame's descendants and bars; the message loop calls it at idle.
 void AfxUpdateFrameCmdUI(CFrameWnd* frame);

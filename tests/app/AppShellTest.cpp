@@ -825,3 +825,21 @@ TEST_F(AppShell, RecentFileEntriesAreNumberedOneToTenAndLongPathsShortened) {
         EXPECT_EQ(std::string(AbbreviatePath(path, 30).View()), shown) << path;
     }
 }
+
+// The frame's dock bars are the program's; the tab bar and the attribute bar, both docked on top
+// without a rectangle, each take a row of their own.
+TEST_F(AppShell, TheTopBarsTakeARowEachInTheProgramsDockBars) {
+    ASSERT_TRUE(Start());
+    AfxPumpMessages();
+    for (UINT side :
+         {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT}) {
+        EXPECT_NE(dynamic_cast<CZpDockBar*>(Frame()->GetDockBar(side)), nullptr) << side;
+    }
+    const QRect tabs = Frame()->TabToolBar.GetWidget()->geometry();
+    const QRect attributes = Frame()->AttributeBar.GetWidget()->geometry();
+    EXPECT_LE(tabs.bottom(), attributes.top()) << "the attribute bar lies below the tab bar";
+    EXPECT_EQ(tabs.left(), attributes.left());
+    const QRect tools = Frame()->ToolsBar.GetWidget()->geometry();
+    const QRect edits = Frame()->EditBar.GetWidget()->geometry();
+    EXPECT_LT(tools.right(), edits.left()) << "the tools on the left, the edit bar on the right";
+}
