@@ -5,7 +5,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <memory>
@@ -17,13 +20,31 @@ bool mainLoopRunning = false;
 int argcStore = 1;
 char programName[] = "velmora";
 char* argvStore[] = {programName, nullptr};
+
+// The program speaks Chinese everywhere, so do Qt's own dialogs and buttons (file dialogs, the
+// overwrite question, message-box buttons): Qt's Chinese translations, as Debian installs them.
+// Without them the texts stay Qt's English ones.
+void LoadQtTranslations(QApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+void CreateApplication(int& argc, char** argv) {
+    ownedApplication = new QApplication(argc, argv);
+    // The program ends when its main window goes, not when Qt sees no window left.
+    QApplication::setQuitOnLastWindowClosed(false);
+    LoadQtTranslations(*ownedApplication);
+}
 } // namespace
 
 void AfxWinInit() {
     if (!QApplication::instance()) {
-        ownedApplication = new QApplication(argcStore, argvStore);
-        // The program ends when its main window goes, not when Qt sees no window left.
-        QApplication::setQuitOnLastWindowClosed(false);
+        CreateApplication(argcStore, argvStore);
     }
 }
 
@@ -90,7 +111,7 @@ int AfxWinMain(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[2] = {argv && argc > 0 ? argv[0] : programName, nullptr};
     if (!QApplication::instance()) {
-        ownedApplication = new QApplication(qtArgc, qtArgv);
+        CreateApplication(qtArgc, qtArgv);
     }
     std::vector<CString> arguments;
     for (int i = 1; i < argc; ++i) {
