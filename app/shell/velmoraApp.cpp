@@ -9,6 +9,7 @@
 #include "platform/wnd/Shell.h"
 #include "platform/wnd/WndDC.h"
 
+#include <algorithm>
 #include <vector>
 
 CString ProgramFolder;
@@ -95,9 +96,17 @@ BOOL CvelmoraApp::InitInstance() {
         GuiFontCreated = 1;
     }
 
-    char path[260] = {};
-    if (GetModuleFileName(nullptr, path, sizeof path) == 0) {
-        return FALSE;
+    // The whole path, however deep the program is installed: a cut one would name another folder.
+    CString path;
+    for (DWORD size = 260;; size *= 2) {
+        DWORD length = GetModuleFileName(nullptr, path.GetBuffer(static_cast<int>(size)), size);
+        path.ReleaseBuffer(static_cast<int>(std::min(length, size - 1)));
+        if (length == 0) {
+            return FALSE;
+        }
+        if (length < size) {
+            break;
+        }
     }
     ProgramFolder = ProgramFolderFromPath(path);
     if (!PrepareFolders()) {

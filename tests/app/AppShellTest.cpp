@@ -843,3 +843,36 @@ TEST_F(AppShell, TheTopBarsTakeARowEachInTheProgramsDockBars) {
     const QRect edits = Frame()->EditBar.GetWidget()->geometry();
     EXPECT_LT(tools.right(), edits.left()) << "the tools on the left, the edit bar on the right";
 }
+
+// Installed deep in the file system, the program still makes its folders beside itself.
+TEST_F(AppShell, TheProgramFolderIsTheWholePathOfTheExecutablesFolder) {
+    fs::path deep = folder;
+    while (deep.string().size() < 300) {
+        deep /= "a-rather-long-folder-name";
+    }
+    fs::create_directories(deep);
+    AfxSetModuleFileNameForTest((deep / "velmora").c_str());
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(std::string(ProgramFolder.View()), deep.string() + "/");
+    for (const char* made : {"temp", "map", "parts"}) {
+        EXPECT_TRUE(fs::is_directory(deep / made)) << made;
+    }
+}
+
+// On this platform an argument that starts with "/" is a path, whatever follows; "-" marks a switch.
+TEST_F(AppShell, ACommandLineArgumentStartingWithASlashIsAPath) {
+    ASSERT_TRUE(Start());
+    const std::pair<std::vector<CString>, std::pair<int, const char*>> cases[] = {
+        {{"/plan.zpd"}, {CCommandLineInfo::FileOpen, "/plan.zpd"}},
+        {{"/p"}, {CCommandLineInfo::FileOpen, "/p"}},
+        {{"/srv/d/plan.zpd"}, {CCommandLineInfo::FileOpen, "/srv/d/plan.zpd"}},
+        {{"-p", "/srv/d/plan.zpd"}, {CCommandLineInfo::FilePrint, "/srv/d/plan.zpd"}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        AfxSetCommandLine(arguments);
+        CCommandLineInfo info;
+        app->ParseCommandLine(info);
+        EXPECT_EQ(info.m_nShellCommand, expected.first) << arguments.back().GetString();
+        EXPECT_EQ(std::string(info.m_strFileName.View()), expected.second);
+    }
+}
