@@ -9,9 +9,6 @@
 
 namespace {
 
-// Parameter step of the ellipse, in radians; small ellipses rely on the duplicate removal.
-constexpr float kEllipseStep = 0.004f;
-
 // Halving depth at which a Bezier piece counts as flat whatever its control points say: sane curves
 // are flat long before (4^16 units of bulge), and each level doubles the work.
 constexpr int kMaxBezierDepth = 16;
@@ -142,9 +139,10 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
     ArcToPoints(centreX, centreY, radius, startAngle, endAngle, out);
 }
 
+// Small ellipses rely on the duplicate removal.
 bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
-                     CList<tagPOINTF>* out) {
-    if (!AllFinite({x0, y0, x1, y1, x2, y2})) {
+                     CList<tagPOINTF>* out, float parameterStep) {
+    if (!AllFinite({x0, y0, x1, y1, x2, y2}) || !(parameterStep > 0.0f)) {
         return false;
     }
     if (TruncateToInt(x0) == TruncateToInt(x1) && TruncateToInt(y0) == TruncateToInt(y1)) {
@@ -189,7 +187,7 @@ bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2,
     };
     for (float t = t0;;) {
         pointAt(t);
-        t += kEllipseStep;
+        t += parameterStep;
         if (t > t1) {
             pointAt(t1);
             break;

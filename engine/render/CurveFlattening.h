@@ -22,9 +22,11 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
                 CList<tagPOINTF>* out);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
-// ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended.
+// ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber
+// band of the ellipse tools samples more coarsely than the drawn element (parameterStep 0.01).
+constexpr float EllipseParameterStep = 0.004f;
 bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
-                     CList<tagPOINTF>* out);
+                     CList<tagPOINTF>* out, float parameterStep = EllipseParameterStep);
 void FlattenEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
                     CList<tagPOINTF>* out);
 

@@ -10,6 +10,9 @@ void FuzzStreamReaders(const uint8_t* data, size_t size);
 void FuzzStreamEdits(const uint8_t* data, size_t size);
 void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
+void FuzzConversion(const uint8_t* data, size_t size);
+void FuzzUndoJournal(const uint8_t* data, size_t size);
+void FuzzSnap(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -21,4 +24,7 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"EditsFuzz", FuzzStreamEdits},
     {"ImageDecodeFuzz", FuzzPictureDecoder},
     {"RenderFuzz", FuzzRenderer},
+    {"ConversionFuzz", FuzzConversion},
+    {"UndoFuzz", FuzzUndoJournal},
+    {"SnapFuzz", FuzzSnap},
 };

@@ -1,9 +1,11 @@
 #include "engine/interact/WindowSelection.h"
+#include "Delvane.h"
 #include "JournalEntries.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/render/TextOutline.h"
 #include "platform/base/Numbers.h"
+#include "support/DamagedStreams.h"
 #include "support/FeedbackFixture.h"
 #include "support/RenderedStream.h"
 #include "support/StreamBuilder.h"
@@ -450,5 +452,28 @@ TEST(WindowSelect, TextNeedsItsPaddedTurnedAndMirroredLineBoxes) {
         const Bytes record = Text(anchor, text, c.angle, c.flip);
         EXPECT_TRUE(Selects(record, c.lies.Grown(1))) << c.name;
         EXPECT_FALSE(Selects(record, c.other.Grown(1))) << c.name;
+    }
+}
+
+TEST(WindowSelect, EverySelectionWalkEndsCleanlyOnDamagedStreams) {
+    // Only state bytes may change, whatever the damage; a walk that met it journals nothing.
+    FeedbackSurface surface(8, 8);
+    for (const DamagedStream& damaged : DamagedStreamCorpus()) {
+        SCOPED_TRACE(damaged.name);
+        auto store = MemFileOf(damaged.bytes);
+        CMemFile journal;
+        SelectElementsInRect(store.get(), &journal, 1, 1, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX,
+                             surface.Dc());
+        const uint8_t all = SetAllSelection(store.get(), &journal, 0);
+        const uint8_t kind = SelectElementsOfKind(store.get(), &journal, 1, ElementText);
+        ToolState ts;
+        UpdateSelectionInfo(store.get(), &ts);
+        zp7119(store.get());
+        ts.snapRecordPos = HeadSize;
+        ToggleElementSelection(store.get(), nullptr, &ts);
+        EXPECT_EQ(store->GetLength(), damaged.bytes.size());
+        if (all == 0 && kind == 0) {
+            EXPECT_EQ(journal.GetLength(), 0u);
+        }
     }
 }
