@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -745,17 +746,22 @@ TEST_F(AppShell, MenuEntriesPromptInTheStatusBarAndToolButtonsHaveTips) {
     QTest::keyClick(file, Qt::Key_Escape);
     EXPECT_EQ(messagePane->text(), QString::fromUtf8("就绪"));
 
+    // Pointing at a tool button prompts the same way.
+    auto* tools = qobject_cast<QToolBar*>(Frame()->ToolsBar.GetWidget());
+    MovePointerOver(tools->widgetForAction(tools->actions().first()));
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("绘制直线"));
+
     // Every command of the menus and bars has its prompt and tip; a button shows the tip.
     QList<QToolButton*> buttons = Frame()->GetWidget()->findChildren<QToolButton*>();
-    int tools = 0;
+    int withTips = 0;
     for (QToolButton* button : buttons) {
         if (button->defaultAction() && !button->defaultAction()->isSeparator() &&
             !button->defaultAction()->icon().isNull()) {
             EXPECT_FALSE(button->toolTip().isEmpty()) << button->defaultAction()->text().toStdString();
-            ++tools;
+            ++withTips;
         }
     }
-    EXPECT_GT(tools, 40);
+    EXPECT_GT(withTips, 40);
     const UINT commands[] = {ID_FILE_CLOSE,
                              ID_FILE_SAVE_AS,
                              ID_PAGE_SETUP,
