@@ -553,6 +553,28 @@ TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
 // One file is one document however its path is written: typed relative on the command line, by
 // its full path, with "." and ".." steps, or through a link. Two documents of one file would
 // lose one copy's changes on save.
+// A real click on the link opens the address on the button's release and leaves the box open.
+TEST_F(AppShell, ClickingTheAboutLinkOpensTheAddress) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const CString& target) {
+        opened.push_back(std::string(target.View()));
+        return true;
+    });
+    WhenModalShows([&](QWidget* box) {
+        QWidget* link = DialogControl(box, IDC_HYPERLINK);
+        MovePointerOver(link);
+        QTest::mousePress(link, Qt::LeftButton);
+        EXPECT_TRUE(opened.empty()) << "not before the release";
+        QTest::mouseRelease(link, Qt::LeftButton);
+        EXPECT_EQ(opened, std::vector<std::string>{ProductWebAddress});
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(AppShell, TheAboutBoxShowsTheProgramIconAndTheWholeLink) {
     ASSERT_TRUE(Start());
     EXPECT_FALSE(Frame()->GetWidget()->windowIcon().isNull()) << "the main window carries the icon";
