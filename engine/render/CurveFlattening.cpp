@@ -125,8 +125,17 @@ bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, f
     const double sweep = end - start;
     const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
     DistinctAppender appender(out);
+    // Each step repeats the point the step before ended on, which the duplicate removal drops: it
+    // is computed again only when its angle as a float differs.
+    bool anyPoint = false;
+    float lastAngle = 0.0f;
     auto pointAt = [&](double angle) {
         const float a = static_cast<float>(angle);
+        if (anyPoint && a == lastAngle) {
+            return;
+        }
+        anyPoint = true;
+        lastAngle = a;
         appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
     };
     for (int i = 0; i < steps; ++i) {
