@@ -253,6 +253,14 @@ struct DrawOps {
         }
         for (size_t s = 0; s + 1 < count; ++s) {
             const QPoint a = points[s], b = points[s + 1];
+            const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+            if (period == 0 && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                // A one-pixel step, as curves are made of: its start pixel, or nothing.
+                if (dx != 0 || dy != 0) {
+                    target.Plot(a.x(), a.y(), color, rop);
+                }
+                continue;
+            }
             const auto [first, last] = raster::LineRangeInside(a.x(), a.y(), b.x(), b.y(), target.Bounds());
             if (period == 0) {
                 raster::WalkLine(a.x(), a.y(), b.x(), b.y(), first, last,
