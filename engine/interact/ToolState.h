@@ -86,6 +86,16 @@ enum ViewCommandId : uint32_t {
     CommandDeselectKindFirst = 33151, // + k deselects every element of kind 32811 + k
 };
 
+class CDC;
+
+// The FeedbackDC is the view's client DC prepared for the engine: R2_XORPEN, the view's feedback pen,
+// the stock NULL_BRUSH and the viewport origin moved by the scroll position, so that its coordinates
+// are those of the scrolled page. Every piece of interaction feedback is drawn on it in XOR, so each
+// entry point first draws the previous feedback once more from the stored record (which erases it),
+// then changes the state, then draws the new feedback; what stays on the screen can always be
+// reproduced from the record and the view's last cursor point.
+using FeedbackDC = CDC;
+
 // A document point (x, y) lies on the FeedbackDC at (x * zoom + originX, y * zoom + originY).
 struct ViewMapping {
     int32_t originX;
@@ -94,6 +104,17 @@ struct ViewMapping {
     double tenthsMmPerPixelX; // 254 / the screen's pixels per inch
     double tenthsMmPerPixelY;
 };
+
+// Where a document point lies on the FeedbackDC, before truncation to whole pixels.
+inline tagPOINTF FeedbackPosition(const ViewMapping& view, tagPOINTF document) {
+    return {static_cast<float>(document.x * view.zoom + view.originX),
+            static_cast<float>(document.y * view.zoom + view.originY)};
+}
+// The inverse, for positions the engine takes back from the screen.
+inline tagPOINTF DocumentPosition(const ViewMapping& view, tagPOINTF feedback) {
+    return {static_cast<float>((feedback.x - view.originX) / view.zoom),
+            static_cast<float>((feedback.y - view.originY) / view.zoom)};
+}
 
 constexpr int ConstructionPointCount = 7;
 

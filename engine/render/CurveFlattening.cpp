@@ -9,9 +9,6 @@
 
 namespace {
 
-// Parameter step of the ellipse, in radians; small ellipses rely on the duplicate removal.
-constexpr float kEllipseStep = 0.004f;
-
 // Halving depth at which a Bezier piece counts as flat whatever its control points say: sane curves
 // are flat long before (4^16 units of bulge), and each level doubles the work.
 constexpr int kMaxBezierDepth = 16;
@@ -80,21 +77,20 @@ double ArcStepLength(double radius) {
 
 namespace {
 
-void Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int depth,
-               CList<tagPOINTF>* out) {
+// Answers false once the visitor stopped the walk.
+bool Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int depth,
+               const std::function<bool(const BezierPiece&)>& visit) {
     const double a = double(y3) - y0;
     const double b = double(x0) - x3;
     const double c = (double(x3) - x0) * y0 - (double(y3) - y0) * x0;
     const double d2 = a * a + b * b;
     if (!(d2 > 0.0)) {
-        return;
+        return visit({{x0, y0}, {x3, y3}, true});
     }
     const double e1 = a * x1 + b * y1 + c;
     const double e2 = a * x2 + b * y2 + c;
     if ((e1 * e1 < d2 && e2 * e2 < d2) || depth >= kMaxBezierDepth) {
-        out->AddTail({x0, y0});
-        out->AddTail({x3, y3});
-        return;
+        return visit({{x0, y0}, {x3, y3}, false});
     }
     auto mid = [](double p, double q) { return static_cast<float>((p + q) / 2.0); };
     auto quarter = [](double p, double q, double r) { return static_cast<float>((p + 2.0 * q + r) / 4.0); };
@@ -106,8 +102,8 @@ void Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float
     const float l2x = quarter(x0, x1, x2), l2y = quarter(y0, y1, y2);
     const float r1x = quarter(x1, x2, x3), r1y = quarter(y1, y2, y3);
     const float mx = eighth(x0, x1, x2, x3), my = eighth(y0, y1, y2, y3);
-    Subdivide(x0, y0, l1x, l1y, l2x, l2y, mx, my, depth + 1, out);
-    Subdivide(mx, my, r1x, r1y, r2x, r2y, x3, y3, depth + 1, out);
+    return Subdivide(x0, y0, l1x, l1y, l2x, l2y, mx, my, depth + 1, visit) &&
+           Subdivide(mx, my, r1x, r1y, r2x, r2y, x3, y3, depth + 1, visit);
 }
 
 } // namespace
@@ -195,9 +191,10 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
     ArcToPoints(centreX, centreY, radius, startAngle, endAngle, out);
 }
 
+// Small ellipses rely on the duplicate removal.
 bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
-                     CList<tagPOINTF>* out) {
-    if (!AllFinite({x0, y0, x1, y1, x2, y2})) {
+                     CList<tagPOINTF>* out, float parameterStep) {
+    if (!AllFinite({x0, y0, x1, y1, x2, y2}) || !(parameterStep > 0.0f)) {
         return false;
     }
     if (TruncateToInt(x0) == TruncateToInt(x1) && TruncateToInt(y0) == TruncateToInt(y1)) {
@@ -242,7 +239,7 @@ bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2,
     };
     for (float t = t0;;) {
         pointAt(t);
-        t += kEllipseStep;
+        t += parameterStep;
         if (t > t1) {
             pointAt(t1);
             break;
@@ -256,12 +253,23 @@ void FlattenEllipse(float x0, float y0, float x1, float y1, float x2, float y2, 
     EllipseToPoints(x0, y0, x1, y1, x2, y2, full, out);
 }
 
+bool WalkBezierPieces(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                      const std::function<bool(const BezierPiece&)>& visit) {
+    if (!AllFinite({x0, y0, x1, y1, x2, y2, x3, y3})) {
+        return false;
+    }
+    return Subdivide(x0, y0, x1, y1, x2, y2, x3, y3, 0, visit);
+}
+
 void SubdivideBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                      CList<tagPOINTF>* out) {
-    if (!AllFinite({x0, y0, x1, y1, x2, y2, x3, y3})) {
-        return;
-    }
-    Subdivide(x0, y0, x1, y1, x2, y2, x3, y3, 0, out);
+    WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [out](const BezierPiece& piece) {
+        if (!piece.noChord) {
+            out->AddTail(piece.from);
+            out->AddTail(piece.to);
+        }
+        return true;
+    });
 }
 
 void FlattenBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,

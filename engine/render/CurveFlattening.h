@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <functional>
 
 // Arc length, in units, that one step of an arc of this radius covers (1 below radius 20 up to 120
 // from radius 4000).
@@ -21,9 +22,11 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
                 CList<tagPOINTF>* out);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
-// ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended.
+// ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber
+// band of the ellipse tools samples more coarsely than the drawn element (parameterStep 0.01).
+constexpr float EllipseParameterStep = 0.004f;
 bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
-                     CList<tagPOINTF>* out);
+                     CList<tagPOINTF>* out, float parameterStep = EllipseParameterStep);
 void FlattenEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
                     CList<tagPOINTF>* out);
 
@@ -31,6 +34,17 @@ void FlattenEllipse(float x0, float y0, float x1, float y1, float x2, float y2, 
 // inner points come twice in a row.
 void SubdivideBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                      CList<tagPOINTF>* out);
+// The leaves of that subdivision in order, left half first: a flat piece (or one at the depth cap)
+// as its chord, and a piece whose end point equals its start point exactly, which has no chord and
+// is dropped by the flattening. The visitor answers false to stop the walk; the walk answers false
+// when it was stopped or when the curve has a coordinate that is not finite (nothing is visited).
+struct BezierPiece {
+    tagPOINTF from;
+    tagPOINTF to;
+    bool noChord;
+};
+bool WalkBezierPieces(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                      const std::function<bool(const BezierPiece&)>& visit);
 void FlattenBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                    CList<tagPOINTF>* out);
 

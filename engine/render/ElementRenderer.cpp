@@ -567,3 +567,17 @@ bool DrawElements(uint8_t embedded, uint8_t metafileMode, uint32_t drawingMask, 
     dc->SelectStockObject(BLACK_PEN);
     return step != WalkStep::Damaged;
 }
+
+void RoundedRectangleOutline(const tagPOINTF corners[4], const float radii[4], CList<tagPOINTF>* out) {
+    CornerRounding c[4];
+    uint8_t results[4];
+    RoundRectangleCorners(corners, radii, c, results);
+    for (int i = 0; i < 4; ++i) {
+        const CornerArc arc = ArcOfCorner(c[i], results[i]);
+        if (arc.present) {
+            FlattenArc(arc.cx, arc.cy, arc.radius, arc.start, arc.end, out);
+        }
+        out->AddTail(c[i].firstTangent);
+        out->AddTail(c[(i + 1) % 4].secondTangent);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "engine/render/GeometryKernel.h"
 #include "engine/store/ElementRecords.h"
+#include "platform/base/Collections.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -63,6 +64,10 @@ struct ElementPass {
 // rounding of the one before it; the renderer and the selection handles share it.
 void RoundRectangleCorners(const tagPOINTF corners[4], const float radii[4], CornerRounding rounding[4],
                            uint8_t results[4]);
+
+// The closed outline of a rectangle with its rounded corners, as the fill of the rectangle takes it:
+// each corner's arc, then the side to the next corner.
+void RoundedRectangleOutline(const tagPOINTF corners[4], const float radii[4], CList<tagPOINTF>* out);
 
 // Selects a pen for the rest of a record's drawing when it exists.
 void SelectPenIfMade(CDC* dc, CPen* pen);

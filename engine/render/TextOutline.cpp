@@ -1,5 +1,6 @@
 #include "engine/render/TextOutline.h"
 
+#include "engine/edit/PointFlips.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/GeometryKernel.h"
 #include "platform/gdi/DC.h"
@@ -94,4 +95,22 @@ void BuildTextOutline(float anchorX, float anchorY, const char* text, int32_t co
 
     dc->SelectObject(previous);
     elementFont.DeleteObject();
+}
+
+void BuildFlippedTextOutline(float anchorX, float anchorY, const char* text, int32_t count, uint8_t flip,
+                             const FontBlock* font, CList<tagPOINTF>* out, double zoom,
+                             double tenthsMmPerPixel, CDC* dc) {
+    tagPOINTF farCorner{anchorX, anchorY};
+    BuildTextOutline(anchorX, anchorY, text, count, 1, &farCorner.x, font, out, zoom, tenthsMmPerPixel, dc);
+    if (flip == FlipNone || font == nullptr) {
+        return;
+    }
+    tagPOINTF anchor{anchorX, anchorY};
+    RotatePoint(anchorX, anchorY, TextTurnAngle(font->angle), &farCorner.x, &farCorner.y);
+    if (flip != FlipHorizontal) {
+        FlipPointList(TransformFlipVertical, &anchor, &farCorner, out);
+    }
+    if (flip != FlipVertical) {
+        FlipPointList(TransformFlipHorizontal, &anchor, &farCorner, out);
+    }
 }

@@ -30,6 +30,13 @@ void BuildTextOutline(float anchorX, float anchorY, const char* text, int32_t co
                       float* farCorner, const FontBlock* font, CList<tagPOINTF>* out, double zoom,
                       double tenthsMmPerPixel, CDC* dc);
 
+// The line boxes of a text element as it lies on the page: BuildTextOutline, and for a FlipState other
+// than 0 the boxes mirrored with the anchor and the far corner, turned by the text angle, as the two
+// reference points: FlipState 1 in y, 2 in x, any other in y and then in x.
+void BuildFlippedTextOutline(float anchorX, float anchorY, const char* text, int32_t count, uint8_t flip,
+                             const FontBlock* font, CList<tagPOINTF>* out, double zoom,
+                             double tenthsMmPerPixel, CDC* dc);
+
 // The angle of a font block, tenths of a degree anticlockwise, as the direction angle that turns the
 // text's points about its anchor.
 float TextTurnAngle(int32_t tenthsOfDegree);

@@ -6,6 +6,8 @@
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
 
+#include <cmath>
+
 namespace {
 
 enum PageSetupGroup : BYTE {
@@ -40,11 +42,16 @@ BYTE CreateStream(CFile& store, const SHORT* paper, const SHORT* orientation, co
 }
 
 // Brings every record, whatever its state or drawing, to the caller's pixel size. The head
-// carries the new pair before the walk, and a damaged record ends the walk there.
-void Rescale(CFile& store, RecordWalker& walker, double newScaleX, double newScaleY) {
+// carries the new pair before the walk, and a damaged record ends the walk there. A factor that
+// single precision cannot hold as a normal number would turn every coordinate into infinity or 0
+// for good: then nothing is changed and the answer is false.
+bool Rescale(CFile& store, RecordWalker& walker, double newScaleX, double newScaleY) {
     DrawingSetBlock& head = walker.Head();
     const auto fx = static_cast<float>(head.scaleX / newScaleX);
     const auto fy = static_cast<float>(head.scaleY / newScaleY);
+    if (!std::isnormal(fx) || !std::isnormal(fy)) {
+        return false;
+    }
     head.scaleX = newScaleX;
     head.scaleY = newScaleY;
     WriteHead(store, head);
@@ -53,6 +60,7 @@ void Rescale(CFile& store, RecordWalker& walker, double newScaleX, double newSca
             break;
         }
     }
+    return true;
 }
 
 void CopyPageSetupOut(const DrawingRecord& drawing, SHORT* paper, SHORT* orientation, SHORT* frame,
@@ -93,8 +101,9 @@ extern "C" DELVANE_API BYTE zp7101(CFile* store, SHORT* paper, SHORT* orientatio
         if (!scaleX || !scaleY || !IsUsableScale(*scaleX) || !IsUsableScale(*scaleY)) {
             return 0;
         }
-        if (walker.Head().scaleX != *scaleX || walker.Head().scaleY != *scaleY) {
-            Rescale(*store, walker, *scaleX, *scaleY);
+        if ((walker.Head().scaleX != *scaleX || walker.Head().scaleY != *scaleY) &&
+            !Rescale(*store, walker, *scaleX, *scaleY)) {
+            return 0;
         }
         const DrawingSetBlock& head = walker.Head();
         CopyPageSetupOut(head.drawings[PageSetupDrawingIndex(head)], paper, orientation, frame, margins,

@@ -65,8 +65,15 @@ template <class Record> void TakeNextNumbers(BYTE* fixed, SeriesRecord* series, 
     std::memcpy(fixed, &record, sizeof(record));
 }
 
-// The bit of the drawing new records belong to. The view's numbered-point series names it; when
-// the view has none, the current drawing of the store's own head does.
+void ListOrdinal(CFile* journal, uint32_t* nextOrdinal, std::vector<uint32_t>* ordinals) {
+    if (journal && nextOrdinal && ordinals) {
+        ordinals->push_back(*nextOrdinal);
+        ++*nextOrdinal;
+    }
+}
+
+} // namespace
+
 uint32_t InsertionDrawingBit(CFile& store, const ToolState& state) {
     if (state.pointSeries) {
         return state.pointSeries->ownerBit;
@@ -80,15 +87,6 @@ uint32_t InsertionDrawingBit(CFile& store, const ToolState& state) {
     store.Seek(static_cast<LONGLONG>(position), CFile::begin);
     return bit;
 }
-
-void ListOrdinal(CFile* journal, uint32_t* nextOrdinal, std::vector<uint32_t>* ordinals) {
-    if (journal && nextOrdinal && ordinals) {
-        ordinals->push_back(*nextOrdinal);
-        ++*nextOrdinal;
-    }
-}
-
-} // namespace
 
 uint8_t CopyPartRecords(uint32_t drawingBit, CFile* source, CFile* target, CFile* journal,
                         uint32_t* nextOrdinal, std::vector<uint32_t>* ordinals, ToolState* state) {

@@ -36,6 +36,11 @@ uint8_t FitPartRecords(RECT target, CFile* part);
 uint8_t CopyPartRecords(uint32_t drawingBit, CFile* source, CFile* target, CFile* journal,
                         uint32_t* nextOrdinal, std::vector<uint32_t>* ordinals, ToolState* state);
 
+// The bit of the drawing new records belong to: the owner bit of the view's numbered-point series,
+// or, when the view has none, the own bit of the current drawing of the store's head (0 when that
+// cannot be read). The store keeps its position.
+uint32_t InsertionDrawingBit(CFile& store, const ToolState& state);
+
 // The part tool's insertion of the part file at `partPath`, written at the store's position (its
 // EndRecord): exploded (toolOption 1) or as one part-figure record over the rectangle P0, P1.
 // With a journal every written record's ordinal is listed as for CopyPartRecords; the caller

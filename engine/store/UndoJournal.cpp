@@ -118,6 +118,9 @@ bool JournalWriter::ElementAdded(uint32_t ordinal) {
 }
 
 bool JournalWriter::OrdinalList(uint32_t type, const std::vector<uint32_t>& ordinals) {
+    if (ordinals.empty()) {
+        return active_;
+    }
     if (ordinals.size() > std::numeric_limits<uint32_t>::max()) {
         return Stop();
     }
@@ -129,7 +132,7 @@ bool JournalWriter::OrdinalList(uint32_t type, const std::vector<uint32_t>& ordi
 
 bool JournalWriter::SelectionChanged(uint8_t selectFlag, const std::vector<uint32_t>& ordinals) {
     size_t first = 0;
-    do {
+    while (first < ordinals.size()) {
         const size_t count = std::min<size_t>(ordinals.size() - first, MaxSelectionEntryCount);
         const UndoSelectionHead head{UndoSelectionChanged, selectFlag, static_cast<uint8_t>(count >> 16),
                                      static_cast<uint16_t>(count & 0xFFFF)};
@@ -137,8 +140,8 @@ bool JournalWriter::SelectionChanged(uint8_t selectFlag, const std::vector<uint3
             return false;
         }
         first += count;
-    } while (first < ordinals.size());
-    return true;
+    }
+    return active_;
 }
 
 bool JournalWriter::Transformed(UndoTransformHead head, const std::vector<tagPOINTF>& before,
@@ -180,6 +183,9 @@ bool JournalWriter::PictureChanged(UndoPictureHead head, std::string_view oldIma
 }
 
 bool JournalWriter::OrderChanged(const std::vector<UndoOrderPair>& pairs) {
+    if (pairs.empty()) {
+        return active_;
+    }
     if (pairs.size() > std::numeric_limits<uint32_t>::max()) {
         return Stop();
     }

@@ -36,6 +36,7 @@ public:
     bool WriteEntry(const void* head, uint32_t headSize, std::initializer_list<std::string_view> data);
 
     bool ElementAdded(uint32_t ordinal);
+    // The list writers write nothing, and cut nothing, when no record is concerned.
     // Types 31, 32 and 33.
     bool OrdinalList(uint32_t type, const std::vector<uint32_t>& ordinals);
     // Type 36; very large steps are split into several entries.

@@ -2345,6 +2345,15 @@ BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data) {
     return TRUE;
 }
 
+BOOL LineDDARange(int x1, int y1, int x2, int y2, int64_t first, int64_t last, LINEDDAPROC proc,
+                  LPARAM data) {
+    if (proc == nullptr) {
+        return FALSE;
+    }
+    raster::WalkLine(x1, y1, x2, y2, first, last, [&](int x, int y, int64_t) { proc(x, y, data); });
+    return TRUE;
+}
+
 int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID bits, LPBITMAPINFO info,
               UINT usage) {
     if (bitmap == nullptr || bitmap->kind != GdiObjectData::Kind::Bitmap || info == nullptr ||

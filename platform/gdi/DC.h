@@ -208,6 +208,9 @@ BOOL GetEnhMetaFileBounds(HENHMETAFILE metaFile, RECT* bounds);
 
 // Calls proc for every point of the line from (x1, y1) up to but not including (x2, y2).
 BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);
+// The points of index first up to but not including last of that same walk (index 0 is (x1, y1));
+// indexes outside the walk are left out. Lets a caller visit only the stretch of a long line it needs.
+BOOL LineDDARange(int x1, int y1, int x2, int y2, int64_t first, int64_t last, LINEDDAPROC proc, LPARAM data);
 
 // Copies rows of a bitmap as a DIB in the format of the info header (24 or 32 bits per pixel, rows
 // padded to 4 bytes, bottom-up for a positive height). With bits null only the header is filled in.

@@ -169,8 +169,70 @@ namespace {
 class DialogWidget : public QDialog {
 public:
     using QDialog::QDialog;
+    void MoveFocus(bool forward) { focusNextPrevChild(forward); }
 };
+
+bool IsInside(const CWnd* wnd, const CWnd* dialog) {
+    for (; wnd; wnd = wnd->GetParent()) {
+        if (wnd == dialog) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsEnabledButton(const QWidget* widget) {
+    return widget && widget->isEnabled() && widget->isVisible();
+}
 } // namespace
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN || !IsInside(CWnd::FromHandle(msg->hwnd), this)) {
+        return CWnd::PreTranslateMessage(msg);
+    }
+    auto* dialog = dynamic_cast<DialogWidget*>(GetWidget());
+    bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (msg->wParam) {
+    case VK_TAB:
+        if (!dialog || control) {
+            return FALSE;
+        }
+        dialog->MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+        return TRUE;
+    case VK_ESCAPE: {
+        // A disabled Cancel button keeps the dialog open, as it does for its click.
+        CWnd* cancel = GetDlgItem(IDCANCEL);
+        if (!cancel || cancel->IsWindowEnabled()) {
+            SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+    }
+    case VK_RETURN: {
+        QPushButton* button = nullptr;
+        CWnd* focus = CWnd::GetFocus();
+        if (focus && focus != this && IsInside(focus, this)) {
+            button = qobject_cast<QPushButton*>(focus->GetWidget());
+        }
+        if (button) {
+            if (IsEnabledButton(button)) {
+                SendMessage(WM_COMMAND, button->property("velmoraId").toUInt(), 0);
+            }
+            return TRUE;
+        }
+        CWnd* defaultButton = GetDlgItem(static_cast<int>(defaultId_));
+        if (!defaultButton || IsEnabledButton(defaultButton->GetWidget())) {
+            SendMessage(WM_COMMAND, defaultId_, 0);
+        }
+        return TRUE;
+    }
+    default:
+        return CWnd::PreTranslateMessage(msg);
+    }
+}
+
+void CDialog::OnClose() {
+    SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
 
 void CDialog::BuildFromTemplate() {
     auto it = DialogResources().find({AfxGetResourceHandle(), templateId_});
@@ -178,6 +240,7 @@ void CDialog::BuildFromTemplate() {
     auto* widget =
         new DialogWidget(parentWnd_ && parentWnd_->GetWidget() ? parentWnd_->GetWidget()->window() : nullptr);
     AttachWidget(widget, nullptr, templateId_, WS_POPUP | WS_CAPTION);
+    defaultId_ = IDOK;
     if (!t) {
         return;
     }
@@ -200,8 +263,9 @@ void CDialog::BuildFromTemplate() {
             CDialog* self = this;
             QObject::connect(button, &QPushButton::clicked,
                              [self, id] { self->SendMessage(WM_COMMAND, id, 0); });
-            if (item.style & BS_DEFPUSHBUTTON) {
+            if ((item.style & 0xF) == BS_DEFPUSHBUTTON) {
                 button->setDefault(true);
+                defaultId_ = item.id;
             }
         }
         ownedControls_.push_back(std::move(control));

@@ -52,6 +52,11 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     void EndDialog(int result);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The dialog manager's keys: Tab and Shift+Tab move the focus, Enter runs the focused push
+    // button or else the default one (IDOK without one), Esc sends IDCANCEL.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Closing the window is Cancel.
+    void OnClose() override;
 
     UINT m_nIDHelp = 0;
 
@@ -64,6 +69,7 @@ private:
     std::vector<std::unique_ptr<CWnd>> ownedControls_;
     int result_ = IDCANCEL;
     bool running_ = false;
+    UINT defaultId_ = IDOK;
 };
 
 // Answers modal dialogs in tests: called once the dialog and its controls exist (after

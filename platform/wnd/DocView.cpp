@@ -1,6 +1,8 @@
 #include "platform/wnd/DocView.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FullPath.h"
+#include "platform/base/SafeSave.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/Shell.h"
@@ -94,36 +96,24 @@ BOOL CDocument::OnOpenDocument(LPCTSTR pathName) {
 
 BOOL CDocument::OnSaveDocument(LPCTSTR pathName) {
     CString target(pathName);
-    CString temporary = target + ".saving~";
-    // The rename below would replace a read-only file, which a save must not do.
+    // The rename would replace a read-only file, which a save must not do.
     const DWORD targetAttributes = GetFileAttributes(target);
     if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY)) {
         CFileException e(CFileException::accessDenied, 0, pathName);
         ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
-    try {
-        CFile file;
-        CFileException error;
-        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
-            ReportSaveLoadException(pathName, &error, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-            return FALSE;
-        }
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        file.Flush();
-        file.Close();
-    } catch (const CFileException& e) {
-        std::remove(NativePathFromGbk(temporary).c_str());
-        ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-        return FALSE;
-    }
-    // The rename replaces the old file in one step; until then it stays as it was.
-    if (std::rename(NativePathFromGbk(temporary).c_str(), NativePathFromGbk(target).c_str()) != 0) {
-        std::remove(NativePathFromGbk(temporary).c_str());
-        CFileException e(CFileException::accessDenied, 0, pathName);
-        ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    CFileException error;
+    BOOL saved = SaveFileSafely(
+        target,
+        [this](CFile& file) {
+            CArchive ar(&file, CArchive::store);
+            Serialize(ar);
+            ar.Close();
+        },
+        &error);
+    if (!saved) {
+        ReportSaveLoadException(pathName, &error, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -232,7 +222,7 @@ void CDocument::SetTitle(LPCTSTR title) {
 }
 
 void CDocument::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
-    m_strPathName = pathName ? pathName : "";
+    m_strPathName = AfxFullPath(pathName);
     SetTitle(FileNameOf(m_strPathName));
     if (addToMRU) {
         if (CWinApp* app = AfxGetApp()) {
@@ -525,7 +515,7 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCTSTR pathName, CDocument*
     POSITION pos = GetFirstDocPosition();
     while (pos) {
         CDocument* doc = GetNextDoc(pos);
-        if (doc->GetPathName() == CString(pathName)) {
+        if (AfxComparePath(doc->GetPathName(), pathName)) {
             match = doc;
             return yesAlreadyOpen;
         }
@@ -657,10 +647,12 @@ CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const {
     return m_templateList.GetNext(pos);
 }
 
-CDocument* CDocManager::OpenDocumentFile(LPCTSTR fileName) {
-    if (!fileName || !*fileName) {
+CDocument* CDocManager::OpenDocumentFile(LPCTSTR typedName) {
+    if (!typedName || !*typedName) {
         return nullptr;
     }
+    const CString fullName = AfxFullPath(typedName);
+    LPCTSTR fileName = fullName;
     CDocTemplate* best = nullptr;
     CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
     CDocument* open = nullptr;

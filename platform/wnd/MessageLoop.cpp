@@ -12,6 +12,7 @@
 
 namespace {
 QApplication* ownedApplication = nullptr;
+bool mainLoopRunning = false;
 
 int argcStore = 1;
 char programName[] = "velmora";
@@ -21,6 +22,8 @@ char* argvStore[] = {programName, nullptr};
 void AfxWinInit() {
     if (!QApplication::instance()) {
         ownedApplication = new QApplication(argcStore, argvStore);
+        // The program ends when its main window goes, not when Qt sees no window left.
+        QApplication::setQuitOnLastWindowClosed(false);
     }
 }
 
@@ -77,7 +80,9 @@ int RunMessageLoop(CWinApp* app) {
         }
     });
     QApplication::setQuitOnLastWindowClosed(false);
+    mainLoopRunning = true;
     QApplication::exec();
+    mainLoopRunning = false;
     return app->ExitInstance();
 }
 
@@ -109,7 +114,9 @@ int AfxWinMain(int argc, char** argv) {
 
 // Called when the main window goes away: the loop ends, as WM_QUIT ends it.
 void AfxPostQuitMessage(int code) {
-    if (QApplication::instance()) {
+    // Only the main loop ends: without one (a test driving the program) a quit would stay pending
+    // and end every later modal loop at once.
+    if (mainLoopRunning && QApplication::instance()) {
         QApplication::exit(code);
     }
 }

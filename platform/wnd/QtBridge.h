@@ -66,6 +66,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab moves the focus only in dialogs, whose dialog manager does it.
+    bool focusNextPrevChild(bool) override { return false; }
 };
 
 // A DC drawing into a window's retained surface (client and paint DCs), and its end.

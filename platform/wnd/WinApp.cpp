@@ -1,6 +1,7 @@
 #include "platform/wnd/WinApp.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FullPath.h"
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/MessageLoop.h"
@@ -370,8 +371,8 @@ CRecentFileList::CRecentFileList(UINT start, LPCTSTR section, LPCTSTR entryForma
     : m_nSize(size), m_nStart(start), m_strSectionName(section), m_strEntryFormat(entryFormat) {}
 
 void CRecentFileList::Add(LPCTSTR pathName) {
-    CString path(pathName);
-    auto same = [&](const CString& p) { return p == path; };
+    CString path = AfxFullPath(pathName);
+    auto same = [&](const CString& p) { return AfxComparePath(p, path); };
     paths_.erase(std::remove_if(paths_.begin(), paths_.end(), same), paths_.end());
     paths_.insert(paths_.begin(), path);
     if (static_cast<int>(paths_.size()) > m_nSize) {

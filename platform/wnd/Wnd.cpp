@@ -2,6 +2,7 @@
 
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
+#include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/WinApp.h"
 
@@ -29,6 +30,67 @@ std::unordered_set<CWnd*>& LiveWindows() {
 
 CWnd* captureWnd = nullptr;
 UINT keyFlags = 0;
+
+// The message each window is handling now, innermost last, so that Default() can hand it on.
+struct HandledMessage {
+    CWnd* wnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<HandledMessage>& HandledMessages() {
+    static std::vector<HandledMessage> messages;
+    return messages;
+}
+
+LRESULT CallWindowProcOf(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HandledMessages().push_back({wnd, message, wParam, lParam});
+    struct Pop {
+        ~Pop() { HandledMessages().pop_back(); }
+    } pop;
+    return wnd->WindowProc(message, wParam, lParam);
+}
+
+bool IsInputMessage(UINT message) {
+    return (message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
+           (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
+}
+
+// One Qt input event on its way through the messages made from it. The Qt control acts on the
+// event only when each of those messages reached the window's default procedure; a message that a
+// handler took, or that was translated (an accelerator, a dialog key), keeps the event from it.
+class InputDelivery {
+public:
+    explicit InputDelivery(CWnd* wnd) : wnd_(wnd), outer_(current) { current = this; }
+    ~InputDelivery() { current = outer_; }
+    InputDelivery(const InputDelivery&) = delete;
+    InputDelivery& operator=(const InputDelivery&) = delete;
+
+    // False when the message was translated before it reached any window.
+    bool Deliver(UINT message, WPARAM wParam, LPARAM lParam);
+    // Lets the widget's own handling act when every message defaulted; the event never goes on
+    // to the parent widgets, as a window's input never goes to its parent.
+    bool Finish(QObject* watched, QEvent* event) const {
+        if (delivered_ && allDefaulted_) {
+            watched->event(event);
+        }
+        event->accept();
+        return true;
+    }
+    static void ReachedDefault(CWnd* wnd, UINT message) {
+        if (current && current->wnd_ == wnd && IsInputMessage(message)) {
+            current->reached_ = true;
+        }
+    }
+
+private:
+    static inline InputDelivery* current = nullptr;
+    CWnd* wnd_;
+    InputDelivery* outer_;
+    bool reached_ = false;
+    bool delivered_ = false;
+    bool allDefaulted_ = true;
+};
 
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     UINT flags = 0;
@@ -130,18 +192,19 @@ protected:
             QPoint p = e->position().toPoint();
             UINT flags = MouseFlags(e->buttons(), e->modifiers());
             keyFlags = flags & (MK_SHIFT | MK_CONTROL);
-            DeliverMessage(wnd, message, flags, MakePointParam(p.x(), p.y()));
-            return true;
+            InputDelivery delivery(wnd);
+            delivery.Deliver(message, flags, MakePointParam(p.x(), p.y()));
+            return delivery.Finish(watched, event);
         }
         case QEvent::Wheel: {
             auto* e = static_cast<QWheelEvent*>(event);
             QPoint p = e->globalPosition().toPoint();
             UINT flags = MouseFlags(e->buttons(), e->modifiers());
             int delta = e->angleDelta().y();
-            DeliverMessage(wnd, WM_MOUSEWHEEL,
-                           (static_cast<UINT>(static_cast<uint16_t>(delta)) << 16) | flags,
-                           MakePointParam(p.x(), p.y()));
-            return true;
+            InputDelivery delivery(wnd);
+            delivery.Deliver(WM_MOUSEWHEEL, (static_cast<UINT>(static_cast<uint16_t>(delta)) << 16) | flags,
+                             MakePointParam(p.x(), p.y()));
+            return delivery.Finish(watched, event);
         }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -152,16 +215,22 @@ protected:
             bool alt = e->modifiers() & Qt::AltModifier;
             UINT message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             LPARAM lParam = static_cast<LPARAM>(e->isAutoRepeat() ? 1u | (1u << 30) : 1u);
-            if (vk) {
-                DeliverMessage(wnd, message, vk, lParam);
+            bool chars = press && !alt && !(e->modifiers() & Qt::ControlModifier) && !e->text().isEmpty();
+            if (!vk && !chars) {
+                return false;
             }
-            if (press && !alt && !(e->modifiers() & Qt::ControlModifier) && !e->text().isEmpty()) {
+            InputDelivery delivery(wnd);
+            // A translated key (an accelerator, a dialog key) makes no characters.
+            if (vk && !delivery.Deliver(message, vk, lParam)) {
+                chars = false;
+            }
+            if (chars) {
                 CString ch = FromQt(e->text());
                 for (int i = 0; i < ch.GetLength(); ++i) {
-                    DeliverMessage(wnd, WM_CHAR, static_cast<unsigned char>(ch[i]), lParam);
+                    delivery.Deliver(WM_CHAR, static_cast<unsigned char>(ch[i]), lParam);
                 }
             }
-            return vk != 0;
+            return delivery.Finish(watched, event);
         }
         case QEvent::FocusIn:
             DeliverMessage(wnd, WM_SETFOCUS, 0, 0);
@@ -258,7 +327,8 @@ void InstallMessageFilter(QWidget* widget, CWnd* wnd) {
     widget->installEventFilter(new MessageFilter(wnd, widget));
 }
 
-LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+LRESULT DeliverToWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, bool* translatedOut) {
     if (captureWnd && captureWnd != wnd && message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP &&
         LiveWindows().count(captureWnd) && wnd->GetWidget() && captureWnd->GetWidget()) {
         QPoint global = wnd->GetWidget()->mapToGlobal(QPoint(PointParamX(lParam), PointParamY(lParam)));
@@ -272,11 +342,30 @@ LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.wParam = wParam;
     msg.lParam = lParam;
     CWinApp* app = AfxGetApp();
-    BOOL translated = app ? app->PreTranslateMessage(&msg) : FALSE;
+    // Without an application (a dialog run on its own) the windows still translate: the dialog
+    // manager's keys belong to the dialog, not to the application.
+    BOOL translated = app ? app->PreTranslateMessage(&msg) : PreTranslateThroughWindows(&msg);
+    if (translatedOut) {
+        *translatedOut = translated;
+    }
     if (translated || !LiveWindows().count(wnd)) {
         return 0;
     }
-    return wnd->WindowProc(message, wParam, lParam);
+    return CallWindowProcOf(wnd, message, wParam, lParam);
+}
+
+bool InputDelivery::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
+    reached_ = false;
+    bool translated = false;
+    DeliverToWindow(wnd_, message, wParam, lParam, &translated);
+    delivered_ = true;
+    allDefaulted_ = allDefaulted_ && reached_;
+    return !translated;
+}
+} // namespace
+
+LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DeliverToWindow(wnd, message, wParam, lParam, nullptr);
 }
 
 WndWidget::WndWidget(CWnd* w, QWidget* parent) : QWidget(parent), wnd(w) {
@@ -318,7 +407,7 @@ CWnd::~CWnd() {
         DestroySurfaceDC(dc);
     }
     if (captureWnd == this) {
-        captureWnd = nullptr;
+        ReleaseCapture();
     }
     ReleaseWidget();
 }
@@ -422,7 +511,7 @@ BOOL CWnd::DestroyWindow() {
     OnDestroy();
     timers_.clear();
     if (captureWnd == this) {
-        captureWnd = nullptr;
+        ReleaseCapture();
     }
     ReleaseWidget();
     PostNcDestroy();
@@ -582,7 +671,16 @@ CWnd* CWnd::GetFocus() {
 
 CWnd* CWnd::SetCapture() {
     CWnd* old = captureWnd;
+    if (old && old != this && old->widget_) {
+        old->widget_->releaseMouse();
+    }
     captureWnd = this;
+    // The window system's grab brings the pointer's moves anywhere to this window, so that it sees
+    // the pointer leave; input a test sends to another widget is redirected on delivery.
+    if (widget_) {
+        widget_->setMouseTracking(true);
+        widget_->grabMouse();
+    }
     return old;
 }
 
@@ -591,6 +689,9 @@ CWnd* CWnd::GetCapture() {
 }
 
 BOOL ReleaseCapture() {
+    if (captureWnd && captureWnd->GetWidget()) {
+        captureWnd->GetWidget()->releaseMouse();
+    }
     captureWnd = nullptr;
     return TRUE;
 }
@@ -701,7 +802,7 @@ CMenu* CWnd::GetMenu() const {
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    return WindowProc(message, wParam, lParam);
+    return CallWindowProcOf(this, message, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -846,8 +947,18 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
+    InputDelivery::ReachedDefault(this, message);
     return 0;
+}
+
+LRESULT CWnd::Default() {
+    const auto& handled = HandledMessages();
+    if (handled.empty() || handled.back().wnd != this) {
+        return 0;
+    }
+    HandledMessage m = handled.back();
+    return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) {
@@ -901,20 +1012,43 @@ void CWnd::OnPaint() {}
 BOOL CWnd::OnEraseBkgnd(CDC*) {
     return TRUE;
 }
-void CWnd::OnLButtonDown(UINT, CPoint) {}
-void CWnd::OnLButtonUp(UINT, CPoint) {}
-void CWnd::OnLButtonDblClk(UINT, CPoint) {}
-void CWnd::OnRButtonDown(UINT, CPoint) {}
-void CWnd::OnRButtonUp(UINT, CPoint) {}
-void CWnd::OnMButtonDown(UINT, CPoint) {}
-void CWnd::OnMButtonUp(UINT, CPoint) {}
-void CWnd::OnMouseMove(UINT, CPoint) {}
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
-    return FALSE;
+// Input nobody handles goes on to the control's own behaviour.
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
 }
-void CWnd::OnKeyDown(UINT, UINT, UINT) {}
-void CWnd::OnKeyUp(UINT, UINT, UINT) {}
-void CWnd::OnChar(UINT, UINT, UINT) {}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT) {
+    Default();
+}
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnSetFocus(CWnd*) {}
 void CWnd::OnKillFocus(CWnd*) {}

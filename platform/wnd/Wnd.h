@@ -227,6 +227,9 @@ public:
     QImage* GetSurface();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's default procedure: for input it lets the Qt control act on the event the
+    // message came from (a button clicks, an edit takes the key), as the platform's own window
+    // procedure does for a message nobody handled.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
@@ -269,6 +272,8 @@ public:
     HWND m_hWnd = nullptr;
 
 protected:
+    // The default procedure for the message being handled now; the base input handlers call it.
+    LRESULT Default();
     // The widget a window of this class lives in; frames and controls make their own kinds.
     virtual QWidget* CreateWidget(QWidget* parent);
     // Binds a widget made elsewhere (frames, controls) to this window.

@@ -6,10 +6,12 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Shell.h"
+#include "support/ModalScript.h"
 #include "support/StreamBuilder.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -453,12 +455,31 @@ TEST_F(AppShell, ASaveThatCannotCompactLeavesTheOldFileAndReportsIt) {
     EXPECT_FALSE(fs::exists(folder / "plan.zpd.saving~"));
 }
 
+// A link planted under the old temporary name would have sent the drawing elsewhere and left the
+// link in place of the document.
+TEST_F(AppShell, ASaveWritesOnlyTheDocumentAndKeepsItsPermissions) {
+    ASSERT_TRUE(Start());
+    WriteFile(folder / "plan.zpd", ValidStream());
+    fs::permissions(folder / "plan.zpd", fs::perms::owner_read | fs::perms::owner_write);
+    WriteFile(folder / "elsewhere", "someone else's");
+    fs::create_symlink(folder / "elsewhere", folder / "plan.zpd.saving~");
+    auto* doc = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile((folder / "plan.zpd").c_str()));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->OnSaveDocument((folder / "plan.zpd").c_str()));
+    EXPECT_FALSE(fs::is_symlink(folder / "plan.zpd"));
+    EXPECT_NE(zp7101(doc->SaveBuffer, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ReadFile(folder / "plan.zpd").size(), doc->SaveBuffer->GetLength());
+    EXPECT_EQ(ReadFile(folder / "elsewhere"), "someone else's");
+    EXPECT_EQ(fs::status(folder / "plan.zpd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(AppShell, ASaveNeverReplacesAReadOnlyFile) {
     ASSERT_TRUE(Start());
     const std::string original = ValidStream();
     WriteFile(folder / "plan.zpd", original);
     WriteFile(folder / "locked.zpd", "old bytes");
-    fs::permissions(folder / "locked.zpd", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder / "locked.zpd",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto* doc = dynamic_cast<CvelmoraDoc*>(app->OpenDocumentFile((folder / "plan.zpd").c_str()));
     ASSERT_NE(doc, nullptr);
     messages.clear();
@@ -485,6 +506,66 @@ TEST_F(AppShell, AboutLinkOpensTheConfiguredAddressThroughTheHook) {
     app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], ProductWebAddress);
+}
+
+// Help > About is closed as a person closes it: by the mouse or the keyboard, with no window
+// manager. Hovering the link first must not keep the mouse: the click on OK reaches OK.
+TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const CString& target) {
+        opened.push_back(std::string(target.View()));
+        return true;
+    });
+    auto ok = [](QWidget* box) { return DialogControl<QPushButton>(box, IDOK); };
+    const std::pair<const char*, std::function<void(QWidget*)>> cases[] = {
+        {"click OK", [&](QWidget* box) { QTest::mouseClick(ok(box), Qt::LeftButton); }},
+        {"Enter", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Esc", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"hover the link, then click OK",
+         [&](QWidget* box) {
+             QWidget* link = DialogControl(box, IDC_HYPERLINK);
+             ASSERT_NE(link, nullptr);
+             MovePointerOver(link);
+             EXPECT_NE(CWnd::GetCapture(), nullptr) << "the link holds the mouse while hovered";
+             MovePointerOver(ok(box));
+             EXPECT_EQ(CWnd::GetCapture(), nullptr) << "leaving the link lets the mouse go";
+             QTest::mouseClick(ok(box), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        WhenModalShows(act);
+        app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box closed";
+    }
+    EXPECT_TRUE(opened.empty()) << "no click reached the link";
+}
+
+// One file is one document however its path is written: typed relative on the command line, by
+// its full path, with "." and ".." steps, or through a link. Two documents of one file would
+// lose one copy's changes on save.
+TEST_F(AppShell, AFileOpensAsOneDocumentWhateverPathNamesIt) {
+    WriteFile(folder / "plan.zpd", ValidStream());
+    fs::create_directories(folder / "sub");
+    fs::create_symlink(folder / "plan.zpd", folder / "link.zpd");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const bool started = Start({CString("plan.zpd")});
+    fs::current_path(before);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(OpenDocuments(), 1);
+    CDocument* doc = app->OpenDocumentFile((folder / "plan.zpd").c_str());
+    const CString full((folder / "plan.zpd").c_str());
+    EXPECT_EQ(doc->GetPathName(), full);
+    for (const fs::path& other :
+         {folder / "sub" / ".." / "plan.zpd", folder / "." / "plan.zpd", folder / "link.zpd"}) {
+        EXPECT_EQ(app->OpenDocumentFile(other.c_str()), doc) << other;
+    }
+    EXPECT_EQ(OpenDocuments(), 1);
+    ASSERT_GE(app->m_pRecentFileList->GetSize(), 1);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], full);
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 1) << "one entry for the one file";
 }
 
 TEST_F(AppShell, RecentFilesSurviveARestart) {

@@ -201,6 +201,20 @@ TEST(zp7101, RefusesUnusableCallerScales) {
     }
 }
 
+// A stored scale far from the caller's gives a factor that single precision holds only as infinity
+// or 0; rescaling by it would lose every coordinate and then store the new scale.
+TEST(zp7101, RefusesARescaleWhoseFactorSinglePrecisionCannotHold) {
+    for (double stored : {1e300, 1e-300, 1e-40}) {
+        StreamBuilder builder;
+        builder.Head().scaleX = stored;
+        auto store = builder.Add(LineBytes({10, 20}, {30, 40})).File();
+        const Bytes before = ContentOf(*store);
+        PageSetup out;
+        EXPECT_EQ(ReadWithScale(*store, 2.6458, 2.6458, &out), 0) << stored;
+        EXPECT_EQ(ContentOf(*store), before) << stored;
+    }
+}
+
 // Current drawing 3 inherits the page setup of drawing 0; drawing 0's own parent is not followed.
 StreamBuilder InheritingStream() {
     StreamBuilder builder;

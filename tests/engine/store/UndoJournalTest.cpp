@@ -41,7 +41,7 @@ std::vector<Written> WriteOneOfEach(JournalWriter& writer) {
     add(writer.ElementAdded(4), UndoElementAdded, 12);
     add(writer.OrdinalList(UndoElementsDeleted, {1, 2, 5}), UndoElementsDeleted, 24);
     add(writer.OrdinalList(UndoElementsCut, {7}), UndoElementsCut, 16);
-    add(writer.OrdinalList(UndoElementsPasted, {}), UndoElementsPasted, 12);
+    add(writer.OrdinalList(UndoElementsPasted, {9}), UndoElementsPasted, 16);
     add(writer.Transformed(UndoTransformHead{}, {}, {}), UndoElementTransformed, 152);
     add(writer.Transformed(UndoTransformHead{}, std::vector<tagPOINTF>(10), std::vector<tagPOINTF>(10)),
         UndoElementTransformed, 312);
@@ -147,6 +147,30 @@ TEST(UndoJournal, TruncateDropsTheRedoStepsOnlyOnce) {
     JournalWriter none(nullptr);
     EXPECT_FALSE(none.Cut());
     EXPECT_FALSE(none.ElementAdded(1));
+}
+
+// A step that concerned no record is no step: it must neither appear in the undo list nor cost
+// the redo steps.
+TEST(UndoJournal, ListWritersGivenNoRecordWriteNothingAndKeepTheRedoSteps) {
+    CMemFile journal;
+    {
+        JournalWriter writer(&journal);
+        writer.OrdinalList(UndoElementsDeleted, {1, 2});
+    }
+    StepUndoEntryBack(journal);
+    const ULONGLONG length = journal.GetLength();
+    JournalWriter writer(&journal);
+    EXPECT_TRUE(writer.OrdinalList(UndoElementsDeleted, {}));
+    EXPECT_TRUE(writer.OrdinalList(UndoElementsCut, {}));
+    EXPECT_TRUE(writer.OrdinalList(UndoElementsPasted, {}));
+    EXPECT_TRUE(writer.SelectionChanged(SelectionSet, {}));
+    EXPECT_TRUE(writer.OrderChanged({}));
+    EXPECT_EQ(journal.GetLength(), length);
+    EXPECT_EQ(journal.GetPosition(), 0u);
+
+    // A writer that cuts at its start still cuts.
+    EXPECT_TRUE(writer.Cut());
+    EXPECT_EQ(journal.GetLength(), 0u);
 }
 
 TEST(UndoJournal, FailedWriteLeavesNoHalfEntryAndStopsTheCall) {

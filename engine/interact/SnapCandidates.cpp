@@ -1,0 +1,587 @@
+#include "engine/interact/SnapCandidates.h"
+
+#include "engine/interact/Snap.h"
+#include "engine/interact/SnapShortcuts.h"
+#include "engine/render/CurveFlattening.h"
+#include "engine/render/ElementRenderer.h"
+#include "engine/render/GeometryKernel.h"
+#include "platform/base/Numbers.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Inside a selected element its key points and outlines this near still win over the inside.
+constexpr uint32_t kSelectedInsideTolerance = 3;
+// The radius handle of a rectangle lies this far right of its first corner's arc middle.
+constexpr float kRadiusHandleOffset = 20.0f;
+// Numbered-point labels start this many screen pixels right of the point.
+constexpr float kNumberLabelOffset = 4.0f;
+
+class RecordCandidates {
+public:
+    RecordCandidates(const CandidateContext& context, const SnapRecord& record)
+        : c_(context), record_(record), position_(record.position), kind_(record.kind),
+          length_(record.length) {
+        std::memcpy(fixed_, record.fixed, FixedRecordSize(record.kind));
+    }
+
+    CandidateOutcome Run();
+
+private:
+    float* At(size_t offset) { return reinterpret_cast<float*>(fixed_ + offset); }
+    template <class T> T Field(size_t offset) const {
+        T value;
+        std::memcpy(&value, fixed_ + offset, sizeof(T));
+        return value;
+    }
+
+    bool Single(float* p) {
+        return SnapTestPoint(p, c_.ix, c_.iy, c_.ts, &position_, kind_, length_, c_.alignGuides);
+    }
+    bool Two(size_t a, size_t b) {
+        return SnapTestTwoPoints(At(a), At(b), c_.ix, c_.iy, c_.ts, &position_, kind_, length_,
+                                 c_.alignGuides);
+    }
+    bool Three(size_t a, size_t b, size_t d) {
+        return SnapTestThreePoints(At(a), At(b), At(d), c_.ix, c_.iy, c_.ts, &position_, kind_, length_,
+                                   c_.alignGuides);
+    }
+    bool Four(size_t a, size_t b, size_t d, size_t e) {
+        return SnapTestFourPoints(At(a), At(b), At(d), At(e), c_.ix, c_.iy, c_.ts, &position_, kind_, length_,
+                                  c_.alignGuides);
+    }
+    bool Segment(float* a, float* b) {
+        return SnapTestOnSegment(a, b, c_.ix, c_.iy, c_.ts, &position_, kind_, length_);
+    }
+    // Segments between consecutive points; true at the first exact hit.
+    bool Polyline(std::vector<tagPOINTF>& points) {
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            if (Segment(&points[i].x, &points[i + 1].x)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Kind 8 at the cursor: final over all elements; over the selected ones the pass goes on with a
+    // smaller tolerance.
+    CandidateOutcome TakeInside() {
+        ToolState* ts = c_.ts;
+        ts->snapKind = SnapInside;
+        ts->snapPoint = {static_cast<float>(c_.ix), static_cast<float>(c_.iy)};
+        ts->snapElementKind = kind_;
+        ts->snapRecordPos = position_;
+        ts->snapRecordLength = length_;
+        if (!c_.selectedOnly) {
+            return CandidateOutcome::Final;
+        }
+        if (ts->snapTolerance > kSelectedInsideTolerance) {
+            ts->snapTolerance = kSelectedInsideTolerance;
+        }
+        return CandidateOutcome::Continue;
+    }
+    CandidateOutcome Inside(const std::vector<tagPOINTF>& shape) {
+        return SnapTestInside(shape, c_.ix, c_.iy) ? TakeInside() : CandidateOutcome::Continue;
+    }
+    bool Filled(size_t fillOffset) const { return Field<uint8_t>(fillOffset) != FillNone; }
+
+    bool ReadPoints(std::vector<tagPOINTF>* points) {
+        points->resize(record_.variableCount);
+        return points->empty() || c_.source->ReadPoints(record_, points->data(), record_.variableCount);
+    }
+    bool ReadText(std::string* text) {
+        text->resize(record_.variableCount);
+        return text->empty() || c_.source->ReadBytes(record_, text->data(), record_.variableCount);
+    }
+    bool InText(const char* text, uint32_t length, uint8_t flip, float x, float y, size_t fontOffset) {
+        if (length == 0) {
+            return false;
+        }
+        FontBlock font = Field<FontBlock>(fontOffset);
+        POINT cursor{c_.ix, c_.iy};
+        return HitTestText(&cursor, text, length, flip, x, y, &font, c_.zoom, c_.tenthsMmPerPixelY, c_.dc);
+    }
+    // A label field ends at its first zero byte or at the field's end; "$" stands for the displayed
+    // number with the record's decimals.
+    // Before a label is formatted: whether even its longest form lies out of reach ("$" becomes at
+    // most a dozen characters; sixteen are counted).
+    bool LabelOutOfReach(size_t offset, size_t size, bool withNumber, uint8_t flip, float x, float y,
+                         size_t fontOffset) const {
+        const char* field = reinterpret_cast<const char*>(fixed_ + offset);
+        const size_t length = strnlen(field, size);
+        uint32_t lines = 1, longest = 0;
+        for (size_t i = 0, run = 0; i < length; ++i) {
+            run = field[i] == '\n' ? 0 : run + (withNumber && field[i] == '$' ? 16 : 1);
+            lines += field[i] == '\n' ? 1 : 0;
+            longest = std::max(longest, static_cast<uint32_t>(run));
+        }
+        return TextBlockOutOfReach(POINT{c_.ix, c_.iy}, longest, lines, flip, x, y,
+                                   Field<FontBlock>(fontOffset), c_.zoom, c_.tenthsMmPerPixelY);
+    }
+    std::string Label(size_t offset, size_t size, bool withNumber, uint32_t number, uint8_t decimals) const {
+        const char* field = reinterpret_cast<const char*>(fixed_ + offset);
+        CString text(field, static_cast<int>(strnlen(field, size)));
+        if (withNumber && text.Find('$') >= 0) {
+            CString formatted;
+            FormatFixedPoint(number, decimals, &formatted);
+            text.Replace("$", formatted);
+        }
+        return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
+    }
+
+    CandidateOutcome Line();
+    CandidateOutcome Freehand();
+    CandidateOutcome Circle();
+    CandidateOutcome Arc();
+    CandidateOutcome Ellipse(uint8_t full);
+    CandidateOutcome Rectangle();
+    CandidateOutcome Bezier();
+    CandidateOutcome Spline();
+    CandidateOutcome Text();
+    CandidateOutcome Fill();
+    CandidateOutcome Annotation();
+    CandidateOutcome Dimension();
+    CandidateOutcome NumberedPoint();
+    CandidateOutcome Corners(size_t first);
+    CandidateOutcome RayFigure();
+
+    const CandidateContext& c_;
+    const SnapRecord& record_;
+    uint64_t position_;
+    uint32_t kind_;
+    uint32_t length_;
+    alignas(8) BYTE fixed_[LargestFixedRecordSize]{};
+};
+
+constexpr CandidateOutcome FinalIf(bool hit) {
+    return hit ? CandidateOutcome::Final : CandidateOutcome::Continue;
+}
+
+CandidateOutcome RecordCandidates::Line() {
+    if (Two(offsetof(LineRecord, from), offsetof(LineRecord, to))) {
+        return CandidateOutcome::Final;
+    }
+    return FinalIf(Segment(At(offsetof(LineRecord, from)), At(offsetof(LineRecord, to))));
+}
+
+CandidateOutcome RecordCandidates::Freehand() {
+    std::vector<tagPOINTF>& points = *c_.points;
+    if (!ReadPoints(&points)) {
+        return CandidateOutcome::Damaged;
+    }
+    if (points.empty()) {
+        return CandidateOutcome::Continue;
+    }
+    if (SnapTestTwoPoints(&points.front().x, &points.back().x, c_.ix, c_.iy, c_.ts, &position_, kind_,
+                          length_, c_.alignGuides)) {
+        return CandidateOutcome::Final;
+    }
+    return FinalIf(Polyline(points));
+}
+
+CandidateOutcome RecordCandidates::Circle() {
+    const size_t centre = offsetof(CircleRecord, centre);
+    const size_t rim = offsetof(CircleRecord, rim);
+    if (Two(centre, rim)) {
+        return CandidateOutcome::Final;
+    }
+    const tagPOINTF c = Field<tagPOINTF>(centre);
+    const tagPOINTF r = Field<tagPOINTF>(rim);
+    const float radius = PointDistance(c.x, c.y, r.x, r.y);
+    const auto fullTurn = static_cast<float>(2.0 * PI);
+    if (SnapTestArc(c.x, c.y, radius, 0.0f, fullTurn, c_.ix, c_.iy, c_.ts, &position_, kind_, length_)) {
+        return CandidateOutcome::Final;
+    }
+    if (!Filled(offsetof(CircleRecord, fill))) {
+        return CandidateOutcome::Continue;
+    }
+    // No point of the polygon lies farther from the centre than the radius and a pixel of truncation.
+    const double dx = double(c_.ix) - c.x, dy = double(c_.iy) - c.y, within = double(radius) + 2.0;
+    if (ShortcutBoundsHold({c.x, c.y, radius}) && !(dx * dx + dy * dy <= within * within)) {
+        return CandidateOutcome::Continue;
+    }
+    CList<tagPOINTF> list;
+    FlattenArc(c.x, c.y, radius, 0.0f, fullTurn, &list);
+    std::vector<tagPOINTF> shape;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        shape.push_back(list.GetNext(pos));
+    }
+    return Inside(shape);
+}
+
+CandidateOutcome RecordCandidates::Arc() {
+    if (Three(32, 40, 48)) {
+        return CandidateOutcome::Final;
+    }
+    const auto record = Field<ThreePointRecord>(0);
+    const tagPOINTF* p = record.points;
+    float cx = 0, cy = 0, radius = 0, start = 0, end = 0;
+    if (!ArcFromThreePoints(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, &cx, &cy, &radius, &start,
+                            &end)) {
+        return CandidateOutcome::Continue;
+    }
+    return FinalIf(SnapTestArc(cx, cy, radius, start, end, c_.ix, c_.iy, c_.ts, &position_, kind_, length_));
+}
+
+CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
+    if (Three(32, 40, 48)) {
+        return CandidateOutcome::Final;
+    }
+    const auto record = Field<ThreePointRecord>(0);
+    const tagPOINTF* p = record.points;
+    if (SnapTestEllipse(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, full, c_.ix, c_.iy, c_.ts, &position_,
+                        kind_, length_)) {
+        return CandidateOutcome::Final;
+    }
+    if (!full || !Filled(offsetof(ThreePointRecord, fill))) {
+        return CandidateOutcome::Continue;
+    }
+    // Every point of the ellipse lies within the longer semi-axis of its centre.
+    const double mx = p[0].x + (double(p[1].x) - p[0].x) * 0.5;
+    const double my = p[0].y + (double(p[1].y) - p[0].y) * 0.5;
+    const double reach = std::max(std::hypot(p[1].x - mx, p[1].y - my), std::hypot(p[2].x - mx, p[2].y - my));
+    if (ShortcutBoundsHold({mx, my, reach}) && !(std::hypot(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
+        return CandidateOutcome::Continue;
+    }
+    CList<tagPOINTF> list;
+    FlattenEllipse(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, 1, &list);
+    std::vector<tagPOINTF> shape;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        shape.push_back(list.GetNext(pos));
+    }
+    return Inside(shape);
+}
+
+CandidateOutcome RecordCandidates::Rectangle() {
+    const auto record = Field<RectangleRecord>(0);
+    const size_t corner = offsetof(RectangleRecord, corners);
+    if (Four(corner, corner + 8, corner + 16, corner + 24)) {
+        return CandidateOutcome::Final;
+    }
+    // The outline, rounded corners included, and the inside stay within the box of the corners.
+    const tagPOINTF* q = record.corners;
+    const double reach = (c_.ts->snapTolerance == 0 ? 1.0 : double(c_.ts->snapTolerance)) + 4.0;
+    const bool outOfReach =
+        ShortcutBoundsHold({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y}) &&
+        (c_.ix <= std::min({q[0].x, q[1].x, q[2].x, q[3].x}) - reach ||
+         c_.ix >= std::max({q[0].x, q[1].x, q[2].x, q[3].x}) + reach ||
+         c_.iy <= std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - reach ||
+         c_.iy >= std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + reach);
+    const bool selected = record.start.header.state == StateSelected;
+    // The radius handles of a selected rectangle lie outside that box.
+    if (outOfReach && !selected) {
+        return CandidateOutcome::Continue;
+    }
+    CornerRounding rounding[4];
+    uint8_t results[4];
+    RoundRectangleCorners(record.corners, record.radii, rounding, results);
+
+    if (selected) {
+        // A corner that cannot be rounded has no radius handle but keeps its number.
+        for (int i = 0; i < 4; ++i) {
+            if (results[i] == 2) {
+                c_.ts->candidateCount[0] += 1;
+                continue;
+            }
+            if (Single(&rounding[i].arcMiddle.x)) {
+                return CandidateOutcome::Final;
+            }
+        }
+        tagPOINTF handle = results[0] == 0 ? rounding[0].arcMiddle : record.corners[0];
+        handle.x += kRadiusHandleOffset;
+        if (Single(&handle.x)) {
+            return CandidateOutcome::Final;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (results[i] == 1 &&
+                SnapTestCentre(&rounding[i].centre.x, c_.ix, c_.iy, c_.ts, &position_, kind_, length_)) {
+                return CandidateOutcome::Final;
+            }
+        }
+    }
+
+    if (outOfReach) {
+        return CandidateOutcome::Continue;
+    }
+    std::vector<tagPOINTF> outline;
+    for (int i = 0; i < 4; ++i) {
+        const CornerRounding& r = rounding[i];
+        float cx = 0, cy = 0, radius = 0, start = 0, end = 0;
+        if (results[i] == 1 &&
+            ArcFromThreePoints(r.firstTangent.x, r.firstTangent.y, r.arcMiddle.x, r.arcMiddle.y,
+                               r.secondTangent.x, r.secondTangent.y, &cx, &cy, &radius, &start, &end)) {
+            CList<tagPOINTF> arc;
+            FlattenArc(cx, cy, radius, start, end, &arc);
+            for (POSITION pos = arc.GetHeadPosition(); pos;) {
+                outline.push_back(arc.GetNext(pos));
+            }
+        }
+        outline.push_back(r.firstTangent);
+        outline.push_back(rounding[(i + 1) % 4].secondTangent);
+    }
+    if (Polyline(outline)) {
+        return CandidateOutcome::Final;
+    }
+    if (!Filled(offsetof(RectangleRecord, fill))) {
+        return CandidateOutcome::Continue;
+    }
+    return Inside(outline);
+}
+
+CandidateOutcome RecordCandidates::Bezier() {
+    if (Four(32, 40, 48, 56)) {
+        return CandidateOutcome::Final;
+    }
+    const auto record = Field<BezierRecord>(0);
+    const tagPOINTF* p = record.points;
+    return FinalIf(SnapTestBezier(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, c_.ix,
+                                  c_.iy, c_.ts, &position_, kind_, length_));
+}
+
+CandidateOutcome RecordCandidates::Spline() {
+    std::vector<tagPOINTF>& points = *c_.points;
+    if (!ReadPoints(&points)) {
+        return CandidateOutcome::Damaged;
+    }
+    for (tagPOINTF& p : points) {
+        if (Single(&p.x)) {
+            return CandidateOutcome::Final;
+        }
+    }
+    CList<tagPOINTF> list;
+    for (const tagPOINTF& p : points) {
+        list.AddTail(p);
+    }
+    return FinalIf(SnapTestSpline(&list, c_.ix, c_.iy, c_.ts, &position_, kind_, length_));
+}
+
+CandidateOutcome RecordCandidates::Text() {
+    if (Single(At(offsetof(TextRecord, anchor)))) {
+        return CandidateOutcome::Final;
+    }
+    const auto record = Field<TextRecord>(0);
+    if (record.textLength == 0) {
+        return CandidateOutcome::Continue;
+    }
+    std::string text;
+    if (!ReadText(&text)) {
+        return CandidateOutcome::Damaged;
+    }
+    if (InText(text.c_str(), record.textLength, record.flip, record.anchor.x, record.anchor.y,
+               offsetof(TextRecord, font))) {
+        return TakeInside();
+    }
+    return CandidateOutcome::Continue;
+}
+
+CandidateOutcome RecordCandidates::Fill() {
+    std::vector<tagPOINTF>& points = *c_.points;
+    if (!ReadPoints(&points)) {
+        return CandidateOutcome::Damaged;
+    }
+    if (!Filled(offsetof(FillRecord, fill))) {
+        return CandidateOutcome::Continue;
+    }
+    // Contours combine by exclusive or, so a cursor in a hole is outside; no contour reaches past the
+    // box of all the points.
+    std::vector<POINT> contour;
+    bool any = false;
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    for (const tagPOINTF& p : points) {
+        if (IsFillContourBreak(p)) {
+            continue;
+        }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return CandidateOutcome::Continue;
+        }
+        const int32_t x = TruncateToInt(p.x), y = TruncateToInt(p.y);
+        left = any ? std::min(left, x) : x;
+        right = any ? std::max(right, x) : x;
+        top = any ? std::min(top, y) : y;
+        bottom = any ? std::max(bottom, y) : y;
+        any = true;
+    }
+    if (!any || (SnapShortcutsOn() && (c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom))) {
+        return CandidateOutcome::Continue;
+    }
+    CRgn combined;
+    bool first = true;
+    for (const tagPOINTF& p : points) {
+        if (!IsFillContourBreak(p)) {
+            contour.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+            continue;
+        }
+        CRgn piece;
+        if (piece.CreatePolygonRgn(contour.data(), static_cast<int>(contour.size()), ALTERNATE)) {
+            if (first) {
+                combined.CreateRectRgn(0, 0, 0, 0);
+                combined.CopyRgn(&piece);
+                first = false;
+            } else {
+                combined.CombineRgn(&combined, &piece, RGN_XOR);
+            }
+        }
+        contour.clear();
+    }
+    if (first || !combined.PtInRegion(c_.ix, c_.iy)) {
+        return CandidateOutcome::Continue;
+    }
+    return TakeInside();
+}
+
+CandidateOutcome RecordCandidates::Annotation() {
+    if (Single(At(offsetof(AnnotationRecord, labelAnchor)))) {
+        return CandidateOutcome::Final;
+    }
+    std::vector<tagPOINTF>& leader = *c_.points;
+    if (!ReadPoints(&leader)) {
+        return CandidateOutcome::Damaged;
+    }
+    bool exact = false;
+    for (tagPOINTF& p : leader) {
+        if (Single(&p.x)) {
+            exact = true;
+            break;
+        }
+    }
+    if (!exact) {
+        exact = Polyline(leader);
+    }
+    // The label lies over the leader's end: a hit inside it wins even over a hit on the leader.
+    const auto record = Field<AnnotationRecord>(0);
+    if (LabelOutOfReach(offsetof(AnnotationRecord, label), sizeof(record.label), true, record.flip,
+                        record.labelAnchor.x, record.labelAnchor.y, offsetof(AnnotationRecord, font))) {
+        return FinalIf(exact);
+    }
+    const std::string label = Label(offsetof(AnnotationRecord, label), sizeof(record.label), true,
+                                    record.displayNumber, record.decimals);
+    if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip, record.labelAnchor.x,
+               record.labelAnchor.y, offsetof(AnnotationRecord, font))) {
+        const CandidateOutcome inside = TakeInside();
+        return exact ? CandidateOutcome::Final : inside;
+    }
+    return FinalIf(exact);
+}
+
+CandidateOutcome RecordCandidates::Dimension() {
+    if (Single(At(offsetof(DimensionRecord, labelAnchor)))) {
+        return CandidateOutcome::Final;
+    }
+    const size_t p = offsetof(DimensionRecord, points);
+    if (Four(p, p + 16, p + 32, p + 40)) {
+        return CandidateOutcome::Final;
+    }
+    // All three are tried: a later exact hit replaces the point of an earlier one.
+    bool exact = Segment(At(p), At(p + 8));
+    exact = Segment(At(p + 16), At(p + 24)) || exact;
+    exact = Segment(At(p + 32), At(p + 40)) || exact;
+    const auto record = Field<DimensionRecord>(0);
+    const std::string label = Label(offsetof(DimensionRecord, label), sizeof(record.label), false, 0, 0);
+    if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip, record.labelAnchor.x,
+               record.labelAnchor.y, offsetof(DimensionRecord, font))) {
+        const CandidateOutcome inside = TakeInside();
+        return exact ? CandidateOutcome::Final : inside;
+    }
+    return FinalIf(exact);
+}
+
+CandidateOutcome RecordCandidates::NumberedPoint() {
+    if (Single(At(offsetof(NumberedPointRecord, point)))) {
+        return CandidateOutcome::Final;
+    }
+    const auto record = Field<NumberedPointRecord>(0);
+    const float labelX = static_cast<float>(double(record.point.x) + kNumberLabelOffset);
+    if (LabelOutOfReach(offsetof(NumberedPointRecord, label), sizeof(record.label), true, record.flip, labelX,
+                        record.point.y, offsetof(NumberedPointRecord, font))) {
+        return CandidateOutcome::Continue;
+    }
+    const std::string label = Label(offsetof(NumberedPointRecord, label), sizeof(record.label), true,
+                                    record.displayNumber, record.decimals);
+    if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip,
+               static_cast<float>(double(record.point.x) + kNumberLabelOffset), record.point.y,
+               offsetof(NumberedPointRecord, font))) {
+        return TakeInside();
+    }
+    return CandidateOutcome::Continue;
+}
+
+// Pictures and part figures: their four corners, and always their inside.
+CandidateOutcome RecordCandidates::Corners(size_t first) {
+    if (Four(first, first + 8, first + 16, first + 24)) {
+        return CandidateOutcome::Final;
+    }
+    std::vector<tagPOINTF> shape(4);
+    std::memcpy(shape.data(), fixed_ + first, 4 * sizeof(tagPOINTF));
+    return Inside(shape);
+}
+
+CandidateOutcome RecordCandidates::RayFigure() {
+    const auto record = Field<RayFigureRecord>(0);
+    const bool twoRadii =
+        record.subtype == RaysBetweenCircles || record.subtype == StarPolygon || record.subtype == SawTeeth;
+    const size_t centre = offsetof(RayFigureRecord, centre);
+    if (twoRadii ? Three(centre, centre + 8, centre + 16) : Two(centre, centre + 8)) {
+        return CandidateOutcome::Final;
+    }
+    return FinalIf(SnapTestRayCircleFigure(
+        record.centre.x, record.centre.y, record.radius1.x, record.radius1.y, record.radius2.x,
+        record.radius2.y, record.subtype, record.rayCount, c_.ix, c_.iy, c_.ts, &position_, kind_, length_));
+}
+
+CandidateOutcome RecordCandidates::Run() {
+    switch (kind_) {
+    case ElementLine:
+        return Line();
+    case ElementFreehand:
+        return Freehand();
+    case ElementCircle:
+        return Circle();
+    case ElementArc:
+        return Arc();
+    case ElementEllipse:
+        return Ellipse(1);
+    case ElementHalfEllipse:
+        return Ellipse(0);
+    case ElementRectangle:
+        return Rectangle();
+    case ElementBezier:
+        return Bezier();
+    case ElementSpline:
+        return Spline();
+    case ElementText:
+        return Text();
+    case ElementFill:
+        return Fill();
+    case ElementAnnotation:
+        return Annotation();
+    case ElementDimension:
+        return Dimension();
+    case ElementPoint:
+        return FinalIf(Single(At(offsetof(PointRecord, point))));
+    case ElementNumberedPoint:
+        return NumberedPoint();
+    case ElementPicture:
+        return Corners(offsetof(PictureRecord, corners));
+    case ElementRayFigure:
+        return RayFigure();
+    case ElementPartFigure:
+        return Corners(offsetof(PartFigureRecord, corners));
+    default:
+        return CandidateOutcome::Damaged;
+    }
+}
+
+} // namespace
+
+CandidateOutcome TestCandidates(const CandidateContext& context, const SnapRecord& record) {
+    try {
+        return RecordCandidates(context, record).Run();
+    } catch (const CFileException&) {
+        return CandidateOutcome::Damaged;
+    }
+}

@@ -1,0 +1,118 @@
+// Every reader of a whole drawing stream: the record walker, the ordinal count, the validity test
+// and the rescale, the page-setup reads and writes, and the stream scaling, each followed by what
+// must hold of the store afterwards.
+
+#include "Delvane.h"
+#include "engine/store/RecordWalker.h"
+#include "engine/store/UndoJournal.h"
+#include "fuzz/harness/FuzzHarnesses.h"
+#include "fuzz/harness/FuzzSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void CheckWalkMovesForward(CMemFile& store) {
+    RecordWalker walker(store);
+    ULONGLONG last = 0;
+    while (walker.Next() == WalkStep::Record) {
+        FuzzCheck(walker.Position() >= last && walker.EndPosition() <= store.GetLength(),
+                  "the walk moves forward within the stream");
+        last = walker.EndPosition();
+    }
+}
+
+// Scaling only touches floats (keepFontSize set), so every 4-byte word of every record is either
+// unchanged or a float brought back within rounding; the frames and all other bytes stay.
+void CheckScaleThereAndBack(const CMemFile& store) {
+    CMemFile scaled;
+    const FuzzBytes before = ContentOf(store);
+    Fill(scaled, before);
+    zp7194(&scaled, 1.25f, 0.75f, 1, 0);
+    zp7194(&scaled, 0.8f, 1.0f / 0.75f, 1, 0);
+    const FuzzBytes after = ContentOf(scaled);
+    FuzzCheck(after.size() == before.size(), "scaling keeps the stream's length");
+    FuzzBytes restored = after;
+    RecordWalker walker(scaled);
+    while (walker.Next() == WalkStep::Record) {
+        for (ULONGLONG at = walker.Position(); at + 4 <= walker.EndPosition(); at += 4) {
+            float was, now;
+            std::memcpy(&was, &before[at], 4);
+            std::memcpy(&now, &after[at], 4);
+            const bool bothNan = std::isnan(was) && std::isnan(now);
+            // Beyond about 1e37 the first product may overflow or the second lose the value.
+            const bool extreme = !std::isfinite(was) || std::fabs(was) > 1e37f;
+            if (bothNan || extreme || std::fabs(now - was) <= 4e-7f * std::fabs(was) + 1e-37f) {
+                std::memcpy(&restored[at], &was, 4);
+            }
+        }
+    }
+    FuzzCheck(restored == before, "scaling there and back restores the points and touches nothing else");
+}
+
+// A page setup written is read back; a head the writer refuses stays as it was.
+void CheckPageSetupRoundTrip(CMemFile& store, FuzzInput& input) {
+    SHORT paper = input.Take<SHORT>(11);
+    SHORT orientation = input.Take<SHORT>(2);
+    SHORT frame = input.Take<SHORT>(1);
+    RECT margins{input.Take<int32_t>(100), input.Take<int32_t>(120), input.Take<int32_t>(140),
+                 input.Take<int32_t>(160)};
+    auto head = std::make_unique<DrawingSetBlock>();
+    const bool usable = ReadDrawingSetBlock(store, head.get()) && IsUsableHead(*head);
+    const FuzzBytes before = ContentOf(store);
+    zp7170(&store, &paper, &orientation, &frame, &margins, 0);
+    if (!usable) {
+        FuzzCheck(ContentOf(store) == before, "a page setup refused leaves the store alone");
+        return;
+    }
+    SHORT readPaper = 0, readOrientation = 0, readFrame = 0;
+    RECT readMargins{};
+    zp7190(&store, &readPaper, &readOrientation, &readFrame, &readMargins, 0);
+    FuzzCheck(readPaper == paper && readOrientation == orientation && readFrame == frame &&
+                  std::memcmp(&readMargins, &margins, sizeof(RECT)) == 0,
+              "the page setup written is read back");
+    FuzzCheck(ContentOf(store).size() == before.size(), "a page setup write keeps the stream's length");
+}
+
+} // namespace
+
+void FuzzStreamReaders(const uint8_t* data, size_t size) {
+    if (size > (1u << 22)) {
+        return;
+    }
+    FuzzInput input(data, size);
+    const uint8_t mode = input.Take<uint8_t>();
+    CMemFile store;
+    WriteStoreFromInput(input, (mode & 1) != 0, store);
+
+    CheckWalkMovesForward(store);
+    uint32_t ordinal = 0;
+    RecordIndexAtPosition(&store, store.GetLength() >= 16 ? store.GetLength() - 16 : 0, &ordinal);
+
+    // The validity test never writes; neither does a refused rescale.
+    const FuzzBytes original = ContentOf(store);
+    const BYTE valid = zp7101(&store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    FuzzCheck(ContentOf(store) == original, "the validity test leaves the store alone");
+    SHORT paper = 0, orientation = 0, frame = 0;
+    RECT margins{};
+    double sx = 2.1166667, sy = (mode & 2) ? 2.6458333 : 2.1166667;
+    const BYTE rescaled = zp7101(&store, &paper, &orientation, &frame, &sx, &sy, &margins);
+    if (original.empty()) {
+        FuzzCheck(rescaled == 1 && store.GetLength() == HeadSize + sizeof(EndRecord),
+                  "an empty store is created");
+        return;
+    }
+    FuzzCheck((valid == 1) == (rescaled == 2), "the rescale agrees with the validity test");
+    if (rescaled == 0) {
+        FuzzCheck(ContentOf(store) == original, "a refused rescale leaves the store alone");
+    } else {
+        FuzzCheck(ContentOf(store).size() == original.size(), "the rescale keeps the stream's length");
+    }
+
+    CheckScaleThereAndBack(store);
+    CheckPageSetupRoundTrip(store, input);
+    zp7194(&store, 1.1f, 0.9f, 0, mode >> 7);
+    FuzzCheck(store.GetLength() <= size + 2 * 21304, "no reader grows the stream");
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Drives a modal window as a person would: the script runs from inside the window's own modal loop
+// once it is up, with real Qt input events. A window still open after the time-out is closed and
+// the test fails, so that a fault cannot hang the run.
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Arms `script` for the next modal window; call the code that opens it right after.
+inline void WhenModalShows(std::function<void(QWidget* modal)> script, int timeoutMs = 10000) {
+    QTimer::singleShot(0, [script = std::move(script), timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal window came up";
+            return;
+        }
+        QPointer<QWidget> guard(modal);
+        QTimer::singleShot(timeoutMs, modal, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the modal window did not close";
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+                    dialog->done(-1);
+                }
+            }
+        });
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        script(modal);
+    });
+}
+
+// Moves the pointer over the middle of `widget` through its window, as the window system reports a
+// move: grabs and the widget under the pointer decide who gets it.
+inline void MovePointerOver(QWidget* widget) {
+    QWidget* top = widget->window();
+    QTest::mouseMove(top->windowHandle(), widget->mapTo(top, widget->rect().center()));
+}
+
+// The child widget of a dialog standing for control `id`.
+template <class W = QWidget> W* DialogControl(QWidget* dialog, unsigned id) {
+    for (auto* child : dialog->findChildren<W*>()) {
+        if (child->property("velmoraId").toUInt() == id) {
+            return child;
+        }
+    }
+    return nullptr;
+}
