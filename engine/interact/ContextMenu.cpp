@@ -275,9 +275,7 @@ BYTE Ok(ToolState& s, bool snapped, float lastX, float lastY, const ViewMapping&
     case ToolPressedOnSelection:
         DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
         ToggleElementSelection(store, journal, &s);
-        s.toolCode = ToolIdle;
-        s.actionPhase = PhaseNone;
-        s.snapStatus = SnapStatusUnselected;
+        EndPressOnSelection(s);
         return 1;
     default:
         DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
@@ -308,9 +306,7 @@ BYTE Cancel(ToolState& s, float lastX, float lastY, const ViewMapping& view, CDC
         break;
     }
     case ToolPressedOnSelection:
-        s.toolCode = ToolIdle;
-        s.actionPhase = PhaseNone;
-        s.snapStatus = SnapStatusUnselected;
+        EndPressOnSelection(s);
         result = 1;
         break;
     default:

@@ -38,13 +38,6 @@ bool TakesSnapPoint(uint8_t code) {
     }
 }
 
-void EndPress(ToolState& state) {
-    state.toolCode = ToolIdle;
-    state.actionPhase = PhaseNone;
-    state.snapKind = 0;
-    state.snapStatus = SnapStatusUnselected;
-}
-
 bool ShowsTransformPreview(uint8_t code) {
     return code == ToolMoveBaseTaken || code == ToolRotateCentreTaken || code == ToolMirrorFirstTaken ||
            code == ToolDragging;
@@ -98,6 +91,13 @@ void DrawTransformPreviewAt(ToolState& state, float x, float y, const ViewMappin
         DrawTransformPreview(store, x, y, view.originX, view.originY, view.zoom, view.tenthsMmPerPixelY, dc,
                              &state);
     }
+}
+
+void EndPressOnSelection(ToolState& state) {
+    state.toolCode = ToolIdle;
+    state.actionPhase = PhaseNone;
+    state.snapKind = 0;
+    state.snapStatus = SnapStatusUnselected;
 }
 
 void ClearSnapMarker(ToolState& state, const ViewMapping& view, CDC* dc) {
@@ -229,7 +229,7 @@ extern "C" DELVANE_API BYTE zp7111(UINT flags, float x, float y, float* lastPoin
     case ToolPressedOnSelection:
         if (s.actionPhase == PhaseComplete) {
             ToggleElementSelection(store, journal, state);
-            EndPress(s);
+            EndPressOnSelection(s);
             result = 1;
         }
         break;
@@ -270,7 +270,7 @@ extern "C" DELVANE_API BYTE zp7112(UINT /*flags*/, float lastX, float lastY, int
         }
         DrawStoredSnapMarker(s, view, dc);
         ToggleElementSelection(store, journal, state);
-        EndPress(s);
+        EndPressOnSelection(s);
         return 1;
     case ToolDragging:
         DrawStoredSnapMarker(s, view, dc);

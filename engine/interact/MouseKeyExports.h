@@ -20,3 +20,6 @@ void DrawTransformPreviewAt(ToolState& state, float x, float y, const ViewMappin
 
 // Erases the marker when one is shown and records that none is.
 void ClearSnapMarker(ToolState& state, const ViewMapping& view, CDC* dc);
+
+// The press on a selected element ends without a drag: back to the idle code, nothing snapped.
+void EndPressOnSelection(ToolState& state);
