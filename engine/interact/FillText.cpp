@@ -4,16 +4,6 @@
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/TextOutline.h"
 
-CString LabelShowingNumber(const CString& label, uint32_t displayNumber, uint8_t decimals) {
-    CString text = label;
-    if (text.Find('$') >= 0) {
-        CString number;
-        FormatFixedPoint(displayNumber, decimals, &number);
-        text.Replace("$", number);
-    }
-    return text;
-}
-
 void FlippedTextOutline(const char* text, uint32_t length, uint8_t flip, float anchorX, float anchorY,
                         const FontBlock& font, double tenthsMmPerPixelY, CDC* dc, CList<tagPOINTF>* out) {
     if (length >= uint32_t(INT32_MAX)) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the fill search needs of text-bearing records: the label a record shows, and the boxes of a
-// text block as they lie on the page once the record's mirror state is applied.
+// The boxes of a text block as the fill search takes them: on the page, with the record's mirror
+// state applied.
 
 #include "engine/store/ElementRecords.h"
 #include "platform/base/CString.h"
@@ -12,14 +12,6 @@
 #include <cstring>
 
 class CDC;
-
-// A label field ends at its first zero byte or, without one, at the field's end.
-template <size_t N> CString StoredLabel(const char (&field)[N]) {
-    return CString(field, static_cast<int>(strnlen(field, N)));
-}
-
-// The label of an annotation line or numbered point, "$" replaced by the displayed number.
-CString LabelShowingNumber(const CString& label, uint32_t displayNumber, uint8_t decimals);
 
 // The line boxes of a text block at zoom 1, four corners per line, mirrored about the block's own
 // middle the way the renderer mirrors the text.

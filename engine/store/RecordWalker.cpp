@@ -88,13 +88,17 @@ void RecordWalker::SeekToVariableData() const {
 }
 
 void RecordWalker::WriteFixed(const void* bytes) {
+    std::memmove(fixed_, bytes, fixedSize_); // `bytes` may be Fixed() itself
+    WriteEditedFixed();
+}
+
+void RecordWalker::WriteEditedFixed() {
     // Kind and length stay the checked ones, so the walk goes on exactly as it would have.
     ElementHeader written;
-    std::memcpy(&written, bytes, sizeof(written));
+    std::memcpy(&written, fixed_, sizeof(written));
     written.kind = header_.kind;
     written.length = header_.length;
     header_ = written;
-    std::memcpy(fixed_, bytes, fixedSize_);
     std::memcpy(fixed_, &header_, sizeof(header_));
     SeekToRecord();
     file_.Write(fixed_, fixedSize_);

@@ -80,6 +80,10 @@ public:
     // Writes `bytes` (FixedSize() of them) over the record's fixed part and keeps them as the
     // fixed part; the header's kind and length are kept as checked, whatever `bytes` holds.
     void WriteFixed(const void* bytes);
+    // The kept fixed part for a change in place, written back by WriteEditedFixed() with the same
+    // guarantee as WriteFixed, without copying it in and out.
+    BYTE* FixedForEdit() { return fixed_; }
+    void WriteEditedFixed();
     // Writes the header back with a new state (selection, deletion in place).
     void WriteState(uint8_t state);
 

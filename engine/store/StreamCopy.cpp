@@ -36,11 +36,12 @@ ULONGLONG CopyWholeFile(CFile& source, CFile& target) {
     }
 }
 
-bool CopyWalkedRecordWithFixed(const RecordWalker& walker, CFile& source, CFile& target, const BYTE* fixed) {
-    BYTE written[LargestFixedRecordSize];
-    std::memcpy(written, fixed, walker.FixedSize());
-    ElementHeader header;
-    std::memcpy(&header, written, sizeof(header));
+namespace {
+
+// `written` holds the fixed part behind its header; `header` goes in front of it with the walker's
+// kind and length, so the written record keeps its frame whatever the caller put there.
+bool WriteWalkedRecord(const RecordWalker& walker, CFile& source, CFile& target, BYTE* written,
+                       ElementHeader header) {
     header.kind = walker.Header().kind;
     header.length = walker.Header().length;
     std::memcpy(written, &header, sizeof(header));
@@ -53,11 +54,21 @@ bool CopyWalkedRecordWithFixed(const RecordWalker& walker, CFile& source, CFile&
     return CopyFileBytes(source, target, variable) == variable;
 }
 
+} // namespace
+
+bool CopyWalkedRecordWithFixed(const RecordWalker& walker, CFile& source, CFile& target, const BYTE* fixed) {
+    BYTE written[LargestFixedRecordSize];
+    std::memcpy(written, fixed, walker.FixedSize());
+    ElementHeader header;
+    std::memcpy(&header, fixed, sizeof(header));
+    return WriteWalkedRecord(walker, source, target, written, header);
+}
+
 bool CopyWalkedRecord(const RecordWalker& walker, CFile& source, CFile& target, ElementHeader header) {
-    BYTE fixed[LargestFixedRecordSize];
-    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
-    std::memcpy(fixed, &header, sizeof(header));
-    return CopyWalkedRecordWithFixed(walker, source, target, fixed);
+    BYTE written[LargestFixedRecordSize];
+    std::memcpy(written + sizeof(header), walker.Fixed() + sizeof(header),
+                walker.FixedSize() - sizeof(header));
+    return WriteWalkedRecord(walker, source, target, written, header);
 }
 
 void WriteEndRecord(CFile& target) {

@@ -37,7 +37,9 @@ int CauseFromErrno(int error) {
 
 namespace {
 
-[[noreturn]] void ThrowErrno(const CString& path) { throw CFileException(CauseFromErrno(errno), errno, path); }
+[[noreturn]] void ThrowErrno(const CString& path) {
+    throw CFileException(CauseFromErrno(errno), errno, path);
+}
 
 // Largest size a memory file may reach; beyond it a write fails like a full disk.
 constexpr ULONGLONG kMemFileLimit = static_cast<ULONGLONG>(std::numeric_limits<std::ptrdiff_t>::max() / 2);
@@ -205,10 +207,16 @@ void CFile::Flush() {
     }
 }
 
-ULONGLONG CFile::SeekToEnd() { return Seek(0, end); }
-void CFile::SeekToBegin() { Seek(0, begin); }
+ULONGLONG CFile::SeekToEnd() {
+    return Seek(0, end);
+}
+void CFile::SeekToBegin() {
+    Seek(0, begin);
+}
 
-CString CFile::GetFilePath() const { return path_; }
+CString CFile::GetFilePath() const {
+    return path_;
+}
 
 CString CFile::GetFileName() const {
     const int slash = path_.ReverseFind('/');
@@ -221,7 +229,9 @@ CString CFile::GetFileTitle() const {
     return dot <= 0 ? name : name.Left(dot);
 }
 
-bool CFile::IsOpen() const { return fd_ >= 0; }
+bool CFile::IsOpen() const {
+    return fd_ >= 0;
+}
 
 CMemFile::CMemFile(UINT /*nGrowBytes*/) {}
 CMemFile::~CMemFile() = default;
@@ -234,19 +244,35 @@ BOOL CMemFile::Open(const char* /*path*/, UINT /*openFlags*/, CFileException* er
 }
 
 void CMemFile::Close() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
+    bytes_.reset();
+    size_ = 0;
+    capacity_ = 0;
     position_ = 0;
 }
 
-void CMemFile::Abort() { Close(); }
+void CMemFile::Abort() {
+    Close();
+}
+
+void CMemFile::Reserve(size_t size) {
+    if (size <= capacity_) {
+        return;
+    }
+    const size_t capacity = std::max(size, capacity_ * 2);
+    auto grown = std::make_unique_for_overwrite<BYTE[]>(capacity);
+    if (size_ > 0) {
+        std::memcpy(grown.get(), bytes_.get(), size_);
+    }
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+}
 
 UINT CMemFile::Read(void* buffer, UINT count) {
-    if (position_ >= bytes_.size() || count == 0) {
+    if (position_ >= size_ || count == 0) {
         return 0;
     }
-    const size_t n = static_cast<size_t>(std::min<ULONGLONG>(count, bytes_.size() - position_));
-    std::memcpy(buffer, bytes_.data() + position_, n);
+    const size_t n = static_cast<size_t>(std::min<ULONGLONG>(count, size_ - position_));
+    std::memcpy(buffer, bytes_.get() + position_, n);
     position_ += n;
     return static_cast<UINT>(n);
 }
@@ -259,13 +285,15 @@ void CMemFile::Write(const void* buffer, UINT count) {
     if (endAt > kMemFileLimit) {
         throw CFileException(CFileException::diskFull);
     }
-    if (endAt > bytes_.size()) {
-        if (endAt > bytes_.capacity()) {
-            bytes_.reserve(std::max<size_t>(static_cast<size_t>(endAt), bytes_.capacity() * 2));
+    if (endAt > size_) {
+        Reserve(static_cast<size_t>(endAt));
+        // Only a gap left by a seek past the end is zero-filled; the written bytes cover the rest.
+        if (position_ > size_) {
+            std::memset(bytes_.get() + size_, 0, static_cast<size_t>(position_) - size_);
         }
-        bytes_.resize(static_cast<size_t>(endAt), 0); // zero-fills a gap left by a seek past the end
+        size_ = static_cast<size_t>(endAt);
     }
-    std::memcpy(bytes_.data() + position_, buffer, count);
+    std::memcpy(bytes_.get() + position_, buffer, count);
     position_ = endAt;
 }
 
@@ -274,7 +302,7 @@ ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from) {
     if (from == current) {
         base = static_cast<LONGLONG>(position_);
     } else if (from == end) {
-        base = static_cast<LONGLONG>(bytes_.size());
+        base = static_cast<LONGLONG>(size_);
     }
     if ((offset > 0 && base > std::numeric_limits<LONGLONG>::max() - offset) || base + offset < 0) {
         throw CFileException(CFileException::badSeek);
@@ -283,16 +311,27 @@ ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from) {
     return position_;
 }
 
-ULONGLONG CMemFile::GetLength() const { return bytes_.size(); }
+ULONGLONG CMemFile::GetLength() const {
+    return size_;
+}
 
 void CMemFile::SetLength(ULONGLONG newLength) {
     if (newLength > kMemFileLimit) {
         throw CFileException(CFileException::diskFull);
     }
-    bytes_.resize(static_cast<size_t>(newLength), 0);
+    const auto length = static_cast<size_t>(newLength);
+    if (length > size_) {
+        Reserve(length);
+        std::memset(bytes_.get() + size_, 0, length - size_);
+    }
+    size_ = length;
     position_ = std::min(position_, newLength);
 }
 
-ULONGLONG CMemFile::GetPosition() const { return position_; }
+ULONGLONG CMemFile::GetPosition() const {
+    return position_;
+}
 void CMemFile::Flush() {}
-const BYTE* CMemFile::Data() const { return bytes_.data(); }
+const BYTE* CMemFile::Data() const {
+    return bytes_.get();
+}

@@ -118,6 +118,12 @@ public:
     const BYTE* Data() const;
 
 private:
-    std::vector<BYTE> bytes_;
+    // Grows the buffer to hold at least `size` bytes, keeping the bytes held; new room is left
+    // uninitialised, since every byte below size_ has been written or zero-filled.
+    void Reserve(size_t size);
+
+    std::unique_ptr<BYTE[]> bytes_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
     ULONGLONG position_ = 0;
 };

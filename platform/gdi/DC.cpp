@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -228,8 +229,11 @@ const std::vector<int>& StylePattern(int style) {
 struct DrawOps {
     DCData& d;
 
-    // A thin line between device points, end pixel left out.
-    void ThinLine(QPoint a, QPoint b) {
+    // Thin lines through device points, each end pixel left out, as LineTo after LineTo draws them.
+    void ThinLines(const QPoint* points, size_t count) {
+        if (count < 2) {
+            return;
+        }
         raster::Target target(*d.image, d.state);
         const GdiObjectData* pen = d.state.pen.get();
         const uint32_t color = FromColorRef(pen->color);
@@ -241,24 +245,113 @@ struct DrawOps {
         for (int n : pattern) {
             period += n;
         }
-        const auto [first, last] = raster::LineRangeInside(a.x(), a.y(), b.x(), b.y(), target.Bounds());
-        raster::WalkLine(a.x(), a.y(), b.x(), b.y(), first, last, [&](int x, int y, int64_t i) {
+        for (size_t s = 0; s + 1 < count; ++s) {
+            const QPoint a = points[s], b = points[s + 1];
+            const auto [first, last] = raster::LineRangeInside(a.x(), a.y(), b.x(), b.y(), target.Bounds());
             if (period == 0) {
-                target.Plot(x, y, color, rop);
-                return;
+                raster::WalkLine(a.x(), a.y(), b.x(), b.y(), first, last,
+                                 [&](int x, int y, int64_t) { target.Plot(x, y, color, rop); });
+                continue;
             }
-            int at = static_cast<int>(i % period);
-            size_t k = 0;
-            while (at >= pattern[k]) {
-                at -= pattern[k];
-                ++k;
+            raster::WalkLine(a.x(), a.y(), b.x(), b.y(), first, last, [&](int x, int y, int64_t i) {
+                int at = static_cast<int>(i % period);
+                size_t k = 0;
+                while (at >= pattern[k]) {
+                    at -= pattern[k];
+                    ++k;
+                }
+                if (k % 2 == 0) {
+                    target.Plot(x, y, color, rop);
+                } else if (opaque) {
+                    target.Plot(x, y, background, rop);
+                }
+            });
+        }
+    }
+
+    // The pixels a wide pen covers along one segment, each segment on its own as LineTo strokes it.
+    raster::Coverage SegmentCoverage(QPoint a, QPoint b, const QRect& limit) const {
+        QPainterPath path;
+        path.moveTo(a);
+        path.lineTo(b);
+        return raster::Cover(Stroke(path.translated(0.5, 0.5)), limit);
+    }
+
+    // Wide lines through device points, as LineTo after LineTo strokes them. With the copy operation
+    // the union of the segments is painted once, and one-pixel steps (the dashes of patterned lines)
+    // reuse the coverage of their direction, shifted: a stroke does not change under whole-pixel moves.
+    void WideLines(const QPoint* points, size_t count) {
+        if (count < 2) {
+            return;
+        }
+        raster::Target target(*d.image, d.state);
+        const raster::Source ink = raster::SolidSource(FromColorRef(d.state.pen->color));
+        if (d.state.rop2 != R2_COPYPEN) {
+            for (size_t s = 0; s + 1 < count; ++s) {
+                raster::PaintCoverage(target, SegmentCoverage(points[s], points[s + 1], target.Bounds()), ink,
+                                      d.state.rop2);
             }
-            if (k % 2 == 0) {
-                target.Plot(x, y, color, rop);
-            } else if (opaque) {
-                target.Plot(x, y, background, rop);
+            return;
+        }
+        const int64_t reach = static_cast<int64_t>(std::ceil(DevicePenWidth(d))) + 2;
+        int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+        for (size_t s = 0; s < count; ++s) {
+            left = std::min<int64_t>(left, points[s].x());
+            right = std::max<int64_t>(right, points[s].x());
+            top = std::min<int64_t>(top, points[s].y());
+            bottom = std::max<int64_t>(bottom, points[s].y());
+        }
+        const QRect& bounds = target.Bounds();
+        left = std::max<int64_t>(left - reach, bounds.left());
+        top = std::max<int64_t>(top - reach, bounds.top());
+        right = std::min<int64_t>(right + reach, bounds.right());
+        bottom = std::min<int64_t>(bottom + reach, bounds.bottom());
+        if (left > right || top > bottom) {
+            return;
+        }
+        raster::Coverage all;
+        all.bounds = QRect(int(left), int(top), int(right - left + 1), int(bottom - top + 1));
+        all.on.assign(size_t(all.bounds.width()) * all.bounds.height(), 0);
+        auto add = [&](const raster::Coverage& c, int shiftX, int shiftY) {
+            for (int y = c.bounds.top(); y <= c.bounds.bottom(); ++y) {
+                const int64_t ty = int64_t(y) + shiftY - all.bounds.top();
+                if (ty < 0 || ty >= all.bounds.height()) {
+                    continue;
+                }
+                const uint8_t* from = c.on.data() + size_t(y - c.bounds.top()) * c.bounds.width();
+                uint8_t* to = all.on.data() + size_t(ty) * all.bounds.width();
+                for (int x = 0; x < c.bounds.width(); ++x) {
+                    const int64_t tx = int64_t(c.bounds.left()) + x + shiftX - all.bounds.left();
+                    if (from[x] != 0 && tx >= 0 && tx < all.bounds.width()) {
+                        to[tx] = 1;
+                    }
+                }
             }
-        });
+        };
+        std::optional<raster::Coverage> steps[9];
+        const QRect stepLimit(int(-reach - 2), int(-reach - 2), int(2 * reach + 5), int(2 * reach + 5));
+        for (size_t s = 0; s + 1 < count; ++s) {
+            const QPoint a = points[s], b = points[s + 1];
+            const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+            if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                std::optional<raster::Coverage>& step = steps[(dy + 1) * 3 + dx + 1];
+                if (!step) {
+                    step = SegmentCoverage(QPoint(0, 0), QPoint(int(dx), int(dy)), stepLimit);
+                }
+                add(*step, a.x(), a.y());
+            } else {
+                add(SegmentCoverage(a, b, all.bounds), 0, 0);
+            }
+        }
+        raster::PaintCoverage(target, all, ink, R2_COPYPEN);
+    }
+
+    void Lines(const QPoint* points, size_t count) {
+        if (PenIsThin(d)) {
+            ThinLines(points, count);
+        } else {
+            WideLines(points, count);
+        }
     }
 
     QPainterPath Stroke(const QPainterPath& centreLine) const {
@@ -291,11 +384,10 @@ struct DrawOps {
             return;
         }
         if (PenIsThin(d)) {
-            for (size_t i = 0; i + 1 < points.size(); ++i) {
-                ThinLine(points[i], points[i + 1]);
-            }
+            ThinLines(points.data(), points.size());
             if (closed) {
-                ThinLine(points.back(), points.front());
+                const QPoint closing[2] = {points.back(), points.front()};
+                ThinLines(closing, 2);
             }
             return;
         }
@@ -1068,7 +1160,8 @@ BOOL CDC::LineTo(int x, int y) {
         return TRUE;
     }
     if (IsRaster(d)) {
-        DrawOps{d}.StrokePoints({ToDevice(d, from.x(), from.y()), ToDevice(d, x, y)}, false);
+        const QPoint ends[2] = {ToDevice(d, from.x(), from.y()), ToDevice(d, x, y)};
+        DrawOps{d}.Lines(ends, 2);
     } else if (QPainter* p = PreparePainter(d)) {
         p->setPen(VectorPen(d));
         p->drawLine(from, QPoint(x, y));
@@ -1077,6 +1170,44 @@ BOOL CDC::LineTo(int x, int y) {
 }
 BOOL CDC::LineTo(POINT point) {
     return LineTo(point.x, point.y);
+}
+
+BOOL CDC::PolylineTo(const POINT* points, int count) {
+    if (m_hDC == nullptr || points == nullptr || count < 0) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    if (count == 0) {
+        return TRUE;
+    }
+    if (d.inPath || !IsRaster(d)) {
+        for (int i = 0; i < count; ++i) {
+            LineTo(points[i]);
+        }
+        return TRUE;
+    }
+    const QPoint from = d.state.position;
+    d.state.position = QPoint(points[count - 1].x, points[count - 1].y);
+    if (PenIsNull(d.state.pen.get())) {
+        return TRUE;
+    }
+    std::vector<QPoint> device;
+    device.reserve(size_t(count) + 1);
+    const QTransform t = DeviceTransformOf(d);
+    if (t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
+        const int64_t ox = static_cast<int64_t>(t.dx()), oy = static_cast<int64_t>(t.dy());
+        device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
+        for (int i = 0; i < count; ++i) {
+            device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));
+        }
+    } else {
+        device.push_back(ToDevice(d, from.x(), from.y()));
+        for (int i = 0; i < count; ++i) {
+            device.push_back(ToDevice(d, points[i].x, points[i].y));
+        }
+    }
+    DrawOps{d}.Lines(device.data(), device.size());
+    return TRUE;
 }
 
 BOOL CDC::Polyline(const POINT* points, int count) {

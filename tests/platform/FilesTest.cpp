@@ -13,8 +13,7 @@ std::string TempPath(const char* name) {
 }
 
 // The store's walks depend on these rules holding for both kinds of file.
-template <class Make>
-void CheckFileRules(Make make) {
+template <class Make> void CheckFileRules(Make make) {
     auto file = make();
     const char bytes[] = "abcdef";
     file->Write(bytes, 6);
@@ -47,6 +46,18 @@ void CheckFileRules(Make make) {
     file->Seek(4, CFile::begin);
     ASSERT_EQ(file->Read(in, 8), 4u);
     EXPECT_EQ(std::string(in, 4), std::string(4, '\0')) << "extension zero-filled";
+
+    // Bytes cut off earlier must not come back in a gap or an extension.
+    file->SeekToBegin();
+    file->Write("abcdefgh", 8);
+    file->SetLength(2);
+    file->Seek(6, CFile::begin);
+    file->Write("Q", 1);
+    file->SetLength(9);
+    char again[9] = {};
+    file->SeekToBegin();
+    ASSERT_EQ(file->Read(again, 9), 9u);
+    EXPECT_EQ(std::string(again, 9), std::string("ab\0\0\0\0Q\0\0", 9)) << "cut bytes stay cut";
 }
 
 } // namespace

@@ -53,6 +53,25 @@ inline std::vector<uint32_t> AllKinds() {
     return kinds;
 }
 
+// A stream built from records, and its records read back after an edit.
+struct BuiltStream {
+    StreamBuilder builder;
+    std::unique_ptr<CMemFile> store;
+
+    explicit BuiltStream(const std::vector<Bytes>& records, const DrawingSetBlock& head = ExampleHead())
+        : builder(head) {
+        for (const Bytes& r : records) {
+            builder.Add(r);
+        }
+        store = builder.File();
+    }
+    Bytes Record(size_t i) const {
+        const Bytes all = ContentOf(*store);
+        const auto header = ReadAt<ElementHeader>(all, builder.RecordOffset(i));
+        return RecordIn(all, builder.RecordOffset(i), header.length);
+    }
+};
+
 // A journal that takes `budget` bytes and then throws, part of the failing write landing first.
 class FailingJournal : public CMemFile {
 public:

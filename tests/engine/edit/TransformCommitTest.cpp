@@ -85,20 +85,12 @@ Bytes ExpectedEntry(const SlotSource& s, uint8_t code, uint32_t ordinal, const B
     return e;
 }
 
-struct Commit {
-    StreamBuilder builder;
-    std::unique_ptr<CMemFile> store;
+struct Commit : BuiltStream {
     CMemFile journal;
     ToolState state;
     RasterCanvas canvas{8, 8};
 
-    explicit Commit(const std::vector<Bytes>& records, const DrawingSetBlock& head = ExampleHead())
-        : builder(head) {
-        for (const Bytes& r : records) {
-            builder.Add(r);
-        }
-        store = builder.File();
-    }
+    explicit Commit(const std::vector<Bytes>& records) : BuiltStream(records) {}
     void Move(tagPOINTF from, tagPOINTF to) {
         state.toolCode = ToolDragging;
         state.stepCount = 0;
@@ -122,11 +114,6 @@ struct Commit {
         Run();
     }
     void Run() { TransformSelectedElements(store.get(), &journal, &state, Scale96, &canvas.dc); }
-    Bytes Record(size_t i) const {
-        const Bytes all = ContentOf(*store);
-        const auto header = ReadAt<ElementHeader>(all, builder.RecordOffset(i));
-        return RecordIn(all, builder.RecordOffset(i), header.length);
-    }
     std::vector<Bytes> Entries() { return JournalEntries(journal); }
 };
 
