@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/MessageLoop.h"
@@ -501,6 +502,7 @@ void CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style) {
     style_ = style;
     m_hWnd = reinterpret_cast<HWND>(this);
     widget->setProperty("velmoraId", id);
+    widget->setProperty("velmoraWnd", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     InstallMessageFilter(widget, this);
 }
 
@@ -611,6 +613,9 @@ void CWnd::UpdateWindow() {
 }
 
 void CWnd::Invalidate(BOOL) {
+    if (widget_) {
+        widget_->setProperty("velmoraSurfaceOnly", false);
+    }
     if (widget_ && widget_ != paintingWidget) {
         widget_->update();
     }
@@ -662,6 +667,9 @@ void CWnd::SetWindowText(LPCTSTR text) {
     if (!widget_) {
         return;
     }
+    if (SetControlText(widget_, text_)) {
+        return;
+    }
     if (auto* label = qobject_cast<QLabel*>(widget_)) {
         label->setText(ToQt(text_));
     } else if (widget_->isWindow() || qobject_cast<QMdiSubWindow*>(widget_)) {
@@ -670,11 +678,15 @@ void CWnd::SetWindowText(LPCTSTR text) {
 }
 
 void CWnd::GetWindowText(CString& text) const {
-    text = text_;
+    if (!widget_ || !GetControlText(widget_, text)) {
+        text = text_;
+    }
 }
 
 int CWnd::GetWindowTextLength() const {
-    return text_.GetLength();
+    CString text;
+    GetWindowText(text);
+    return text.GetLength();
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
@@ -1010,6 +1022,11 @@ int CWnd::ReleaseDC(CDC* dc) {
     clientDCs_.erase(it);
     DestroySurfaceDC(dc);
     Invalidate(FALSE);
+    // Controls show what was drawn without painting themselves anew, as a window DC's drawing
+    // stays on the screen until the next paint.
+    if (widget_) {
+        widget_->setProperty("velmoraSurfaceOnly", true);
+    }
     return 1;
 }
 
@@ -1087,6 +1104,20 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+        UINT code = LOWORD(static_cast<uint32_t>(wParam));
+        UINT pos = HIWORD(static_cast<uint32_t>(wParam));
+        message == WM_VSCROLL ? OnVScroll(code, pos, bar) : OnHScroll(code, pos, bar);
+        return 0;
+    }
+    case WM_DRAWITEM:
+        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_MEASUREITEM:
+        OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
     default:
         return DefWindowProc(message, wParam, lParam);
     }
@@ -1112,7 +1143,9 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     UINT id = LOWORD(static_cast<uint32_t>(wParam));
-    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+    // Control notifications route by their code (BN_CLICKED is CN_COMMAND).
+    int code = static_cast<int>(HIWORD(static_cast<uint32_t>(wParam)));
+    return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
