@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-// One control of a dialog template: the window class ("BUTTON", "STATIC", "EDIT", "LINK"), its
+// One control of a dialog template: the window class ("BUTTON", "STATIC", "EDIT", "COMBOBOX",
+// "LISTBOX", "SCROLLBAR", "msctls_updown32", "LINK"), its
 // UTF-8 text, id, position and size in dialog units, and style.
 struct DLGITEMTEMPLATE {
     const char* className;
@@ -31,8 +32,17 @@ class CDataExchange {
 public:
     CDataExchange(CWnd* dialog, BOOL saveAndValidate)
         : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    // The control the next check refers to; a failed check focuses it.
+    HWND PrepareCtrl(int id);
+    HWND PrepareEditCtrl(int id);
+    // Ends the exchange as refused (UpdateData returns FALSE); the caller showed its message.
+    [[noreturn]] void Fail();
+    struct Failure {};
+
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
+    UINT m_idLastControl = 0;
+    BOOL m_bEditLastControl = FALSE;
 };
 
 // Binds the member control to the dialog's control `id` (subclassing it once).

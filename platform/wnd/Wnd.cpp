@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/MessageLoop.h"
@@ -501,6 +502,7 @@ void CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style) {
     style_ = style;
     m_hWnd = reinterpret_cast<HWND>(this);
     widget->setProperty("velmoraId", id);
+    widget->setProperty("velmoraWnd", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     InstallMessageFilter(widget, this);
 }
 
@@ -611,6 +613,9 @@ void CWnd::UpdateWindow() {
 }
 
 void CWnd::Invalidate(BOOL) {
+    if (widget_) {
+        widget_->setProperty("velmoraSurfaceOnly", false);
+    }
     if (widget_ && widget_ != paintingWidget) {
         widget_->update();
     }
@@ -662,6 +667,9 @@ void CWnd::SetWindowText(LPCTSTR text) {
     if (!widget_) {
         return;
     }
+    if (SetControlText(widget_, text_)) {
+        return;
+    }
     if (auto* label = qobject_cast<QLabel*>(widget_)) {
         label->setText(ToQt(text_));
     } else if (widget_->isWindow() || qobject_cast<QMdiSubWindow*>(widget_)) {
@@ -670,11 +678,15 @@ void CWnd::SetWindowText(LPCTSTR text) {
 }
 
 void CWnd::GetWindowText(CString& text) const {
-    text = text_;
+    if (!widget_ || !GetControlText(widget_, text)) {
+        text = text_;
+    }
 }
 
 int CWnd::GetWindowTextLength() const {
-    return text_.GetLength();
+    CString text;
+    GetWindowText(text);
+    return text.GetLength();
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
@@ -850,49 +862,12 @@ void CWnd::SetFont(CFont* font, BOOL) {
     }
 }
 
-namespace {
-struct IconResource {
-    IconPainter draw;
-    QIcon icon;
-};
-
-std::map<std::pair<HINSTANCE, UINT>, IconResource>& IconResources() {
-    static std::map<std::pair<HINSTANCE, UINT>, IconResource> resources;
-    return resources;
-}
-
-const QIcon* IconOf(HICON icon) {
-    return static_cast<const QIcon*>(icon);
-}
-} // namespace
-
-void AfxRegisterIconResource(HINSTANCE module, UINT id, IconPainter draw) {
-    IconResources()[{module, id}] = IconResource{draw, QIcon()};
-}
-
-HICON AfxLoadIcon(UINT id) {
-    auto it = IconResources().find({AfxGetResourceHandle(), id});
-    if (it == IconResources().end() || !it->second.draw) {
-        return nullptr;
-    }
-    IconResource& resource = it->second;
-    if (resource.icon.isNull() && QApplication::instance()) {
-        for (int size : {16, 32, 48}) {
-            QImage image(size, size, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            resource.draw(reinterpret_cast<uint32_t*>(image.bits()), size);
-            resource.icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
-    return &resource.icon;
-}
-
 HICON CWnd::SetIcon(HICON icon, BOOL) {
     QWidget* window = widget_ ? widget_->window() : nullptr;
     if (!window) {
         return nullptr;
     }
-    window->setWindowIcon(icon ? *IconOf(icon) : QIcon());
+    window->setWindowIcon(icon ? QIcon(QPixmap::fromImage(IconImage(icon))) : QIcon());
     return icon;
 }
 
@@ -906,7 +881,7 @@ void CWnd::DragAcceptFiles(BOOL accept) {
 HICON CStatic::SetIcon(HICON icon) {
     auto* label = qobject_cast<QLabel*>(GetWidget());
     if (label) {
-        label->setPixmap(icon ? IconOf(icon)->pixmap(32, 32) : QPixmap());
+        label->setPixmap(icon ? QPixmap::fromImage(IconImage(icon)) : QPixmap());
     }
     return icon;
 }
@@ -1010,6 +985,11 @@ int CWnd::ReleaseDC(CDC* dc) {
     clientDCs_.erase(it);
     DestroySurfaceDC(dc);
     Invalidate(FALSE);
+    // Controls show what was drawn without painting themselves anew, as a window DC's drawing
+    // stays on the screen until the next paint.
+    if (widget_) {
+        widget_->setProperty("velmoraSurfaceOnly", true);
+    }
     return 1;
 }
 
@@ -1087,6 +1067,20 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+        UINT code = LOWORD(static_cast<uint32_t>(wParam));
+        UINT pos = HIWORD(static_cast<uint32_t>(wParam));
+        message == WM_VSCROLL ? OnVScroll(code, pos, bar) : OnHScroll(code, pos, bar);
+        return 0;
+    }
+    case WM_DRAWITEM:
+        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_MEASUREITEM:
+        OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
     default:
         return DefWindowProc(message, wParam, lParam);
     }
@@ -1112,7 +1106,9 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     UINT id = LOWORD(static_cast<uint32_t>(wParam));
-    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+    // Control notifications route by their code (BN_CLICKED is CN_COMMAND).
+    int code = static_cast<int>(HIWORD(static_cast<uint32_t>(wParam)));
+    return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {

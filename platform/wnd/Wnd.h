@@ -9,6 +9,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Types.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/wnd/CmdTarget.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ class CFrameWnd;
 class CScrollBar;
 class QWidget;
 class QImage;
+struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
 
 struct HWND__;
 using HWND = HWND__*;
@@ -280,6 +283,14 @@ public:
     virtual void OnDropFiles(HDROP drop);
     virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    // Owner drawing: by default the parent hands WM_DRAWITEM and WM_MEASUREITEM back to the
+    // control (OnChildNotify), so owner-drawn controls paint themselves.
+    virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
+    virtual void OnMeasureItem(int id, MEASUREITEMSTRUCT* item);
+    // A control asks its parent for its colours before it paints: a brush (null keeps the
+    // defaults) and the DC's text and background colours.
+    virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // The Qt widget standing for this window (null before Create); for the platform's own use.
     QWidget* GetWidget() const { return widget_; }
