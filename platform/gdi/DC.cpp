@@ -930,6 +930,11 @@ static QRegion CurrentClipOrDevice(const DCData& d) {
     if (d.image != nullptr) {
         return QRegion(d.image->rect());
     }
+    // A printer's device is its printable area, with the origin at its top left corner.
+    if (d.target == DCData::Target::Printer && d.printer != nullptr) {
+        const QRect paint = d.printer->pageLayout().paintRectPixels(d.printer->resolution());
+        return QRegion(0, 0, paint.width(), paint.height());
+    }
     return QRegion(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
 }
 

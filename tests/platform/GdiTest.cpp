@@ -806,6 +806,13 @@ TEST(GdiDevice, PrinterDcAnswersThePrinterGeometry) {
     EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), 4960, 2);  // 210 mm at 600 pixels per inch
     EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETX), 236, 5); // 10 mm, kept in points by Qt
     EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 4960 - 2 * 236, 10);
+    // The clip box is the printable area, so drawing that reaches far beyond it can be cut to it.
+    RECT clip{};
+    EXPECT_EQ(dc.GetClipBox(&clip), SIMPLEREGION);
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.top, 0);
+    EXPECT_EQ(clip.right, dc.GetDeviceCaps(HORZRES));
+    EXPECT_EQ(clip.bottom, dc.GetDeviceCaps(VERTRES));
     CPen pen(PS_SOLID, 14, kBlack);
     dc.SelectObject(&pen);
     dc.MoveTo(0, 0);
