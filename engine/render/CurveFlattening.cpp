@@ -156,42 +156,27 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
     const double error =
         (2.0 * std::fabs(r) + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 2e-7 + 1e-9;
     const double rotateCos = std::cos(step), rotateSin = std::sin(step);
-    // Without the correction for the angle's float rounding (half a unit in its last place, at
-    // most 64 radians) the estimate is a little rougher; it is enough to drop most points.
-    const double roughError = error + std::fabs(r) * 4e-6;
-    bool anySample = false;
-    double lastSample = 0.0;
     bool anyPoint = false;
     float lastAngle = 0.0f;
     auto pointAt = [&](double angle, double cosAngle, double sinAngle, bool estimated) {
-        // The same angle as the sample before gives the same point, which the removal drops.
-        if (anySample && angle == lastSample) {
-            return;
-        }
-        anySample = true;
-        lastSample = angle;
-        if (estimated && estimable) {
-            if (appender.SurelyRepeats(centreX + r * cosAngle, centreY - r * sinAngle, roughError)) {
-                return;
-            }
-            if (pixelsOnly) {
-                const double off = double(static_cast<float>(angle)) - angle;
-                const double x = centreX + r * (cosAngle - sinAngle * off);
-                const double y = centreY - r * (sinAngle + cosAngle * off);
-                if (DistinctAppender::SurePixel(x, y, error)) {
-                    appender.Add(x, y);
-                    return;
-                }
-            }
-        }
-        // Angles only grow, so an angle equal as a float to the last one computed gives the point
-        // every sample in between gave.
         const float a = static_cast<float>(angle);
         if (anyPoint && a == lastAngle) {
             return;
         }
         anyPoint = true;
         lastAngle = a;
+        if (estimated && estimable) {
+            const double off = double(a) - angle;
+            const double x = centreX + r * (cosAngle - sinAngle * off);
+            const double y = centreY - r * (sinAngle + cosAngle * off);
+            if (appender.SurelyRepeats(x, y, error)) {
+                return;
+            }
+            if (pixelsOnly && DistinctAppender::SurePixel(x, y, error)) {
+                appender.Add(x, y);
+                return;
+            }
+        }
         appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
     };
     // Steps go in pairs: the second takes its rotation from the first, so that each pair waits on
