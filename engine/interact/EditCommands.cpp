@@ -1,6 +1,7 @@
 #include "engine/interact/EditCommands.h"
 
 #include "Delvane.h"
+#include "engine/edit/FlipTurnCommit.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/store/ElementClipboard.h"
 #include "engine/store/FilteredCopy.h"
@@ -10,6 +11,21 @@
 #include "engine/store/ZOrder.h"
 
 namespace {
+
+uint8_t FlipTurnCode(UINT command) {
+    switch (command) {
+    case CommandFlipHorizontal:
+        return TransformFlipHorizontal;
+    case CommandFlipVertical:
+        return TransformFlipVertical;
+    case CommandTurn90:
+        return TransformTurn90;
+    case CommandTurn180:
+        return TransformTurn180;
+    default:
+        return TransformTurn45;
+    }
+}
 
 uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, ToolState* state) {
     if (command >= CommandSelectKindFirst && command < CommandSelectKindFirst + ElementKindCount) {
@@ -55,6 +71,13 @@ uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, T
         return MoveSelectionForward(store, journal);
     case CommandBackwardOneLayer:
         return MoveSelectionBackward(store, journal);
+    case CommandFlipHorizontal:
+    case CommandFlipVertical:
+    case CommandTurn90:
+    case CommandTurn180:
+    case CommandTurn45:
+        FlipRotateSelection(FlipTurnCode(command), store, journal);
+        return EditRepaintAndModified;
     default:
         return EditNothingDone;
     }

@@ -1,6 +1,7 @@
 #include "engine/interact/ToolSteps.h"
 
 #include "engine/interact/ConstructionPreview.h"
+#include "engine/interact/FillClicks.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/interact/Snap.h"
 #include "engine/render/GeometryKernel.h"
@@ -98,9 +99,9 @@ uint8_t TwoCircleThirdClick(ToolState& state, tagPOINTF click) {
 
 } // namespace
 
-uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX*/, int32_t /*originY*/,
-                             double /*zoom*/, double /*tenthsMmPerPixelX*/, double /*tenthsMmPerPixelY*/,
-                             CFile* /*store*/, CDC* /*dc*/, ToolState* state) {
+uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t originX, int32_t originY, double zoom,
+                             double tenthsMmPerPixelX, double tenthsMmPerPixelY, CFile* store, CDC* dc,
+                             ToolState* state) {
     if (!state) {
         return 0;
     }
@@ -262,8 +263,10 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX
             return SecondOfThree(s, click);
         }
         return TwoCircleThirdClick(s, click);
+    case ElementFill:
+        return FillToolClick(x, y, ViewMapping{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY}, store,
+                             dc, state);
     default:
-        // The fill tool's region search is not part of the tool steps.
         return 0;
     }
 }

@@ -85,9 +85,11 @@ TEST(DrawingScripts, EveryKindIsDrawnByItsClicks) {
          },
          2,
          [](const std::vector<Bytes>& r, ViewStandIn&, const char* n) {
-             EXPECT_EQ(r[0].size(), 48u) << n;
-             EXPECT_TRUE(Same(BodyOf<LineRecord>(r[1]).from, {10, 0})) << n;
-             EXPECT_TRUE(Same(BodyOf<LineRecord>(r[1]).to, {10, 10})) << n;
+             LineRecord first{}, second{};
+             first.pen = second.pen = {LineDashDot, 12};
+             first.from = {0, 0}, first.to = {10, 0}, second.from = {10, 0}, second.to = {10, 10};
+             EXPECT_EQ(r[0], RecordBytes(ElementLine, first, {}, StateSelected, 1)) << n;
+             EXPECT_EQ(r[1], RecordBytes(ElementLine, second, {}, StateSelected, 1)) << n;
          }},
         {"freehand line", ElementFreehand,
          [](ViewStandIn& v) {
@@ -268,6 +270,8 @@ TEST(DrawingScripts, EveryKindIsDrawnByItsClicks) {
     for (const auto& script : scripts) {
         ViewStandIn v(StreamWithSelectedLine());
         v.State().selectedCount = 1;
+        v.State().lineStyle = LineDashDot;
+        v.State().lineColour = 12;
         const ULONGLONG firstNew = v.Store().GetLength() - sizeof(EndRecord);
         v.SelectTool(script.tool);
         script.play(v);
@@ -456,6 +460,46 @@ TEST(DrawingScripts, ACommandThatSettlesAPendingRotationTakesTheMarkerWithIt) {
     EXPECT_EQ(v.State().transformCommand, 0u);
     EXPECT_TRUE(v.Surface().IsBlank()) << v.Surface().InkedList();
     ExpectNoFeedbackFault(v, "rotate");
+}
+
+TEST(DrawingScripts, CancelTakesEveryConstructionOffTheScreenAndWritesNothing) {
+    struct Case {
+        uint32_t tool, option;
+        std::vector<tagPOINTF> clicks;
+    } cases[] = {
+        {ElementLine, 0, {{10, 10}, {50, 10}}},
+        {ElementFreehand, 0, {{10, 10}}},
+        {ElementCircle, 0, {{60, 60}}},
+        {ElementArc, 0, {{10, 40}, {70, 40}}},
+        {ElementEllipse, 0, {{10, 40}, {90, 40}}},
+        {ElementHalfEllipse, 0, {{10, 40}, {90, 40}}},
+        {ElementRectangle, 0, {{20, 20}}},
+        {ElementBezier, 0, {{10, 80}, {30, 20}, {70, 20}}},
+        {ElementSpline, 0, {{10, 80}, {40, 30}}},
+        {ElementAnnotation, 0, {{10, 10}, {40, 60}}},
+        {ElementDimension, 0, {{0, 100}, {100, 150}}},
+        {ElementPicture, 0, {{20, 20}}},
+        {ElementRayFigure, RaysWithCircle, {{60, 60}}},
+        {ElementRayFigure, SawTeeth, {{60, 60}, {90, 60}}},
+    };
+    for (const auto& c : cases) {
+        ViewStandIn v;
+        v.SelectTool(c.tool);
+        v.State().toolOption = c.option;
+        v.State().points[2] = {1.5f, 20};
+        for (tagPOINTF p : c.clicks) {
+            Clicks(v, {p});
+        }
+        v.Move(120, 90);
+        ASSERT_FALSE(v.Surface().IsBlank()) << c.tool;
+        v.RightClick(120, 90);
+        v.Command(CommandCancel);
+        EXPECT_TRUE(v.Surface().IsBlank()) << c.tool << " " << v.Surface().InkedList();
+        EXPECT_EQ(v.RecordsFrom(HeadSize).size(), 1u) << c.tool;
+        EXPECT_EQ(v.State().armedTool, 0u) << c.tool;
+        EXPECT_EQ(v.State().lastTool, c.tool) << c.tool;
+        ExpectNoFeedbackFault(v, "cancel");
+    }
 }
 
 } // namespace

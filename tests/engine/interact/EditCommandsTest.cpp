@@ -80,6 +80,9 @@ TEST(EditCommands, EachCommandRunsItsOperationAndAnswersAsTheTableSays) {
         EXPECT_EQ(f.States(), c.states) << c.command;
         EXPECT_EQ(f.state.selectedCount, c.selectedCount) << c.command;
         EXPECT_EQ(f.clipboard.GetLength() != 0, c.clipboardFilled) << c.command;
+        if (c.result == 0) {
+            EXPECT_EQ(f.journal.GetLength(), 0u) << c.command;
+        }
     }
 }
 
