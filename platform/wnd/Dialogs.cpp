@@ -283,7 +283,7 @@ void CDialog::BuildFromTemplate() {
         if (auto* label = qobject_cast<QLabel*>(control->GetWidget());
             iconStatic && label && item.text && item.text[0] == '#') {
             if (HICON icon = AfxLoadIcon(static_cast<UINT>(std::strtoul(item.text + 1, nullptr, 10)))) {
-                label->setPixmap(static_cast<const QIcon*>(icon)->pixmap(32, 32));
+                label->setPixmap(QPixmap::fromImage(IconImage(icon)));
             }
         }
         if (auto* button = qobject_cast<QPushButton*>(control->GetWidget())) {

@@ -862,49 +862,12 @@ void CWnd::SetFont(CFont* font, BOOL) {
     }
 }
 
-namespace {
-struct IconResource {
-    IconPainter draw;
-    QIcon icon;
-};
-
-std::map<std::pair<HINSTANCE, UINT>, IconResource>& IconResources() {
-    static std::map<std::pair<HINSTANCE, UINT>, IconResource> resources;
-    return resources;
-}
-
-const QIcon* IconOf(HICON icon) {
-    return static_cast<const QIcon*>(icon);
-}
-} // namespace
-
-void AfxRegisterIconResource(HINSTANCE module, UINT id, IconPainter draw) {
-    IconResources()[{module, id}] = IconResource{draw, QIcon()};
-}
-
-HICON AfxLoadIcon(UINT id) {
-    auto it = IconResources().find({AfxGetResourceHandle(), id});
-    if (it == IconResources().end() || !it->second.draw) {
-        return nullptr;
-    }
-    IconResource& resource = it->second;
-    if (resource.icon.isNull() && QApplication::instance()) {
-        for (int size : {16, 32, 48}) {
-            QImage image(size, size, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            resource.draw(reinterpret_cast<uint32_t*>(image.bits()), size);
-            resource.icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
-    return &resource.icon;
-}
-
 HICON CWnd::SetIcon(HICON icon, BOOL) {
     QWidget* window = widget_ ? widget_->window() : nullptr;
     if (!window) {
         return nullptr;
     }
-    window->setWindowIcon(icon ? *IconOf(icon) : QIcon());
+    window->setWindowIcon(icon ? QIcon(QPixmap::fromImage(IconImage(icon))) : QIcon());
     return icon;
 }
 
@@ -918,7 +881,7 @@ void CWnd::DragAcceptFiles(BOOL accept) {
 HICON CStatic::SetIcon(HICON icon) {
     auto* label = qobject_cast<QLabel*>(GetWidget());
     if (label) {
-        label->setPixmap(icon ? IconOf(icon)->pixmap(32, 32) : QPixmap());
+        label->setPixmap(icon ? QPixmap::fromImage(IconImage(icon)) : QPixmap());
     }
     return icon;
 }
