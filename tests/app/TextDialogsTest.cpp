@@ -197,6 +197,24 @@ TEST_F(TextDialogs, TheFontRowShowsAndWritesTheBlock) {
     EXPECT_EQ(font.italic, 1);
 }
 
+TEST_F(TextDialogs, AnglesAreShownInWholeDegreesWithinOneTurn) {
+    const struct {
+        int32_t tenths;
+        const char* shown;
+    } cases[] = {{-450, "315"}, {3650, "5"}, {-4500, "270"}, {900, "90"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tenths);
+        FontBlock font = Font("", 9, c.tenths);
+        CTextEditDlg1 dialog;
+        dialog.EditFont = &font;
+        WhenModalShows([&](QWidget* d) {
+            EXPECT_EQ(DialogControl<QLineEdit>(d, 1086)->text(), c.shown);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        dialog.DoModal();
+    }
+}
+
 TEST_F(TextDialogs, AFaceIsSelectedOnlyByItsWholeName) {
     // A family whose first word is no family of its own: the prefix search would take the family.
     QString family;
