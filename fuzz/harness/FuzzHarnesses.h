@@ -12,6 +12,7 @@ void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
 void FuzzUndoJournal(const uint8_t* data, size_t size);
+void FuzzSnap(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -25,4 +26,5 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"RenderFuzz", FuzzRenderer},
     {"ConversionFuzz", FuzzConversion},
     {"UndoFuzz", FuzzUndoJournal},
+    {"SnapFuzz", FuzzSnap},
 };
