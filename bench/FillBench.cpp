@@ -11,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,7 +159,33 @@ void BM_FillSearchWholeBox(benchmark::State& state) {
     RunSearch(state, 1500.0f, 1100);
 }
 
+// Absurd coordinates from a damaged or foreign file: a box 10^8 units long and 0.01 high, and a
+// closed square beside a line two thousand million units long.
+void RunOnLines(benchmark::State& state, const std::vector<std::array<float, 4>>& lines, float x, float y) {
+    StreamWriter w;
+    for (const auto& l : lines) {
+        w.Line(l[0], l[1], l[2], l[3]);
+    }
+    auto store = w.Finish();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (auto _ : state) {
+        ToolState tool;
+        FindFillRegion(x, y, kScale, kScale, store.get(), &tool, &dc);
+        benchmark::DoNotOptimize(tool.actionPhase);
+    }
+}
+void BM_FillSearchThinLongBox(benchmark::State& state) {
+    RunOnLines(state, {{0, 0, 100000000, 0.01f}}, 50, 1.5f);
+}
+void BM_FillSearchBesideAFarLine(benchmark::State& state) {
+    RunOnLines(state, {{0, 0, 40, 0}, {40, 0, 40, 40}, {40, 40, 0, 40}, {0, 40, 0, 0}, {-1e9f, 5, 1e9f, 5}},
+               20, 20);
+}
+
 } // namespace
 
+BENCHMARK(BM_FillSearchThinLongBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillSearchBesideAFarLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSearchWindowed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSearchWholeBox)->Unit(benchmark::kMillisecond);

@@ -80,10 +80,10 @@ DELVANE_API int zp7120(UINT mouseFlags, float x, float y, int originX, int origi
 DELVANE_API BYTE zp7121(UINT command, float lastX, float lastY, int originX, int originY, double zoom,
                         double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc, CFile* store,
                         CFile* journal, ToolState* state);
-DELVANE_API void zp7122(BYTE down, UINT virtualKey, float* lastPoint, float x, float y, int originX,
+DELVANE_API void zp7122(UINT down, UINT virtualKey, float* lastPoint, float x, float y, int originX,
                         int originY, double zoom, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc,
                         ToolState* state);
-DELVANE_API void zp7123(BYTE down, UINT virtualKey, CFile* store, float* lastPoint, float x, float y,
+DELVANE_API void zp7123(UINT down, UINT virtualKey, CFile* store, float* lastPoint, float x, float y,
                         int originX, int originY, double zoom, double tenthsMmPerPixelX,
                         double tenthsMmPerPixelY, CDC* dc, ToolState* state);
 DELVANE_API BYTE zp7124(BYTE attribute, CFile* store, CFile* journal, void* value);

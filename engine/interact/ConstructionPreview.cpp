@@ -89,24 +89,6 @@ tagPOINTF LastOf(const CList<tagPOINTF>& list) {
     return list.GetTail();
 }
 
-void FillContours(const CList<tagPOINTF>& points, const ViewMapping& view, CDC* dc) {
-    bool moveNext = true;
-    for (POSITION pos = points.GetHeadPosition(); pos;) {
-        const tagPOINTF stored = points.GetNext(pos);
-        if (IsFillContourBreak(stored)) {
-            moveNext = true;
-            continue;
-        }
-        const tagPOINTF p = FeedbackPosition(view, stored);
-        if (moveNext) {
-            dc->MoveTo(TruncateToInt(p.x), TruncateToInt(p.y));
-            moveNext = false;
-        } else {
-            dc->LineTo(TruncateToInt(p.x), TruncateToInt(p.y));
-        }
-    }
-}
-
 void SplineFigure(const tagPOINTF c, const ViewMapping& view, CDC* dc, ToolState* ts) {
     CList<tagPOINTF>& list = ts->pointList;
     if (list.IsEmpty()) {
@@ -244,7 +226,7 @@ void DrawConstructionPreview(uint32_t flags, float x, float y, int32_t originX, 
         break;
     case ElementFill:
         if (ts->actionPhase == PhaseNone && !list.IsEmpty()) {
-            FillContours(list, view, dc);
+            DrawFillContours(list, view, dc);
         }
         break;
     case ElementAnnotation: {
@@ -440,4 +422,22 @@ void PreviewEllipse(float x0, float y0, float x1, float y1, float x2, float y2, 
     const float my = static_cast<float>(y0 + (double(y1) - y0) * 0.5);
     DrawPlainSegment(mx, my, x2, y2, dc);
     ConnectedLine(points, dc);
+}
+
+void DrawFillContours(const CList<tagPOINTF>& points, const ViewMapping& view, CDC* dc) {
+    bool moveNext = true;
+    for (POSITION pos = points.GetHeadPosition(); pos;) {
+        const tagPOINTF stored = points.GetNext(pos);
+        if (IsFillContourBreak(stored)) {
+            moveNext = true;
+            continue;
+        }
+        const tagPOINTF p = FeedbackPosition(view, stored);
+        if (moveNext) {
+            dc->MoveTo(TruncateToInt(p.x), TruncateToInt(p.y));
+            moveNext = false;
+        } else {
+            dc->LineTo(TruncateToInt(p.x), TruncateToInt(p.y));
+        }
+    }
 }

@@ -16,6 +16,9 @@ class CDC;
 // part that moves with the cursor; with any other phase the whole feedback of the construction. The
 // freehand tool appends the cursor to pointList in phase 1, and the arc, dimension, spline and
 // two-circle figures move stepCount, stepFlag or P0 on as their step changes.
+// The contours of a fill region: a move to each contour's first point, lines to the rest.
+void DrawFillContours(const CList<tagPOINTF>& points, const ViewMapping& view, CDC* dc);
+
 void DrawConstructionPreview(uint32_t flags, float x, float y, int32_t originX, int32_t originY, double zoom,
                              double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc, ToolState* ts);
 

@@ -1,5 +1,13 @@
 #include "engine/interact/ContextMenu.h"
 
+#include "Delvane.h"
+#include "engine/interact/ConstructionPreview.h"
+#include "engine/interact/MouseKeyExports.h"
+#include "engine/interact/SelectionState.h"
+#include "engine/interact/Snap.h"
+#include "engine/interact/ToolSteps.h"
+#include "engine/interact/WindowSelection.h"
+#include "engine/store/LibraryFrame.h"
 #include "engine/store/StreamHead.h"
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Menu.h"
@@ -225,4 +233,143 @@ int BuildViewContextMenu(CMenu* popup, CFile* store, CFile* clipboard, ToolState
         return 0;
     }
     return menu.Ok() ? 1 : 0;
+}
+
+namespace {
+
+bool IsLineLike(uint32_t tool) {
+    return tool == ElementLine || tool == ElementAnnotation;
+}
+
+// Tools that only OK completes; every other tool is completed by its clicks, and an OK whose point
+// its step cannot use leaves nothing to write.
+bool CompletesOnlyByOk(uint32_t tool) {
+    return IsLineLike(tool) || tool == ElementSpline;
+}
+
+BYTE Ok(ToolState& s, bool snapped, float lastX, float lastY, const ViewMapping& view, CDC* dc, CFile* store,
+        CFile* journal) {
+    switch (s.toolCode) {
+    case ToolConstructing: {
+        tagPOINTF point = snapped ? s.snapPoint : tagPOINTF{lastX, lastY};
+        if (s.armedTool == ElementFill) {
+            point = s.points[0];
+        }
+        if (!IsLineLike(s.armedTool)) {
+            AddConstructionPoint(s.mouseFlags, point.x, point.y, view.originX, view.originY, view.zoom,
+                                 view.tenthsMmPerPixelX, view.tenthsMmPerPixelY, store, dc, &s);
+        }
+        if (CompletesOnlyByOk(s.armedTool) || s.actionPhase == PhaseComplete) {
+            s.actionPhase = PhaseComplete;
+        } else {
+            s.actionPhase = PhaseCancelled;
+        }
+        return 1;
+    }
+    case ToolWindowSelecting:
+        s.points[1] = {lastX, lastY};
+        return FinishWindowSelection(dc, &s, view.originX, view.originY, view.zoom, view.tenthsMmPerPixelX,
+                                     view.tenthsMmPerPixelY, 0, store, journal)
+                   ? 1
+                   : 0;
+    case ToolPressedOnSelection:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
+        ToggleElementSelection(store, journal, &s);
+        EndPressOnSelection(s);
+        return 1;
+    default:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
+        s.points[1] = snapped ? s.snapPoint : tagPOINTF{lastX, lastY};
+        s.actionPhase = PhaseComplete;
+        return 1;
+    }
+}
+
+BYTE Cancel(ToolState& s, float lastX, float lastY, const ViewMapping& view, CDC* dc, CFile* store) {
+    BYTE result = 0;
+    switch (s.toolCode) {
+    case ToolConstructing:
+        if (IsLineLike(s.armedTool)) {
+            // Their rubber band went when the menu opened; the repaint removes the rest.
+            result = 1;
+        } else {
+            s.actionPhase = PhaseNone;
+            DrawPreviewAt(s, s.mouseFlags, lastX, lastY, view, dc);
+        }
+        s.actionPhase = PhaseCancelled;
+        break;
+    case ToolWindowSelecting: {
+        const float last[2] = {lastX, lastY};
+        DrawSelectionRect(dc, &s.points[0].x, last, view.originX, view.originY, view.zoom);
+        s.toolCode = ToolIdle;
+        s.actionPhase = PhaseNone;
+        break;
+    }
+    case ToolPressedOnSelection:
+        EndPressOnSelection(s);
+        result = 1;
+        break;
+    default:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
+        s.transformCommand = TransformCommandNone;
+        s.toolCode = ToolIdle;
+        s.actionPhase = PhaseNone;
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+// Right-button release: fills the menu the view shows.
+extern "C" DELVANE_API int zp7120(UINT /*flags*/, float x, float y, int originX, int originY, double zoom,
+                                  double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc, CMenu* menu,
+                                  CFile* store, CFile* clipboard, ToolState* state) {
+    EngineModuleScope scope;
+    if (!state) {
+        return 0;
+    }
+    ToolState& s = *state;
+    const ViewMapping view{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY};
+    // The marker goes with its kind, so what stays on the screen does not depend on when the view
+    // clears snapKind.
+    ClearSnapMarker(s, view, dc);
+    if (s.actionPhase != PhaseNone && IsLineLike(s.armedTool)) {
+        // Takes the rubber band off while the menu is open; back draws it again.
+        DrawPreviewAt(s, s.mouseFlags, x, y, view, dc);
+    }
+    return BuildViewContextMenu(menu, store, clipboard, state);
+}
+
+// OK, cancel and back of the running action.
+extern "C" DELVANE_API BYTE zp7121(UINT command, float lastX, float lastY, int originX, int originY,
+                                   double zoom, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc,
+                                   CFile* store, CFile* journal, ToolState* state) {
+    EngineModuleScope scope;
+    if (!state) {
+        return 0;
+    }
+    ToolState& s = *state;
+    const ViewMapping view{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY};
+    const bool snapped = s.snapKind != 0;
+    ClearSnapMarker(s, view, dc);
+    BYTE result = 0;
+    switch (command) {
+    case CommandOk:
+        result = Ok(s, snapped, lastX, lastY, view, dc, store, journal);
+        break;
+    case CommandCancel:
+        result = Cancel(s, lastX, lastY, view, dc, store);
+        break;
+    case CommandBackToAction:
+        if (s.actionPhase != PhaseNone && IsLineLike(s.armedTool)) {
+            DrawPreviewAt(s, s.mouseFlags, lastX, lastY, view, dc);
+        }
+        result = 1;
+        break;
+    default:
+        break;
+    }
+    s.snapKind = 0;
+    return result;
 }

@@ -1,11 +1,11 @@
 #include "engine/interact/FillRaster.h"
 
-#include "engine/interact/FillText.h"
 #include "engine/render/Arrowheads.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
+#include "engine/render/TextOutline.h"
 #include "engine/store/RecordData.h"
 #include "engine/store/RecordWalker.h"
 #include "platform/base/Collections.h"
@@ -411,7 +411,10 @@ void RasterTextOutline(const char* text, uint32_t length, uint8_t flip, int64_t 
                        FillSearchGrid* grid, float anchorX, float anchorY, const FontBlock& font,
                        double tenthsMmPerPixelY, CDC* dc) {
     CList<tagPOINTF> outline(10);
-    FlippedTextOutline(text, length, flip, anchorX, anchorY, font, tenthsMmPerPixelY, dc, &outline);
+    if (length < uint32_t(INT32_MAX)) {
+        BuildFlippedTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), flip, &font,
+                                &outline, 1.0, tenthsMmPerPixelY, dc);
+    }
     POSITION pos = outline.GetHeadPosition();
     for (int box = 0; box < outline.GetCount() / 4; ++box) {
         GridCell c[4];

@@ -281,6 +281,9 @@ void TraceContours(FillSearchGrid* grid, CList<ZPPOINT>* output) {
 
 void FindFillRegion(float clickX, float clickY, double tenthsMmPerPixelX, double tenthsMmPerPixelY,
                     CFile* store, ToolState* state, CDC* dc) {
+    if (!store || !state || !dc) {
+        return;
+    }
     // A grid or list that cannot be had ends the search without a result, like any other failure.
     try {
         const int32_t cx = TruncateToInt(clickX);

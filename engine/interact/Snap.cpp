@@ -2,6 +2,7 @@
 
 #include "engine/edit/PointFlips.h"
 #include "engine/interact/SnapCandidates.h"
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/interact/WorkingCopy.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/TextOutline.h"
@@ -10,6 +11,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -141,7 +143,7 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    if (ix < left || ix > right || iy < top || iy > bottom) {
+    if (SnapShortcutsOn() && (ix < left || ix > right || iy < top || iy > bottom)) {
         return false;
     }
     CRgn region;
@@ -151,7 +153,40 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
     return region.PtInRegion(ix, iy) != FALSE;
 }
 
+bool TextOutOfReach(POINT cursor, const char* text, uint32_t length, uint8_t flipState, float anchorX,
+                    float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
+    uint32_t lines = 1;
+    uint32_t longest = 0;
+    for (uint32_t i = 0, run = 0; i < length; ++i) {
+        run = text[i] == '\n' ? 0 : run + 1;
+        lines += text[i] == '\n' ? 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return TextBlockOutOfReach(cursor, longest, lines, flipState, anchorX, anchorY, font, zoom,
+                               tenthsMmPerPixelY);
+}
+
 } // namespace
+
+// Laying a text out costs a font and a measurement of every line; most texts lie far from the cursor.
+// No glyph advances more than one em per byte and no line is taller than two ems, so every box lies
+// within that extent of the anchor; turning keeps the distance, and the mirror about the middle of
+// the anchor and the far corner at most doubles it.
+bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uint8_t flipState, float anchorX,
+                         float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
+    if (!SnapShortcutsOn() || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
+        !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
+        return false;
+    }
+    const auto size = static_cast<int32_t>(std::min<uint32_t>(font.size, INT32_MAX));
+    const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
+    const double em = std::fabs(double(TruncateToInt(emHeight * zoom))) + 1.0;
+    // An empty line is measured as one space.
+    const double extent = std::hypot(5.0 + double(longestLine + 1) * em, 2.0 * em * lines) + 2.0;
+    const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
+    const double dx = double(cursor.x) - anchorX, dy = double(cursor.y) - anchorY;
+    return dx * dx + dy * dy > reach * reach;
+}
 
 bool SnapTestPoint(float* point, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,
                    uint32_t elementKind, uint32_t recordLength, uint32_t alignGuides) {
@@ -203,6 +238,15 @@ bool SnapTestOnSegment(float* a, float* b, int32_t ix, int32_t iy, ToolState* ts
     }
     const uint32_t tolerance = ts->snapTolerance;
     SegmentSearch search{ix, iy, tolerance == 0 ? 1 : int64_t(tolerance), 0, 0};
+    // Truncation moves an end less than a pixel, and every point of the walk lies in the box of the
+    // two ends: a box out of reach leaves the result as it is.
+    if (SnapShortcutsOn()) {
+        const double reach = double(search.best) + 1.0;
+        if (double(ix) <= std::min(a[0], b[0]) - reach || double(ix) >= std::max(a[0], b[0]) + reach ||
+            double(iy) <= std::min(a[1], b[1]) - reach || double(iy) >= std::max(a[1], b[1]) + reach) {
+            return false;
+        }
+    }
     const int32_t x0 = TruncateToInt(a[0]), y0 = TruncateToInt(a[1]);
     const int32_t x1 = TruncateToInt(b[0]), y1 = TruncateToInt(b[1]);
     // Step i of the walk lies i pixels from the start along the longer axis, so only the steps whose
@@ -215,8 +259,9 @@ bool SnapTestOnSegment(float* a, float* b, int32_t ix, int32_t iy, ToolState* ts
     const int64_t cursor = alongX ? ix : iy;
     const int64_t direction = (alongX ? x1 < x0 : y1 < y0) ? -1 : 1;
     const int64_t offset = (cursor - start) * direction;
-    const int64_t first = offset - search.best + 1;
-    const int64_t last = offset + search.best;
+    const bool shortcuts = SnapShortcutsOn();
+    const int64_t first = shortcuts ? offset - search.best + 1 : 0;
+    const int64_t last = shortcuts ? offset + search.best : INT64_MAX;
     if (last > 0 && first < std::max(dx, dy)) {
         if (!LineDDARange(x0, y0, x1, y1, first, last, VisitSegmentPoint,
                           reinterpret_cast<LPARAM>(&search))) {
@@ -259,6 +304,9 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
         !std::isfinite(anchorY)) {
         return false;
     }
+    if (TextOutOfReach(*cursor, text, length, flipState, anchorX, anchorY, *font, zoom, tenthsMmPerPixelY)) {
+        return false;
+    }
     CList<tagPOINTF> corners;
     tagPOINTF farCorner{anchorX, anchorY};
     BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
@@ -291,8 +339,59 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
     return false;
 }
 
-void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/, double tenthsMmPerPixelY,
-                   CFile* copy, CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+namespace {
+
+class CopySource : public SnapRecordSource {
+public:
+    explicit CopySource(CFile* copy) : copy_(copy) {}
+    bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) override {
+        return ReadBytes(record, reinterpret_cast<char*>(points), count * uint32_t(sizeof(tagPOINTF)));
+    }
+    bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) override {
+        copy_->Seek(static_cast<LONGLONG>(record.variableAt), CFile::begin);
+        return copy_->Read(bytes, count) == count;
+    }
+
+private:
+    CFile* copy_;
+};
+
+class StoreSource : public SnapRecordSource {
+public:
+    explicit StoreSource(ReversedRecords& records) : records_(records) {}
+    bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) override {
+        ReversedRecords::Record r{};
+        r.header.kind = record.kind;
+        r.variableAt = record.variableAt;
+        return records_.ReadPoints(r, points, count);
+    }
+    bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) override {
+        CFile* store = records_.Store();
+        store->Seek(static_cast<LONGLONG>(record.variableAt), CFile::begin);
+        return store->Read(bytes, count) == count;
+    }
+
+private:
+    ReversedRecords& records_;
+};
+
+bool Examined(const ElementHeader& header, uint32_t selectedOnly, uint32_t visible) {
+    return header.state != StateDeleted && !(selectedOnly == 1 && header.state != StateSelected) &&
+           IsVisibleIn(header.drawingBit, visible);
+}
+
+CandidateOutcome ExamineRecord(const CandidateContext& context, const SnapRecord& record) {
+    ToolState* ts = context.ts;
+    ts->candidateCount[0] = 0;
+    ts->candidateCount[1] = 0;
+    const CandidateOutcome outcome = TestCandidates(context, record);
+    if (ts->candidateCount[1] != 0) {
+        ts->snapHandle = ts->candidateCount[1];
+    }
+    return outcome;
+}
+
+void StartPass(ToolState* ts, uint32_t alignGuides) {
     ts->snapKind = SnapNothing;
     ts->snapStatus = SnapStatusNone;
     ts->snapElementKind = 0;
@@ -301,44 +400,10 @@ void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/
         ts->alignMin[0] = kNoAlignment;
         ts->alignMin[1] = kNoAlignment;
     }
-    if (!copy) {
-        return;
-    }
-    CandidateContext context{TruncateToInt(cx),
-                             TruncateToInt(cy),
-                             ts,
-                             alignGuides,
-                             selectedOnly != 0,
-                             zoom,
-                             tenthsMmPerPixelY,
-                             dc,
-                             copy};
-    bool final = false;
-    try {
-        RecordWalker walker(*copy);
-        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
-        while (!final && walker.Next() == WalkStep::Record) {
-            const ElementHeader& header = walker.Header();
-            if (header.state == StateDeleted || (selectedOnly == 1 && header.state != StateSelected) ||
-                !IsVisibleIn(header.drawingBit, visible)) {
-                continue;
-            }
-            ts->candidateCount[0] = 0;
-            ts->candidateCount[1] = 0;
-            const CandidateOutcome outcome = TestCandidates(context, walker);
-            if (ts->candidateCount[1] != 0) {
-                ts->snapHandle = ts->candidateCount[1];
-            }
-            final = outcome == CandidateOutcome::Final;
-            if (outcome == CandidateOutcome::Damaged) {
-                break;
-            }
-        }
-    } catch (const CFileException&) {
-    }
-    if (final) {
-        return;
-    }
+}
+
+// What a pass that ended without a final hit leaves: a near candidate's point, or the guides.
+void FinishPass(float cx, float cy, ToolState* ts, uint32_t alignGuides) {
     if (ts->snapKind == SnapInside) {
         return;
     }
@@ -361,6 +426,90 @@ void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/
         ts->snapKind = SnapAlignedHorizontal;
         ts->snapPoint = {cx, ts->alignMin[3]};
     }
+}
+
+// The pass of FindSnapPoint over the store's records in copy order, without a copy.
+void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPixelY, ReversedRecords& records,
+                          CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+    StartPass(ts, alignGuides);
+    StoreSource source(records);
+    std::vector<tagPOINTF> points;
+    const CandidateContext context{TruncateToInt(cx),
+                                   TruncateToInt(cy),
+                                   ts,
+                                   alignGuides,
+                                   selectedOnly != 0,
+                                   zoom,
+                                   tenthsMmPerPixelY,
+                                   dc,
+                                   &source,
+                                   &points};
+    try {
+        for (size_t i = 0; i < records.Count(); ++i) {
+            ReversedRecords::Record r{};
+            if (!records.Read(i, &r)) {
+                break;
+            }
+            if (!Examined(r.header, selectedOnly, records.VisibilityMask())) {
+                continue;
+            }
+            records.Scale(&r);
+            const SnapRecord record{r.copyPosition,  r.fixed,         r.header.kind,
+                                    r.header.length, r.variableCount, r.variableAt};
+            const CandidateOutcome outcome = ExamineRecord(context, record);
+            if (outcome == CandidateOutcome::Final) {
+                return;
+            }
+            if (outcome == CandidateOutcome::Damaged) {
+                break;
+            }
+        }
+    } catch (const CFileException&) {
+    }
+    FinishPass(cx, cy, ts, alignGuides);
+}
+
+} // namespace
+
+void FindSnapPoint(float cx, float cy, double zoom, double /*tenthsMmPerPixelX*/, double tenthsMmPerPixelY,
+                   CFile* copy, CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+    StartPass(ts, alignGuides);
+    if (!copy) {
+        return;
+    }
+    CopySource source(copy);
+    std::vector<tagPOINTF> points;
+    const CandidateContext context{TruncateToInt(cx),
+                                   TruncateToInt(cy),
+                                   ts,
+                                   alignGuides,
+                                   selectedOnly != 0,
+                                   zoom,
+                                   tenthsMmPerPixelY,
+                                   dc,
+                                   &source,
+                                   &points};
+    try {
+        RecordWalker walker(*copy);
+        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
+        while (walker.Next() == WalkStep::Record) {
+            if (!Examined(walker.Header(), selectedOnly, visible)) {
+                continue;
+            }
+            const SnapRecord record{walker.Position(),      walker.Fixed(),
+                                    walker.Kind(),          walker.Header().length,
+                                    walker.VariableCount(), walker.Position() + walker.FixedSize()};
+            const CandidateOutcome outcome = ExamineRecord(context, record);
+            if (outcome == CandidateOutcome::Final) {
+                return;
+            }
+            if (outcome == CandidateOutcome::Damaged) {
+                break;
+            }
+        }
+    } catch (const CFileException&) {
+    }
+    FinishPass(cx, cy, ts, alignGuides);
 }
 
 namespace {
@@ -412,17 +561,36 @@ void UpdateSnapPoint(float x, float y, double zoom, double tenthsMmPerPixelX, do
     if (!store || !ts) {
         return;
     }
+    // The search reads the store's records in the working copy's order and scales them as it reads
+    // them; without the shortcuts it makes the copy itself.
+    const bool direct = SnapShortcutsOn();
+    ReversedRecords records;
     CMemFile copy(1024);
-    if (!BuildWorkingCopy(store, zoom, &copy)) {
-        return;
+    uint64_t headAndBlock = 0;
+    if (direct) {
+        if (!records.Load(store, static_cast<float>(zoom))) {
+            return;
+        }
+        headAndBlock = records.HeadAndBlock();
+    } else {
+        DrawingSetBlock head{};
+        if (!BuildWorkingCopy(store, zoom, &copy) ||
+            (copy.SeekToBegin(), copy.Read(&head, sizeof(head))) != sizeof(head)) {
+            return;
+        }
+        headAndBlock = uint64_t(HeadSize) + head.trailingLength;
     }
     ts->snapTolerance = ts->snapOn == 1 && ts->armedTool != ElementFill ? SnapToleranceOn : 0;
     ts->snapKind = SnapNothing;
     const auto cx = static_cast<float>(x * zoom);
     const auto cy = static_cast<float>(y * zoom);
     auto pass = [&](uint32_t alignGuides, uint32_t selectedOnly) {
-        FindSnapPoint(cx, cy, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY, &copy, dc, ts, alignGuides,
-                      selectedOnly);
+        if (direct) {
+            FindSnapPointInStore(cx, cy, zoom, tenthsMmPerPixelY, records, dc, ts, alignGuides, selectedOnly);
+        } else {
+            FindSnapPoint(cx, cy, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY, &copy, dc, ts, alignGuides,
+                          selectedOnly);
+        }
     };
 
     if (ts->actionPhase == PhaseNone) {
@@ -451,13 +619,8 @@ void UpdateSnapPoint(float x, float y, double zoom, double tenthsMmPerPixelX, do
     }
 
     if (OnElement(ts->snapKind)) {
-        DrawingSetBlock head{};
-        copy.SeekToBegin();
-        if (copy.Read(&head, sizeof(head)) == sizeof(head)) {
-            ts->snapRecordPos =
-                StorePositionOfCopyRecord(ts->snapRecordPos, ts->snapRecordLength,
-                                          uint64_t(HeadSize) + head.trailingLength, store->GetLength());
-        }
+        ts->snapRecordPos = StorePositionOfCopyRecord(ts->snapRecordPos, ts->snapRecordLength, headAndBlock,
+                                                      store->GetLength());
         if (ts->snapKind == SnapNearKeyPoint) {
             ts->snapKind = SnapKeyPoint;
         } else if (ts->snapKind == SnapNearOutline) {

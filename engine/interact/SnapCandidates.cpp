@@ -1,12 +1,14 @@
 #include "engine/interact/SnapCandidates.h"
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/GeometryKernel.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,10 +24,10 @@ constexpr float kNumberLabelOffset = 4.0f;
 
 class RecordCandidates {
 public:
-    RecordCandidates(const CandidateContext& context, const RecordWalker& walker)
-        : c_(context), walker_(walker), position_(walker.Position()), kind_(walker.Kind()),
-          length_(walker.Header().length) {
-        std::memcpy(fixed_, walker.Fixed(), walker.FixedSize());
+    RecordCandidates(const CandidateContext& context, const SnapRecord& record)
+        : c_(context), record_(record), position_(record.position), kind_(record.kind),
+          length_(record.length) {
+        std::memcpy(fixed_, record.fixed, FixedRecordSize(record.kind));
     }
 
     CandidateOutcome Run();
@@ -89,22 +91,12 @@ private:
     bool Filled(size_t fillOffset) const { return Field<uint8_t>(fillOffset) != FillNone; }
 
     bool ReadPoints(std::vector<tagPOINTF>* points) {
-        points->resize(walker_.VariableCount());
-        if (points->empty()) {
-            return true;
-        }
-        walker_.SeekToVariableData();
-        const UINT bytes = static_cast<UINT>(points->size() * sizeof(tagPOINTF));
-        return c_.copy->Read(points->data(), bytes) == bytes;
+        points->resize(record_.variableCount);
+        return points->empty() || c_.source->ReadPoints(record_, points->data(), record_.variableCount);
     }
     bool ReadText(std::string* text) {
-        text->resize(walker_.VariableCount());
-        if (text->empty()) {
-            return true;
-        }
-        walker_.SeekToVariableData();
-        const UINT bytes = static_cast<UINT>(text->size());
-        return c_.copy->Read(text->data(), bytes) == bytes;
+        text->resize(record_.variableCount);
+        return text->empty() || c_.source->ReadBytes(record_, text->data(), record_.variableCount);
     }
     bool InText(const char* text, uint32_t length, uint8_t flip, float x, float y, size_t fontOffset) {
         if (length == 0) {
@@ -116,6 +108,21 @@ private:
     }
     // A label field ends at its first zero byte or at the field's end; "$" stands for the displayed
     // number with the record's decimals.
+    // Before a label is formatted: whether even its longest form lies out of reach ("$" becomes at
+    // most a dozen characters; sixteen are counted).
+    bool LabelOutOfReach(size_t offset, size_t size, bool withNumber, uint8_t flip, float x, float y,
+                         size_t fontOffset) const {
+        const char* field = reinterpret_cast<const char*>(fixed_ + offset);
+        const size_t length = strnlen(field, size);
+        uint32_t lines = 1, longest = 0;
+        for (size_t i = 0, run = 0; i < length; ++i) {
+            run = field[i] == '\n' ? 0 : run + (withNumber && field[i] == '$' ? 16 : 1);
+            lines += field[i] == '\n' ? 1 : 0;
+            longest = std::max(longest, static_cast<uint32_t>(run));
+        }
+        return TextBlockOutOfReach(POINT{c_.ix, c_.iy}, longest, lines, flip, x, y,
+                                   Field<FontBlock>(fontOffset), c_.zoom, c_.tenthsMmPerPixelY);
+    }
     std::string Label(size_t offset, size_t size, bool withNumber, uint32_t number, uint8_t decimals) const {
         const char* field = reinterpret_cast<const char*>(fixed_ + offset);
         CString text(field, static_cast<int>(strnlen(field, size)));
@@ -144,7 +151,7 @@ private:
     CandidateOutcome RayFigure();
 
     const CandidateContext& c_;
-    const RecordWalker& walker_;
+    const SnapRecord& record_;
     uint64_t position_;
     uint32_t kind_;
     uint32_t length_;
@@ -163,7 +170,7 @@ CandidateOutcome RecordCandidates::Line() {
 }
 
 CandidateOutcome RecordCandidates::Freehand() {
-    std::vector<tagPOINTF> points;
+    std::vector<tagPOINTF>& points = *c_.points;
     if (!ReadPoints(&points)) {
         return CandidateOutcome::Damaged;
     }
@@ -194,8 +201,8 @@ CandidateOutcome RecordCandidates::Circle() {
         return CandidateOutcome::Continue;
     }
     // No point of the polygon lies farther from the centre than the radius and a pixel of truncation.
-    const double far = std::hypot(double(c_.ix) - c.x, double(c_.iy) - c.y);
-    if (!(far <= double(radius) + 2.0)) {
+    const double dx = double(c_.ix) - c.x, dy = double(c_.iy) - c.y, within = double(radius) + 2.0;
+    if (ShortcutBoundsHold({c.x, c.y, radius}) && !(dx * dx + dy * dy <= within * within)) {
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -238,7 +245,7 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     const double mx = p[0].x + (double(p[1].x) - p[0].x) * 0.5;
     const double my = p[0].y + (double(p[1].y) - p[0].y) * 0.5;
     const double reach = std::max(std::hypot(p[1].x - mx, p[1].y - my), std::hypot(p[2].x - mx, p[2].y - my));
-    if (!(std::hypot(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
+    if (ShortcutBoundsHold({mx, my, reach}) && !(std::hypot(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -256,11 +263,25 @@ CandidateOutcome RecordCandidates::Rectangle() {
     if (Four(corner, corner + 8, corner + 16, corner + 24)) {
         return CandidateOutcome::Final;
     }
+    // The outline, rounded corners included, and the inside stay within the box of the corners.
+    const tagPOINTF* q = record.corners;
+    const double reach = (c_.ts->snapTolerance == 0 ? 1.0 : double(c_.ts->snapTolerance)) + 4.0;
+    const bool outOfReach =
+        ShortcutBoundsHold({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y}) &&
+        (c_.ix <= std::min({q[0].x, q[1].x, q[2].x, q[3].x}) - reach ||
+         c_.ix >= std::max({q[0].x, q[1].x, q[2].x, q[3].x}) + reach ||
+         c_.iy <= std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - reach ||
+         c_.iy >= std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + reach);
+    const bool selected = record.start.header.state == StateSelected;
+    // The radius handles of a selected rectangle lie outside that box.
+    if (outOfReach && !selected) {
+        return CandidateOutcome::Continue;
+    }
     CornerRounding rounding[4];
     uint8_t results[4];
     RoundRectangleCorners(record.corners, record.radii, rounding, results);
 
-    if (record.start.header.state == StateSelected) {
+    if (selected) {
         // A corner that cannot be rounded has no radius handle but keeps its number.
         for (int i = 0; i < 4; ++i) {
             if (results[i] == 2) {
@@ -284,6 +305,9 @@ CandidateOutcome RecordCandidates::Rectangle() {
         }
     }
 
+    if (outOfReach) {
+        return CandidateOutcome::Continue;
+    }
     std::vector<tagPOINTF> outline;
     for (int i = 0; i < 4; ++i) {
         const CornerRounding& r = rounding[i];
@@ -320,7 +344,7 @@ CandidateOutcome RecordCandidates::Bezier() {
 }
 
 CandidateOutcome RecordCandidates::Spline() {
-    std::vector<tagPOINTF> points;
+    std::vector<tagPOINTF>& points = *c_.points;
     if (!ReadPoints(&points)) {
         return CandidateOutcome::Damaged;
     }
@@ -356,7 +380,7 @@ CandidateOutcome RecordCandidates::Text() {
 }
 
 CandidateOutcome RecordCandidates::Fill() {
-    std::vector<tagPOINTF> points;
+    std::vector<tagPOINTF>& points = *c_.points;
     if (!ReadPoints(&points)) {
         return CandidateOutcome::Damaged;
     }
@@ -382,7 +406,7 @@ CandidateOutcome RecordCandidates::Fill() {
         bottom = any ? std::max(bottom, y) : y;
         any = true;
     }
-    if (!any || c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom) {
+    if (!any || (SnapShortcutsOn() && (c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom))) {
         return CandidateOutcome::Continue;
     }
     CRgn combined;
@@ -414,7 +438,7 @@ CandidateOutcome RecordCandidates::Annotation() {
     if (Single(At(offsetof(AnnotationRecord, labelAnchor)))) {
         return CandidateOutcome::Final;
     }
-    std::vector<tagPOINTF> leader;
+    std::vector<tagPOINTF>& leader = *c_.points;
     if (!ReadPoints(&leader)) {
         return CandidateOutcome::Damaged;
     }
@@ -430,6 +454,10 @@ CandidateOutcome RecordCandidates::Annotation() {
     }
     // The label lies over the leader's end: a hit inside it wins even over a hit on the leader.
     const auto record = Field<AnnotationRecord>(0);
+    if (LabelOutOfReach(offsetof(AnnotationRecord, label), sizeof(record.label), true, record.flip,
+                        record.labelAnchor.x, record.labelAnchor.y, offsetof(AnnotationRecord, font))) {
+        return FinalIf(exact);
+    }
     const std::string label = Label(offsetof(AnnotationRecord, label), sizeof(record.label), true,
                                     record.displayNumber, record.decimals);
     if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip, record.labelAnchor.x,
@@ -467,6 +495,11 @@ CandidateOutcome RecordCandidates::NumberedPoint() {
         return CandidateOutcome::Final;
     }
     const auto record = Field<NumberedPointRecord>(0);
+    const float labelX = static_cast<float>(double(record.point.x) + kNumberLabelOffset);
+    if (LabelOutOfReach(offsetof(NumberedPointRecord, label), sizeof(record.label), true, record.flip, labelX,
+                        record.point.y, offsetof(NumberedPointRecord, font))) {
+        return CandidateOutcome::Continue;
+    }
     const std::string label = Label(offsetof(NumberedPointRecord, label), sizeof(record.label), true,
                                     record.displayNumber, record.decimals);
     if (InText(label.c_str(), static_cast<uint32_t>(label.size()), record.flip,
@@ -545,9 +578,9 @@ CandidateOutcome RecordCandidates::Run() {
 
 } // namespace
 
-CandidateOutcome TestCandidates(const CandidateContext& context, const RecordWalker& walker) {
+CandidateOutcome TestCandidates(const CandidateContext& context, const SnapRecord& record) {
     try {
-        return RecordCandidates(context, walker).Run();
+        return RecordCandidates(context, record).Run();
     } catch (const CFileException&) {
         return CandidateOutcome::Damaged;
     }

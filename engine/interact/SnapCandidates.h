@@ -3,13 +3,30 @@
 // order numbers the handles a drag later grabs), outlines, then areas and text boxes.
 
 #include "engine/interact/ToolState.h"
-#include "engine/store/RecordWalker.h"
 #include "platform/base/Files.h"
 
 #include <cstdint>
 #include <vector>
 
 class CDC;
+
+// One record as a pass examines it: its fixed part in copy (screen) units, header first.
+struct SnapRecord {
+    uint64_t position; // in the working copy
+    const BYTE* fixed;
+    uint32_t kind;
+    uint32_t length;
+    uint32_t variableCount;
+    uint64_t variableAt;
+};
+
+// Where a pass reads the variable data of its records: the point lists in copy units, or the bytes.
+class SnapRecordSource {
+public:
+    virtual ~SnapRecordSource() = default;
+    virtual bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) = 0;
+    virtual bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) = 0;
+};
 
 struct CandidateContext {
     int32_t ix; // the cursor, truncated, in copy (screen) units
@@ -20,7 +37,8 @@ struct CandidateContext {
     double zoom;
     double tenthsMmPerPixelY;
     CDC* dc;
-    CFile* copy;
+    SnapRecordSource* source;
+    std::vector<tagPOINTF>* points; // scratch for the point list of the record being examined
 };
 
 enum class CandidateOutcome {
@@ -29,8 +47,12 @@ enum class CandidateOutcome {
     Damaged,  // the record's data could not be read: the pass ends
 };
 
-// The candidates of the record the walker stands on (fixed part read).
-CandidateOutcome TestCandidates(const CandidateContext& context, const RecordWalker& walker);
+CandidateOutcome TestCandidates(const CandidateContext& context, const SnapRecord& record);
+
+// True when no line box of a text block with lines of at most `longestLine` bytes can reach the
+// cursor, so that it need not be laid out.
+bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uint8_t flipState, float anchorX,
+                         float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY);
 
 // Whether the truncated cursor lies in the polygon (ALTERNATE filling) over the truncated points.
 bool SnapTestInside(const std::vector<tagPOINTF>& shape, int32_t ix, int32_t iy);

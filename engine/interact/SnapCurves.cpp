@@ -2,6 +2,7 @@
 // snapped point lies on the pixels the user sees.
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
@@ -18,16 +19,12 @@ bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
-// Up to this size a shape's float points are within a few hundredths of a pixel of the exact curve, so
-// the distance bounds below hold with a few pixels to spare. Larger shapes are walked in full.
-constexpr double kBoundedMagnitude = 1.0e6;
 // What truncation, the line walk's rounding and float rounding can add to a pixel's distance from
 // the curve.
 constexpr double kRasterSlack = 4.0;
 
 bool Bounded(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(),
-                       [](double v) { return std::fabs(v) < kBoundedMagnitude; });
+    return ShortcutBoundsHold(values);
 }
 
 // The distance below which a segment test can still take a pixel: anything at or beyond it would
@@ -40,9 +37,11 @@ double Reach(const ToolState* ts) {
 // nearer to the cursor than the current best.
 bool RingOutOfReach(double cx, double cy, double inner, double outer, double pixelSlack, int32_t ix,
                     int32_t iy, const ToolState* ts) {
-    const double d = std::hypot(double(ix) - cx, double(iy) - cy);
+    const double dx = double(ix) - cx, dy = double(iy) - cy;
+    const double d2 = dx * dx + dy * dy;
     const double reach = Reach(ts) + pixelSlack;
-    return d >= outer + reach || d <= inner - reach;
+    const double beyond = outer + reach, within = inner - reach;
+    return d2 >= beyond * beyond || (within > 0.0 && d2 <= within * within);
 }
 
 } // namespace
@@ -94,6 +93,13 @@ bool SnapTestRayCircleFigure(float centreX, float centreY, float radius1X, float
                              ToolState* ts, uint64_t* recordPos, uint32_t elementKind,
                              uint32_t recordLength) {
     if (subtype > SawTeeth) {
+        return false;
+    }
+    // Rays, polygon edges and circles all lie within the larger radius of the centre.
+    const double outer = std::max(PointDistance(centreX, centreY, radius1X, radius1Y),
+                                  PointDistance(centreX, centreY, radius2X, radius2Y));
+    if (Bounded({centreX, centreY, outer}) &&
+        RingOutOfReach(centreX, centreY, 0.0, outer, kRasterSlack, ix, iy, ts)) {
         return false;
     }
     CList<tagPOINTF> segments;
@@ -168,20 +174,19 @@ bool SnapTestBezier(float x0, float y0, float x1, float y1, float x2, float y2, 
          iy <= std::min({y0, y1, y2, y3}) - reach || iy >= std::max({y0, y1, y2, y3}) + reach)) {
         return false;
     }
-    // The subdivision lists both ends of every flat piece, left halves first, down to its depth cap.
-    CList<tagPOINTF> pieces;
-    SubdivideBezier(x0, y0, x1, y1, x2, y2, x3, y3, &pieces);
-    for (POSITION pos = pieces.GetHeadPosition(); pos;) {
-        tagPOINTF a = pieces.GetNext(pos);
-        if (!pos) {
-            break;
-        }
-        tagPOINTF b = pieces.GetNext(pos);
-        if (SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength)) {
+    // The subdivision's leaves, left halves first, down to its depth cap; a piece without a chord
+    // offers nothing.
+    bool hit = false;
+    WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [&](const BezierPiece& piece) {
+        if (piece.noChord) {
             return true;
         }
-    }
-    return false;
+        tagPOINTF a = piece.from;
+        tagPOINTF b = piece.to;
+        hit = SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength);
+        return !hit;
+    });
+    return hit;
 }
 
 bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,
@@ -197,6 +202,13 @@ bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState*
     }
     SplineCurve spline(nullptr, points, static_cast<int>(points->GetCount()));
     spline.Build();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (spline.EmittedBox(&left, &top, &right, &bottom) && Bounded({left, top, right, bottom})) {
+        const double reach = Reach(ts);
+        if (ix <= left - reach || ix >= right + reach || iy <= top - reach || iy >= bottom + reach) {
+            return false;
+        }
+    }
     const int count = spline.CountPoints();
     if (count < 2) {
         return false;

@@ -1,10 +1,10 @@
 #include "engine/interact/StreamBounds.h"
 
-#include "engine/interact/FillText.h"
 #include "engine/render/Arrowheads.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
+#include "engine/render/TextOutline.h"
 #include "engine/store/RecordData.h"
 #include "engine/store/RecordWalker.h"
 #include "platform/base/Collections.h"
@@ -220,7 +220,10 @@ void GrowBounds(tagPOINTF* min, tagPOINTF* max, const tagPOINTF* p, const tagPOI
 void TextBounds(const char* text, uint32_t length, uint8_t flip, tagPOINTF* min, tagPOINTF* max,
                 float anchorX, float anchorY, const FontBlock& font, double tenthsMmPerPixelY, CDC* dc) {
     CList<tagPOINTF> outline(10);
-    FlippedTextOutline(text, length, flip, anchorX, anchorY, font, tenthsMmPerPixelY, dc, &outline);
+    if (length < uint32_t(INT32_MAX)) {
+        BuildFlippedTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), flip, &font,
+                                &outline, 1.0, tenthsMmPerPixelY, dc);
+    }
     GrowByList(min, max, outline);
 }
 

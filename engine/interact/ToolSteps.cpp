@@ -1,5 +1,9 @@
 #include "engine/interact/ToolSteps.h"
 
+#include "engine/interact/ConstructionPreview.h"
+#include "engine/interact/FillClicks.h"
+#include "engine/interact/SelectionState.h"
+#include "engine/interact/Snap.h"
 #include "engine/render/GeometryKernel.h"
 
 #include <cmath>
@@ -95,34 +99,9 @@ uint8_t TwoCircleThirdClick(ToolState& state, tagPOINTF click) {
 
 } // namespace
 
-tagPOINTF SnapSegmentAngle(tagPOINTF from, tagPOINTF to) {
-    if (Same(from, to) || from.x == to.x || from.y == to.y) {
-        return to;
-    }
-    const double a = double(VectorAngle(from.x, from.y, to.x, to.y)) * 180.0 / PI;
-    if ((a > 0 && a < 3) || (a > 177 && a < 183) || (a > 357 && a < 360)) {
-        return {to.x, from.y};
-    }
-    if ((a > 87 && a < 93) || (a > 267 && a < 273)) {
-        return {from.x, to.y};
-    }
-    struct Band {
-        double low, high, target;
-    };
-    constexpr Band diagonals[] = {
-        {43, 47, 45}, {133, 137, 135}, {223, 227, 225}, {313, 317, 315}, {328, 332, 330}};
-    for (const Band& band : diagonals) {
-        if (a > band.low && a < band.high) {
-            RotatePoint(from.x, from.y, static_cast<float>((band.target - a) * PI / 180.0), &to.x, &to.y);
-            break;
-        }
-    }
-    return to;
-}
-
-uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX*/, int32_t /*originY*/,
-                             double /*zoom*/, double /*tenthsMmPerPixelX*/, double /*tenthsMmPerPixelY*/,
-                             CFile* /*store*/, CDC* /*dc*/, ToolState* state) {
+uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t originX, int32_t originY, double zoom,
+                             double tenthsMmPerPixelX, double tenthsMmPerPixelY, CFile* store, CDC* dc,
+                             ToolState* state) {
     if (!state) {
         return 0;
     }
@@ -252,7 +231,9 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX
         if (Same(click, last)) {
             return 0;
         }
-        s.pointList.AddTail(SnapSegmentAngle(last, click));
+        tagPOINTF taken = click;
+        SnapLineAngle(last.x, last.y, &taken.x, &taken.y);
+        s.pointList.AddTail(taken);
         s.stepCount = 1;
         return 1;
     }
@@ -282,8 +263,74 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t /*originX
             return SecondOfThree(s, click);
         }
         return TwoCircleThirdClick(s, click);
+    case ElementFill:
+        return FillToolClick(x, y, ViewMapping{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY}, store,
+                             dc, state);
     default:
-        // The fill tool's region search is not part of the tool steps.
+        return 0;
+    }
+}
+
+uint8_t EditModeClick(uint32_t /*flags*/, float x, float y, float /*unusedX*/, float /*unusedY*/,
+                      CFile* store, CFile* journal, ToolState* state) {
+    if (!state) {
+        return 0;
+    }
+    ToolState& s = *state;
+    const tagPOINTF click{x, y};
+    if (s.toolCode != ToolPressedOnSelection && s.toolCode != ToolDragging) {
+        s.stepCount = 0;
+    }
+    switch (s.toolCode) {
+    case ToolOnElement:
+        switch (GetSnappedElementStatus(store, state)) {
+        case SnapStatusUnselected:
+            ToggleElementSelection(store, journal, state);
+            s.snapKind = 0;
+            return 1;
+        case SnapStatusSelected:
+            // 1 when the press hit a key point exactly: the drag then moves that one handle.
+            s.stepCount = s.snapKind;
+            s.pressElementKind = s.snapElementKind;
+            s.pressHandle = s.snapHandle;
+            s.pressRecordPos = s.snapRecordPos;
+            s.points[0] = s.snapPoint;
+            s.points[3] = click;
+            s.toolCode = ToolPressedOnSelection;
+            s.actionPhase = PhaseRunning;
+            return 0;
+        default:
+            return 0;
+        }
+    case ToolMoveBaseTaken:
+    case ToolRotateCentreTaken:
+    case ToolMirrorFirstTaken:
+    case ToolWindowSelecting:
+    case ToolPressedOnSelection:
+    case ToolDragging:
+        s.points[1] = click;
+        s.actionPhase = PhaseComplete;
+        return 0;
+    case ToolMoveArmed:
+    case ToolRotateArmed:
+    case ToolMirrorArmed: {
+        const tagPOINTF base = s.snapKind != 0 ? s.snapPoint : click;
+        s.points[0] = base;
+        if (s.toolCode == ToolMirrorArmed) {
+            s.points[2] = base;
+        }
+        s.actionPhase = PhaseRunning;
+        s.toolCode = s.toolCode == ToolMoveArmed     ? ToolMoveBaseTaken
+                     : s.toolCode == ToolRotateArmed ? ToolRotateCentreTaken
+                                                     : ToolMirrorFirstTaken;
+        return 0;
+    }
+    case ToolIdle:
+        s.points[0] = click;
+        s.toolCode = ToolWindowSelecting;
+        s.actionPhase = PhaseRunning;
+        return 0;
+    default:
         return 0;
     }
 }

@@ -18,10 +18,13 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t originX, 
                              double tenthsMmPerPixelX, double tenthsMmPerPixelY, CFile* store, CDC* dc,
                              ToolState* state);
 
+// A left press with a code other than 1 and 2: starts a window selection, takes the base and end
+// points of move, rotate and mirror, selects the element under the cursor or starts a press on a
+// selected one. 1 when it toggled an element's selection, else 0. The last two coordinates are
+// not used.
+uint8_t EditModeClick(uint32_t flags, float x, float y, float unusedX, float unusedY, CFile* store,
+                      CFile* journal, ToolState* state);
+
 // Chooses the lock point of Shift and Ctrl for the element under construction: the last fixed
 // point.
 void UpdateLastPoint(ToolState* state);
-
-// The angle snap of a segment from `from` to `to`: close to level or upright it becomes so, close
-// to a diagonal or to 330 degrees it is turned onto it about `from`; elsewhere it stays.
-tagPOINTF SnapSegmentAngle(tagPOINTF from, tagPOINTF to);

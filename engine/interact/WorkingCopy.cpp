@@ -1,8 +1,11 @@
 #include "engine/interact/WorkingCopy.h"
 
+#include "engine/interact/SnapShortcuts.h"
 #include "engine/store/Compaction.h"
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
+
+#include <cstring>
 
 bool BuildWorkingCopy(CFile* store, double zoom, CMemFile* copy) {
     if (!store || !copy || !CopyCompactedDocument(store, copy)) {
@@ -10,7 +13,7 @@ bool BuildWorkingCopy(CFile* store, double zoom, CMemFile* copy) {
     }
     const auto factor = static_cast<float>(zoom);
     // At zoom 1 every product would be its own factor again.
-    if (factor == 1.0f) {
+    if (factor == 1.0f && SnapShortcutsOn()) {
         return true;
     }
     try {
@@ -30,4 +33,83 @@ uint64_t StorePositionOfCopyRecord(uint64_t copyPosition, uint32_t recordLength,
                                    uint64_t storeLength) {
     // The records behind this one in the copy lie before it in the store.
     return headAndBlock + storeLength - sizeof(ElementHeader) - recordLength - copyPosition;
+}
+
+bool ReversedRecords::Load(CFile* store, float zoom) {
+    store_ = store;
+    zoom_ = zoom;
+    extents_.clear();
+    if (!store) {
+        return false;
+    }
+    try {
+        // The same walk and the same length test as the copy makes.
+        RecordWalker walker(*store);
+        uint64_t total = walker.FirstRecordPosition();
+        for (;;) {
+            const WalkStep step = walker.Next();
+            if (step == WalkStep::Damaged) {
+                return false;
+            }
+            if (step != WalkStep::Record) {
+                break;
+            }
+            extents_.push_back({walker.Position(), walker.Header().length, 0});
+            total += walker.Header().length;
+        }
+        storeLength_ = store->GetLength();
+        if (!walker.HasHead() || total + sizeof(EndRecord) != storeLength_) {
+            return false;
+        }
+        headAndBlock_ = walker.FirstRecordPosition();
+        visibilityMask_ = CurrentVisibilityMask(walker.Head());
+    } catch (const CFileException&) {
+        return false;
+    }
+    uint64_t at = headAndBlock_;
+    for (auto it = extents_.rbegin(); it != extents_.rend(); ++it) {
+        it->copyPosition = at;
+        at += it->length;
+    }
+    return true;
+}
+
+bool ReversedRecords::Read(size_t index, Record* record) {
+    const Extent& extent = extents_[extents_.size() - 1 - index];
+    store_->Seek(static_cast<LONGLONG>(extent.position), CFile::begin);
+    ElementHeader header{};
+    if (store_->Read(&header, sizeof(header)) != sizeof(header) || !IsElementKind(header.kind)) {
+        return false;
+    }
+    // The frame was checked by Load, so the fixed part lies within the record.
+    const RecordShape shape = ShapeOfKind(header.kind);
+    std::memcpy(fixed_, &header, sizeof(header));
+    const UINT rest = shape.fixedSize - sizeof(header);
+    if (store_->Read(fixed_ + sizeof(header), rest) != rest) {
+        return false;
+    }
+    uint32_t count = 0;
+    if (shape.variable != VariableData::None) {
+        std::memcpy(&count, fixed_ + shape.countOffset, sizeof(count));
+    }
+    *record = Record{extent.copyPosition, header, fixed_, count, extent.position + shape.fixedSize};
+    return true;
+}
+
+void ReversedRecords::Scale(Record* record) {
+    if (zoom_ != 1.0f) {
+        ScaleFixedPart(fixed_, record->header.kind, zoom_, zoom_, true);
+    }
+}
+
+bool ReversedRecords::ReadPoints(const Record& record, tagPOINTF* points, uint32_t count) {
+    store_->Seek(static_cast<LONGLONG>(record.variableAt), CFile::begin);
+    const UINT bytes = count * static_cast<UINT>(sizeof(tagPOINTF));
+    if (store_->Read(points, bytes) != bytes) {
+        return false;
+    }
+    if (zoom_ != 1.0f) {
+        ScalePointList(points, count, record.header.kind, zoom_, zoom_);
+    }
+    return true;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The scratch copy that the snap search and the fill search read instead of the store: every record,
 // deleted ones included, topmost (last written) first, so a walk meets what is drawn on top first.
+// Two forms give the same records: a real copy in a memory file, and a view that reads the store's
+// records in that order without copying them.
 
+#include "engine/store/ElementRecords.h"
 #include "platform/base/Files.h"
 
 #include <cstdint>
+#include <vector>
 
 // CopyCompactedDocument into the emptied copy, then every record scaled by the zoom in both axes,
 // font sizes kept, so that distances in the copy are screen pixels. False, with the copy's content
@@ -16,3 +20,45 @@ bool BuildWorkingCopy(CFile* store, double zoom, CMemFile* copy);
 // length (the copy's too).
 uint64_t StorePositionOfCopyRecord(uint64_t copyPosition, uint32_t recordLength, uint64_t headAndBlock,
                                    uint64_t storeLength);
+
+// The working copy's records read from the store itself, scaled as they are read. Load accepts
+// exactly the stores that CopyCompactedDocument accepts.
+class ReversedRecords {
+public:
+    struct Record {
+        uint64_t copyPosition; // where the record would lie in the working copy
+        ElementHeader header;
+        const BYTE* fixed; // FixedRecordSize(kind) bytes, header first, scaled once Scale() ran
+        uint32_t variableCount;
+        uint64_t variableAt; // in the store; its points are not scaled yet
+    };
+
+    bool Load(CFile* store, float zoom);
+    uint64_t HeadAndBlock() const { return headAndBlock_; }
+    uint32_t VisibilityMask() const { return visibilityMask_; }
+    uint64_t StoreLength() const { return storeLength_; }
+    float Zoom() const { return zoom_; }
+
+    // Record i in copy order (0 = the store's last record); false when it cannot be read.
+    bool Read(size_t index, Record* record);
+    // Scales the fixed part that the last Read gave.
+    void Scale(Record* record);
+    // The kind's point list behind the record, scaled.
+    bool ReadPoints(const Record& record, tagPOINTF* points, uint32_t count);
+    size_t Count() const { return extents_.size(); }
+    CFile* Store() const { return store_; }
+
+private:
+    struct Extent {
+        uint64_t position;
+        uint32_t length;
+        uint64_t copyPosition;
+    };
+    CFile* store_ = nullptr;
+    std::vector<Extent> extents_;
+    uint64_t headAndBlock_ = 0;
+    uint64_t storeLength_ = 0;
+    uint32_t visibilityMask_ = 0;
+    float zoom_ = 1.0f;
+    alignas(8) BYTE fixed_[LargestFixedRecordSize]{};
+};

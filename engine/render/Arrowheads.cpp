@@ -187,9 +187,6 @@ void DrawDimensionLine(const float* points, uint8_t style, double tenthsMmPerPix
     }
     BuildDimensionEndMarks(points[8], points[9], points[10], points[11], tenthsMmPerPixelX, tenthsMmPerPixelY,
                            &strokes);
-    if (PixelStepsOfStrokes(strokes) > kMaxPrimitivePoints) {
-        return;
-    }
     for (POSITION pos = strokes.GetHeadPosition(); pos;) {
         const tagPOINTF a = strokes.GetNext(pos);
         if (!pos) {

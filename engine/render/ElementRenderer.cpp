@@ -332,31 +332,43 @@ void DrawText(const ElementPass& pass, const RecordWalker& walker) {
     }
 }
 
-// Every contour closed by a break becomes a polygon; contours are combined by exclusive or, so a
-// contour inside another makes a hole. False when no contour made a region.
+// Every contour closed by a break becomes a polygon; together they fill by the odd-even rule, which
+// is the exclusive or of their own fills, so a contour inside another makes a hole. Only the part
+// the DC can show is built, however many and however large the contours. False when no contour
+// made a region.
 bool BuildFillRegion(const ElementPass& pass, const std::vector<tagPOINTF>& points, CRgn* combined) {
-    bool any = false;
-    std::vector<POINT> contour;
+    std::vector<POINT> corners;
+    std::vector<INT> counts;
+    size_t start = 0;
     for (const tagPOINTF& p : points) {
         if (!IsFillContourBreak(p)) {
-            contour.push_back({TruncateToInt(TruncateToInt(p.x) * pass.zoom),
+            corners.push_back({TruncateToInt(TruncateToInt(p.x) * pass.zoom),
                                TruncateToInt(TruncateToInt(p.y) * pass.zoom)});
             continue;
         }
         // A contour of fewer than three points encloses nothing.
-        if (contour.size() >= 3) {
-            CRgn region;
-            if (region.CreatePolygonRgn(contour.data(), static_cast<int>(contour.size()), ALTERNATE)) {
-                if (!any) {
-                    any = combined->CopyRgn(&region) != ERROR;
-                } else {
-                    combined->CombineRgn(combined, &region, RGN_XOR);
-                }
-            }
+        if (corners.size() - start >= 3) {
+            counts.push_back(static_cast<INT>(corners.size() - start));
+            start = corners.size();
+        } else {
+            corners.resize(start);
         }
-        contour.clear();
     }
-    return any;
+    if (counts.empty()) {
+        return false;
+    }
+    // The frame of a selected fill lies inside its edge: a margin keeps the cut edges off the target.
+    constexpr int kMargin = 4;
+    RECT clip{};
+    const bool limited = pass.dc->GetClipBox(&clip) != ERROR;
+    const RECT limit{TruncateToIntOffset(clip.left, -kMargin), TruncateToIntOffset(clip.top, -kMargin),
+                     TruncateToIntOffset(clip.right, kMargin), TruncateToIntOffset(clip.bottom, kMargin)};
+    CRgn region;
+    if (!region.CreatePolyPolygonRgn(corners.data(), counts.data(), static_cast<int>(counts.size()),
+                                     ALTERNATE, limited ? &limit : nullptr)) {
+        return false;
+    }
+    return combined->CopyRgn(&region) != ERROR;
 }
 
 void DrawFill(const ElementPass& pass, const RecordWalker& walker) {

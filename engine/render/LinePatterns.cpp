@@ -27,22 +27,22 @@ struct PatternScale {
     int Points(double mm) const { return TruncateToInt(mm / pixelMm); }
 };
 
-PatternScale ScaleFor(double tenthsMmPerPixelX, int pointCount) {
+PatternScale ScaleFor(double tenthsMmPerPixelX, int64_t pointCount) {
     const double pixelMm = tenthsMmPerPixelX * 0.1;
     return {pixelMm, static_cast<float>(pointCount * pixelMm)};
 }
 
-LinePattern Solid(int pointCount, int cycleRuns) {
+LinePattern Solid(int64_t pointCount, int cycleRuns) {
     return {pointCount, 0, 0, cycleRuns};
 }
 
-LinePattern FitDashed(float w, const PatternScale& s, int n) {
+LinePattern FitDashed(float w, const PatternScale& s, int64_t n) {
     const double length = s.length;
     if (length < 12.0 * w) {
         return Solid(n, 2);
     }
     if (length <= 27.0 * w) {
-        const int dash = static_cast<int>((12LL * n) / 27);
+        const int64_t dash = (12 * n) / 27;
         return {dash, n - 2 * dash, 0, 2};
     }
     const int k = TruncateToInt((length - 12.0 * w) / (15.0 * w));
@@ -57,7 +57,7 @@ struct DotPatternConstants {
     double subtrahendUnits;
 };
 
-LinePattern FitDotted(float w, const PatternScale& s, int n, const DotPatternConstants& c) {
+LinePattern FitDotted(float w, const PatternScale& s, int64_t n, const DotPatternConstants& c) {
     const int cycleRuns = 2 + 2 * c.dots;
     const double length = s.length;
     if (length < 35.5 * w) {
@@ -67,8 +67,8 @@ LinePattern FitDotted(float w, const PatternScale& s, int n, const DotPatternCon
     const int gap = s.Points(3.0 * w);
     if (length <= TruncateToInt(c.shortBoundUnits * w)) {
         // Both forms leave room for two dots, even the dash-dot whose short form draws one.
-        const int64_t rest = int64_t(n) - int64_t(c.dots + 1) * gap - 2 * int64_t(dot);
-        return {static_cast<int>(rest / 2), gap, dot, cycleRuns};
+        const int64_t rest = n - int64_t(c.dots + 1) * gap - 2 * int64_t(dot);
+        return {rest / 2, gap, dot, cycleRuns};
     }
     const int k = TruncateToInt((length - 24.0 * w) / (c.periodUnits * w));
     return {s.Points((length - c.subtrahendUnits * w * k) / (k + 1.0)), gap, dot, cycleRuns};
@@ -77,64 +77,306 @@ LinePattern FitDotted(float w, const PatternScale& s, int n, const DotPatternCon
 constexpr DotPatternConstants kDashDot{1, 54.5, 31.0, 6.0};
 constexpr DotPatternConstants kDashDotDot{2, 58.0, 34.0, 10.0};
 
-std::vector<tagPOINTF> ToVector(const CList<tagPOINTF>* path) {
-    std::vector<tagPOINTF> points;
-    points.reserve(static_cast<size_t>(path->GetCount()));
-    for (POSITION pos = path->GetHeadPosition(); pos;) {
-        points.push_back(path->GetNext(pos));
+// The part of the logical plane where a stroke can change pixels: the DC's clip box grown by the
+// pen's width and a few device pixels.
+struct StrokeBox {
+    int64_t left, top, right, bottom; // inclusive
+
+    template <typename P> bool Touches(P a, P b) const {
+        return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right && std::max(a.y, b.y) >= top &&
+               std::min(a.y, b.y) <= bottom;
     }
-    return points;
+};
+
+StrokeBox StrokeBoxOf(CDC* dc) {
+    constexpr int64_t kEverywhere = int64_t{1} << 40;
+    const StrokeBox everywhere{-kEverywhere, -kEverywhere, kEverywhere, kEverywhere};
+    RECT clip{};
+    const int kind = dc->GetClipBox(&clip);
+    if (kind == ERROR) {
+        return everywhere;
+    }
+    if (kind == NULLREGION) {
+        return {0, 0, -1, -1};
+    }
+    // One device pixel in logical units, at most: the world transform may shrink the drawing.
+    double pixel = 1.0;
+    XFORM world;
+    if (dc->GetGraphicsMode() == GM_ADVANCED && dc->GetWorldTransform(&world)) {
+        const double det = double(world.eM11) * world.eM22 - double(world.eM12) * world.eM21;
+        const double norm = std::sqrt(double(world.eM11) * world.eM11 + double(world.eM12) * world.eM12 +
+                                      double(world.eM21) * world.eM21 + double(world.eM22) * world.eM22);
+        pixel = norm / std::fabs(det);
+        if (!std::isfinite(pixel) || pixel > 1e6) {
+            return everywhere;
+        }
+        pixel = std::max(pixel, 1.0);
+    }
+    LOGPEN pen{};
+    const CPen* current = dc->GetCurrentPen();
+    const int64_t width = current && current->GetLogPen(&pen) ? std::max<LONG>(pen.lopnWidth.x, 0) : 0;
+    const int64_t margin = width + static_cast<int64_t>(std::ceil(4.0 * pixel));
+    return {int64_t{clip.left} - margin, int64_t{clip.top} - margin, int64_t{clip.right} - 1 + margin,
+            int64_t{clip.bottom} - 1 + margin};
 }
 
-void MoveToPoint(CDC* dc, tagPOINTF p) {
-    dc->MoveTo(TruncateToInt(p.x), TruncateToInt(p.y));
-}
-void LineToPoint(CDC* dc, tagPOINTF p) {
-    dc->LineTo(TruncateToInt(p.x), TruncateToInt(p.y));
+struct PathPoint {
+    int64_t x, y;
+};
+
+POINT Gdi(PathPoint p) {
+    return {static_cast<LONG>(p.x), static_cast<LONG>(p.y)};
 }
 
-// Lays the fitted pattern along the path point by point, then closes its end when asked.
-void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo,
-                 const CList<tagPOINTF>* path, CDC* dc) {
-    const std::vector<tagPOINTF> points = ToVector(path);
-    if (points.empty()) {
+// A path as the pattern counts it: its points in order, one per pixel step when densified (the
+// points DensifyPath appends, computed where they are needed instead of stored), or the given
+// points themselves.
+class PatternPath {
+public:
+    PatternPath(const CList<tagPOINTF>& source, bool densify) : densify_(densify) {
+        POSITION pos = source.GetHeadPosition();
+        if (!pos) {
+            return;
+        }
+        const tagPOINTF& first = source.GetNext(pos);
+        first_ = {TruncateToInt(first.x), TruncateToInt(first.y)};
+        count_ = 1;
+        PathPoint k = first_;
+        segments_.reserve(static_cast<size_t>(source.GetCount()));
+        while (pos) {
+            const tagPOINTF& next = source.GetNext(pos);
+            const PathPoint q{TruncateToInt(next.x), TruncateToInt(next.y)};
+            const int64_t dx = q.x - k.x, dy = q.y - k.y;
+            if (densify && dx == 0 && dy == 0) {
+                continue;
+            }
+            Segment segment{k, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
+            if (densify) {
+                segment.steps = std::max(std::llabs(dx), std::llabs(dy));
+                segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
+                                              : static_cast<float>(double(dy) / double(dx));
+            }
+            count_ += segment.steps;
+            segments_.push_back(segment);
+            k = q;
+        }
+    }
+
+    int64_t Count() const { return count_; }
+
+    // visit(index, point, previous point) for every point in [low, high] whose step from the
+    // previous point may show in the box, in path order; the first point is its own previous one.
+    // Points far from the box are not even computed.
+    template <typename Visit>
+    void ForEachNear(const StrokeBox& box, int64_t low, int64_t high, Visit visit) const {
+        if (count_ == 0) {
+            return;
+        }
+        int64_t budget = kMaxExaminedPoints;
+        if (low <= 0 && high >= 0 && box.Touches(first_, first_)) {
+            visit(int64_t{0}, first_, first_);
+        }
+        auto from = std::upper_bound(segments_.begin(), segments_.end(), low,
+                                     [](int64_t index, const Segment& s) { return index <= s.base; });
+        if (from != segments_.begin()) {
+            --from;
+        }
+        for (auto it = from; it != segments_.end() && it->base < high; ++it) {
+            const Segment& s = *it;
+            int64_t first = std::max<int64_t>(1, low - s.base);
+            int64_t last = std::min<int64_t>(s.steps, high - s.base);
+            if (densify_) {
+                // Along the major axis each step moves one pixel: keep the steps inside the box there.
+                const int64_t start = s.steep ? s.from.y : s.from.x;
+                const int64_t end = s.steep ? s.to.y : s.to.x;
+                const int64_t lo = s.steep ? box.top : box.left;
+                const int64_t hi = s.steep ? box.bottom : box.right;
+                if (end >= start) {
+                    first = std::max(first, lo - start);
+                    last = std::min(last, hi - start + 1);
+                } else {
+                    first = std::max(first, start - hi);
+                    last = std::min(last, start - lo + 1);
+                }
+            } else if (!box.Touches(s.from, s.to)) {
+                continue;
+            }
+            if (first > last) {
+                continue;
+            }
+            budget -= last - first + 1;
+            if (budget < 0) {
+                return;
+            }
+            PathPoint previous = PointOf(s, first - 1);
+            for (int64_t m = first; m <= last; ++m) {
+                const PathPoint p = PointOf(s, m);
+                if (box.Touches(previous, p)) {
+                    visit(s.base + m, p, previous);
+                }
+                previous = p;
+            }
+        }
+    }
+
+private:
+    // Enough for every path that fits a page many times over, and a bound on the time a damaged
+    // record's path may take.
+    static constexpr int64_t kMaxExaminedPoints = int64_t{kMaxPrimitivePoints} * 4;
+
+    struct Segment {
+        PathPoint from, to;
+        int64_t base; // index of `from` in the path
+        int64_t steps;
+        float slope;
+        bool steep;
+    };
+
+    // Point m (0 to steps) of a segment, as DensifyPath computes it.
+    static PathPoint PointOf(const Segment& s, int64_t m) {
+        if (m <= 0) {
+            return s.from;
+        }
+        if (m >= s.steps) {
+            return s.to;
+        }
+        const int64_t dx = s.to.x - s.from.x, dy = s.to.y - s.from.y;
+        if (dx == 0) {
+            return {s.from.x, s.from.y + (dy > 0 ? m : -m)};
+        }
+        if (dy == 0) {
+            return {s.from.x + (dx > 0 ? m : -m), s.from.y};
+        }
+        if (s.steep) {
+            const int64_t y = s.from.y + (dy > 0 ? m : -m);
+            return {TruncateToInt(double(y - s.from.y) * s.slope) + s.from.x, y};
+        }
+        const int64_t x = s.from.x + (dx > 0 ? m : -m);
+        return {x, TruncateToInt(double(x - s.from.x) * s.slope) + s.from.y};
+    }
+
+    PathPoint first_{0, 0};
+    std::vector<Segment> segments_;
+    int64_t count_ = 0;
+    bool densify_ = false;
+};
+
+// Lines through consecutive points gathered into one PolylineTo, which draws what LineTo after
+// LineTo would.
+class PolylineBatch {
+public:
+    explicit PolylineBatch(CDC* dc) : dc_(dc) {}
+    ~PolylineBatch() { Flush(); }
+    PolylineBatch(const PolylineBatch&) = delete;
+    PolylineBatch& operator=(const PolylineBatch&) = delete;
+
+    void MoveTo(PathPoint p) {
+        Flush();
+        dc_->MoveTo(Gdi(p));
+    }
+    void LineTo(PathPoint p) { points_.push_back(Gdi(p)); }
+    void Flush() {
+        if (!points_.empty()) {
+            dc_->PolylineTo(points_.data(), static_cast<int>(points_.size()));
+            points_.clear();
+        }
+    }
+
+private:
+    CDC* dc_;
+    std::vector<POINT> points_;
+};
+
+// Lays the fitted pattern along the path, then closes its end when asked. Only the points near the
+// box are walked; each one is in the run and at the count the walk from the start reaches it with,
+// so what shows inside the box is what the whole walk would draw.
+void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo, const PatternPath& path,
+                 const StrokeBox& box, CDC* dc) {
+    const int64_t count = path.Count();
+    if (count == 0) {
         return;
     }
-    const int runs[6] = {pattern.dash, pattern.gap, pattern.dot, pattern.gap, pattern.dot, pattern.gap};
+    // A run of length 0 still takes one point: the counter is compared after it grows.
+    const int64_t runs[6] = {pattern.dash, pattern.gap, pattern.dot, pattern.gap, pattern.dot, pattern.gap};
+    int64_t lengths[6] = {1, 1, 1, 1, 1, 1};
+    int64_t period = 0;
+    for (int k = 0; k < pattern.cycleRuns; ++k) {
+        lengths[k] = std::max<int64_t>(runs[k], 1);
+        period += lengths[k];
+    }
+    PolylineBatch lines(dc);
     int run = 0;
-    int counter = 0;
-    for (const tagPOINTF& p : points) {
-        const bool drawn = run % 2 == 0;
-        if (drawn) {
-            if (counter == 0) {
-                MoveToPoint(dc, p);
+    int64_t counter = 0;
+    int64_t expected = 0;   // the index the walk reaches next without a jump
+    int64_t connected = -1; // the index whose point is the current position
+    path.ForEachNear(box, 0, count - 1, [&](int64_t index, PathPoint p, PathPoint previous) {
+        if (index != expected) {
+            int64_t at = index % period;
+            run = 0;
+            while (at >= lengths[run]) {
+                at -= lengths[run];
+                ++run;
             }
-            LineToPoint(dc, p);
+            counter = at;
         }
-        // A run of length 0 still takes one point: the counter is compared after it grows.
-        if (++counter >= runs[run]) {
+        if (run % 2 == 0) {
+            if (counter == 0) {
+                lines.MoveTo(p);
+            } else if (connected != index - 1) {
+                lines.MoveTo(previous);
+            }
+            lines.LineTo(p);
+            connected = index;
+        }
+        if (++counter >= lengths[run]) {
             counter = 0;
             run = (run + 1) % pattern.cycleRuns;
         }
-    }
+        expected = index + 1;
+    });
     if (!closeEnd) {
         return;
     }
-    const int last = static_cast<int>(points.size()) - 1;
-    MoveToPoint(dc, points[last]);
-    if (closeWithLineTo) {
-        LineToPoint(dc, points[last]);
+    // The end drawn backwards: from the last point, LineTo each point before it, as many as the gap.
+    const int64_t last = count - 1;
+    const int64_t backwards = std::min<int64_t>(std::max<int64_t>(pattern.gap, 1), last);
+    struct Step {
+        int64_t index;
+        PathPoint point, previous;
+    };
+    std::vector<Step> steps;
+    PathPoint lastPoint{0, 0};
+    bool lastNear = false;
+    path.ForEachNear(box, last - backwards, last, [&](int64_t index, PathPoint p, PathPoint previous) {
+        if (index > last - backwards) {
+            steps.push_back({index, p, previous});
+        }
+        if (index == last) {
+            lastPoint = p;
+            lastNear = true;
+        }
+    });
+    connected = -1;
+    if (lastNear) {
+        lines.MoveTo(lastPoint);
+        connected = last;
+        if (closeWithLineTo) {
+            lines.LineTo(lastPoint);
+        }
     }
-    const int backwards = std::max(pattern.gap, 1);
-    for (int i = last - 1, drawn = 0; i >= 0 && drawn < backwards; --i, ++drawn) {
-        LineToPoint(dc, points[i]);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (connected != it->index) {
+            lines.MoveTo(it->point);
+        }
+        lines.LineTo(it->previous);
+        connected = it->index - 1;
     }
 }
 
 // Each stroker lays its own pattern whatever the style; the style only picks the thin or thick unit.
 enum class PatternForm { Dashed, DashDot, DashDotDot };
 
-LinePattern FitForm(PatternForm form, uint8_t style, double tenthsMmPerPixelX, int pointCount) {
+LinePattern FitForm(PatternForm form, uint8_t style, double tenthsMmPerPixelX, int64_t pointCount) {
     const PatternScale scale = ScaleFor(tenthsMmPerPixelX, pointCount);
     switch (form) {
     case PatternForm::Dashed:
@@ -149,17 +391,18 @@ LinePattern FitForm(PatternForm form, uint8_t style, double tenthsMmPerPixelX, i
 }
 
 void StrokeFitted(double tenthsMmPerPixelX, PatternForm form, uint8_t style, uint8_t closeEnd,
-                  bool closeWithLineTo, const CList<tagPOINTF>* path, CDC* dc) {
+                  bool closeWithLineTo, const CList<tagPOINTF>* path, bool densify, CDC* dc) {
     if (!UsablePixelFactor(tenthsMmPerPixelX) || !path || !dc) {
         return;
     }
-    const LinePattern pattern = FitForm(form, style, tenthsMmPerPixelX, path->GetCount());
-    WalkPattern(pattern, closeEnd == 1, closeWithLineTo, path, dc);
+    const PatternPath points(*path, densify);
+    const LinePattern pattern = FitForm(form, style, tenthsMmPerPixelX, points.Count());
+    WalkPattern(pattern, closeEnd == 1, closeWithLineTo, points, StrokeBoxOf(dc), dc);
 }
 
 } // namespace
 
-LinePattern FitLinePattern(uint8_t style, double tenthsMmPerPixelX, int pointCount) {
+LinePattern FitLinePattern(uint8_t style, double tenthsMmPerPixelX, int64_t pointCount) {
     switch (style) {
     case 2:
     case 3:
@@ -234,32 +477,61 @@ void DensifyPath(const CList<tagPOINTF>* source, CList<tagPOINTF>* destination) 
 
 void StrokeDashed(double tenthsMmPerPixelX, double, uint8_t style, uint8_t closeEnd,
                   const CList<tagPOINTF>* path, CDC* dc) {
-    StrokeFitted(tenthsMmPerPixelX, PatternForm::Dashed, style, closeEnd, true, path, dc);
+    StrokeFitted(tenthsMmPerPixelX, PatternForm::Dashed, style, closeEnd, true, path, false, dc);
 }
 
 void StrokeDashDot(double tenthsMmPerPixelX, double, uint8_t style, uint8_t closeEnd,
                    const CList<tagPOINTF>* path, CDC* dc) {
-    StrokeFitted(tenthsMmPerPixelX, PatternForm::DashDot, style, closeEnd, false, path, dc);
+    StrokeFitted(tenthsMmPerPixelX, PatternForm::DashDot, style, closeEnd, false, path, false, dc);
 }
 
 void StrokeDashDotDot(double tenthsMmPerPixelX, double, uint8_t style, uint8_t closeEnd,
                       const CList<tagPOINTF>* path, CDC* dc) {
-    StrokeFitted(tenthsMmPerPixelX, PatternForm::DashDotDot, style, closeEnd, false, path, dc);
+    StrokeFitted(tenthsMmPerPixelX, PatternForm::DashDotDot, style, closeEnd, false, path, false, dc);
 }
 
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {
-    POSITION pos = points->GetHeadPosition();
-    if (!pos) {
+    if (!points || !dc) {
         return;
     }
-    MoveToPoint(dc, points->GetNext(pos));
-    while (pos) {
-        LineToPoint(dc, points->GetNext(pos));
+    const StrokeBox box = StrokeBoxOf(dc);
+    // The common case: the whole path near the box, drawn as it stands.
+    std::vector<POINT> whole;
+    whole.reserve(static_cast<size_t>(points->GetCount()));
+    bool near = true;
+    for (POSITION pos = points->GetHeadPosition(); pos && near;) {
+        const tagPOINTF& p = points->GetNext(pos);
+        const PathPoint q{TruncateToInt(p.x), TruncateToInt(p.y)};
+        near = box.Touches(q, q);
+        whole.push_back(Gdi(q));
     }
+    if (near) {
+        if (!whole.empty()) {
+            dc->MoveTo(whole.front());
+            dc->PolylineTo(whole.data() + 1, static_cast<int>(whole.size() - 1));
+        }
+        return;
+    }
+    // Segments that cannot show are left out; the next one that can starts where its path has got to.
+    const PatternPath path(*points, false);
+    PolylineBatch lines(dc);
+    int64_t connected = -1;
+    path.ForEachNear(StrokeBoxOf(dc), 0, path.Count() - 1,
+                     [&](int64_t index, PathPoint p, PathPoint previous) {
+                         if (index == 0) {
+                             lines.MoveTo(p);
+                         } else {
+                             if (connected != index - 1) {
+                                 lines.MoveTo(previous);
+                             }
+                             lines.LineTo(p);
+                         }
+                         connected = index;
+                     });
 }
 
-void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
-                      double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify) {
+void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX, double,
+                      uint8_t closeEnd, CDC* dc, bool densify) {
     if (style > 6 || !points || points->IsEmpty()) {
         return;
     }
@@ -267,35 +539,11 @@ void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tent
         DrawPlainPolyline(points, dc);
         return;
     }
-    CList<tagPOINTF> dense;
-    if (densify) {
-        DensifyPath(points, &dense);
+    PatternForm form = PatternForm::DashDotDot;
+    if (style <= 3) {
+        form = PatternForm::Dashed;
+    } else if (style <= 5) {
+        form = PatternForm::DashDot;
     }
-    const CList<tagPOINTF>* path = densify ? &dense : points;
-    switch (style) {
-    case 2:
-    case 3:
-        StrokeDashed(tenthsMmPerPixelX, tenthsMmPerPixelY, style, closeEnd, path, dc);
-        break;
-    case 4:
-    case 5:
-        StrokeDashDot(tenthsMmPerPixelX, tenthsMmPerPixelY, style, closeEnd, path, dc);
-        break;
-    default:
-        StrokeDashDotDot(tenthsMmPerPixelX, tenthsMmPerPixelY, style, closeEnd, path, dc);
-        break;
-    }
-}
-
-double PixelStepsOfStrokes(const CList<tagPOINTF>& pairs) {
-    double steps = 0.0;
-    for (POSITION pos = pairs.GetHeadPosition(); pos;) {
-        const tagPOINTF a = pairs.GetNext(pos);
-        if (!pos) {
-            break;
-        }
-        const tagPOINTF b = pairs.GetNext(pos);
-        steps += std::max(std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y)) + 1.0;
-    }
-    return steps;
+    StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, points, densify, dc);
 }

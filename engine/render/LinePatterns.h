@@ -15,15 +15,15 @@ class CDC;
 // dashed lines, dash, gap, dot, gap for dash-dot and dash, gap, dot, gap, dot, gap for double-dot
 // dash; a solid fit is one dash over the whole path.
 struct LinePattern {
-    int dash = 0;
-    int gap = 0;
-    int dot = 0;
+    int64_t dash = 0;
+    int64_t gap = 0;
+    int64_t dot = 0;
     int cycleRuns = 2;
 };
 
 // The pattern of a patterned style (2 to 6) for a path of pointCount points on a device of
 // tenthsMmPerPixelX; other styles give a solid fit.
-LinePattern FitLinePattern(uint8_t style, double tenthsMmPerPixelX, int pointCount);
+LinePattern FitLinePattern(uint8_t style, double tenthsMmPerPixelX, int64_t pointCount);
 
 // Appends the path in one-pixel steps: the first point as given, then every integer point on the
 // way to each further point (truncated), ending on it. Stops at the primitive point cap.
@@ -31,7 +31,8 @@ void DensifyPath(const CList<tagPOINTF>* source, CList<tagPOINTF>* destination);
 
 // Draw a densified path in the pattern with the DC's current pen. closeEnd 1 draws the end of the
 // path backwards from its last point, so that a line never ends in a gap. A pixel factor that is
-// not finite and positive draws nothing. Each lays its own pattern: the style picks the thin unit
+// not finite and positive draws nothing. Only the part of the path near the DC's clip box is
+// walked, in the phase the whole walk has there. Each lays its own pattern: the style picks the thin unit
 // (2 for dashes, 4 for dash-dot) or the thick one (any other value); the double-dot dash is thin.
 void StrokeDashed(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
                   const CList<tagPOINTF>* path, CDC* dc);
@@ -40,15 +41,14 @@ void StrokeDashDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t s
 void StrokeDashDotDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_t style, uint8_t closeEnd,
                       const CList<tagPOINTF>* path, CDC* dc);
 
-// MoveTo the first point, LineTo every further one, all truncated toward zero.
+// MoveTo the first point, LineTo every further one, all truncated toward zero; segments far outside
+// the DC's clip box are left out.
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
 
 // The styled stroke every primitive uses for an outline of float points: styles 0 and 1 as a plain
 // polyline, 2 to 6 densified (or, with densify false, as given) and patterned, anything else not at
-// all. Each call starts a fresh pattern at the first point.
+// all. Each call starts a fresh pattern at the first point. The pattern is fitted to the whole
+// path, but only its points near the DC's clip box are visited, so a huge outline costs what its
+// visible part does.
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
                       double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify = true);
-
-// About how many one-pixel steps the strokes of a list of point pairs take; primitives that stroke
-// many separate paths check it against the point cap as a whole.
-double PixelStepsOfStrokes(const CList<tagPOINTF>& pairs);

@@ -46,6 +46,16 @@ void SplineSegment::Emit(float startX, float startY, POINT* buffer, int* index) 
     }
 }
 
+float SplineSegment::ReachX() const {
+    return static_cast<float>(4.0 / 27.0 *
+                              (std::fabs(double(startTangentX_)) + std::fabs(double(endTangentX_))));
+}
+
+float SplineSegment::ReachY() const {
+    return static_cast<float>(4.0 / 27.0 *
+                              (std::fabs(double(startTangentY_)) + std::fabs(double(endTangentY_))));
+}
+
 SplineCurve::SplineCurve(const float* extraEnd, const CList<tagPOINTF>* points, int count) {
     auto keep = [this](float px, float py) {
         if (!x_.empty() && x_.back() == px && y_.back() == py) {
@@ -172,6 +182,32 @@ int SplineCurve::CountPoints() const {
         total += SegmentAt(i).PointCount();
     }
     return total;
+}
+
+bool SplineCurve::EmittedBox(double* left, double* top, double* right, double* bottom) const {
+    const int segments = SegmentsWithinCap();
+    if (segments == 0) {
+        return false;
+    }
+    double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+    for (int i = 0; i < segments; ++i) {
+        const SplineSegment s = SegmentAt(i);
+        // Truncation to whole pixels moves a point by less than one.
+        const double rx = double(s.ReachX()) + 1.0, ry = double(s.ReachY()) + 1.0;
+        const double x0 = x_[i], x1 = double(x_[i]) + s.Dx(), y0 = y_[i], y1 = double(y_[i]) + s.Dy();
+        l = std::min(l, std::min(x0, x1) - rx);
+        r = std::max(r, std::max(x0, x1) + rx);
+        t = std::min(t, std::min(y0, y1) - ry);
+        b = std::max(b, std::max(y0, y1) + ry);
+    }
+    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b)) {
+        return false;
+    }
+    *left = l;
+    *top = t;
+    *right = r;
+    *bottom = b;
+    return true;
 }
 
 void SplineCurve::EmitPoints(POINT* buffer, int* index) const {

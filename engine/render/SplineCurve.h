@@ -16,6 +16,12 @@ public:
              float endTangentY);
     int PointCount() const;
     void Emit(float startX, float startY, POINT* buffer, int* index) const;
+    // How far the curve can leave the box of its two ends: the tangent weights of the Hermite basis
+    // never exceed 4/27.
+    float ReachX() const;
+    float ReachY() const;
+    float Dx() const { return dx_; }
+    float Dy() const { return dy_; }
 
 private:
     float dx_ = 0.0f;
@@ -39,6 +45,9 @@ public:
     int CountPoints() const;
     // Writes CountPoints() points at buffer[*index] onwards, advancing *index.
     void EmitPoints(POINT* buffer, int* index) const;
+    // A box that holds every point EmitPoints writes, without emitting them; false when there are
+    // none or the curve has no finite bounds.
+    bool EmittedBox(double* left, double* top, double* right, double* bottom) const;
 
 private:
     void SolveTridiagonal(std::vector<float>& rhs) const;

@@ -96,7 +96,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         return;
     }
     CList<tagPOINTF> points;
-    if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
+    if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
     }
 }
@@ -104,7 +104,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
-    if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
+    if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         FillOutline(points, fillPattern, dc, brush, whitePage);
     }
 }
@@ -172,12 +172,7 @@ void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float rad
                            &segments);
     const double outer = PointDistance(centreX, centreY, radius1X, radius1Y);
     const double inner = PointDistance(centreX, centreY, radius2X, radius2Y);
-    // Every segment starts its own path, so a figure of many huge rays would otherwise escape the
-    // point cap of each single path.
-    const double circles = subtype == 1 ? outer : subtype == 2 ? outer + inner : 0.0;
-    if (2.0 * PI * circles + PixelStepsOfStrokes(segments) > kMaxPrimitivePoints) {
-        return;
-    }
+    // However large the figure, each of its strokes walks only what lies near the DC's clip box.
     for (POSITION pos = segments.GetHeadPosition(); pos;) {
         const tagPOINTF a = segments.GetNext(pos);
         if (!pos) {

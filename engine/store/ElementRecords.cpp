@@ -37,3 +37,13 @@ void FormatFixedPoint(uint32_t value, uint8_t decimals, CString* out) {
     }
     *out = CString(text.data(), static_cast<int>(text.size()));
 }
+
+CString LabelShowingNumber(const CString& label, uint32_t displayNumber, uint8_t decimals) {
+    CString text = label;
+    if (text.Find('$') >= 0) {
+        CString number;
+        FormatFixedPoint(displayNumber, decimals, &number);
+        text.Replace("$", number);
+    }
+    return text;
+}

@@ -436,3 +436,16 @@ uint32_t FontSizeFromIndex(uint32_t index);
 uint32_t FontIndexFromSize(uint32_t tenthsOfPoint);
 // The displayed number of a label with its decimal places, as a 32-bit long formats it.
 void FormatFixedPoint(uint32_t value, uint8_t decimals, CString* out);
+
+// A label field ends at its first zero byte or, without one, at the field's end.
+template <size_t N> CString StoredLabel(const char (&field)[N]) {
+    size_t length = 0;
+    while (length < N && field[length] != 0) {
+        ++length;
+    }
+    return CString(field, static_cast<int>(length));
+}
+
+// The label of an annotation line or numbered point as it is shown: "$" replaced by the displayed
+// number with the record's decimals.
+CString LabelShowingNumber(const CString& label, uint32_t displayNumber, uint8_t decimals);

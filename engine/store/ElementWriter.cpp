@@ -1,8 +1,17 @@
 #include "engine/store/ElementWriter.h"
 
+#include "Delvane.h"
+#include "engine/edit/MirrorCommit.h"
+#include "engine/edit/TransformCommit.h"
+#include "engine/interact/SelectionState.h"
 #include "engine/store/DimensionLines.h"
+#include "engine/store/ElementClipboard.h"
 #include "engine/store/ElementRecords.h"
+#include "engine/store/LibraryFrame.h"
 #include "engine/store/PartFiles.h"
+#include "engine/store/RecordInsertion.h"
+#include "engine/store/StreamCopy.h"
+#include "engine/store/StreamHead.h"
 #include "engine/store/UndoJournal.h"
 
 #include <cstring>
@@ -294,4 +303,67 @@ void WriteElementRecord(CFile* store, CFile* journal, ToolState* state, double t
         }
     } catch (const CFileException&) {
     }
+}
+
+namespace {
+
+// The commit writes over the last 16 bytes only when they are the EndRecord: anything else there
+// is a record that the new ones would overwrite.
+bool EndsWithEndRecord(CFile& store) {
+    const ULONGLONG length = store.GetLength();
+    if (length < ULONGLONG(HeadSize) + sizeof(EndRecord)) {
+        return false;
+    }
+    store.Seek(static_cast<LONGLONG>(length - sizeof(EndRecord)), CFile::begin);
+    ElementHeader last{};
+    return store.Read(&last, sizeof(last)) == sizeof(last) && last.kind == ElementEnd;
+}
+
+void ResetAction(ToolState& state) {
+    state.actionPhase = PhaseNone;
+    state.snapKind = 0;
+    state.toolCode = ToolIdle;
+    state.transformCommand = TransformCommandNone;
+    state.pointList.RemoveAll();
+    if (state.armedTool != 0) {
+        state.lastTool = state.armedTool;
+    }
+    if (state.armedTool != ElementNumberedPoint) {
+        state.armedTool = 0;
+    }
+}
+
+} // namespace
+
+extern "C" DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMmPerPixelY, CDC* dc,
+                                   ToolState* state) {
+    EngineModuleScope scope;
+    if (!state) {
+        return;
+    }
+    try {
+        if (state->armedTool != 0 && state->actionPhase == PhaseComplete && store &&
+            EndsWithEndRecord(*store)) {
+            SetAllSelection(store, journal, 0);
+            store->Seek(-static_cast<LONGLONG>(sizeof(EndRecord)), CFile::end);
+            WriteElementRecord(store, journal, state, tenthsMmPerPixelY);
+            WriteEndRecord(*store);
+            UpdateSelectionInfo(store, state);
+        } else if (state->armedTool == 0 && store && state->toolCode == ToolMirrorFirstTaken) {
+            CMemFile copies(1024);
+            MirrorSelectedElements(store, &copies, state, tenthsMmPerPixelY, dc);
+            if (state->deleteSources == 1) {
+                DeleteSelectedRecords(store, journal);
+            } else {
+                SetAllSelection(store, journal, 0);
+            }
+            InsertRecordsFromStream(InsertionDrawingBit(*store, *state), store, &copies, journal, state);
+            UpdateSelectionInfo(store, state);
+            state->deleteSources = 0;
+        } else if (state->armedTool == 0 && store) {
+            TransformSelectedElements(store, journal, state, tenthsMmPerPixelY, dc);
+        }
+    } catch (const CFileException&) {
+    }
+    ResetAction(*state);
 }

@@ -84,10 +84,8 @@ uint32_t ScaledFontSize(uint32_t size, float factor) {
 // Point lists are streamed in pieces, so a record of any length is changed without allocation.
 constexpr uint32_t PointChunk = 256;
 
-bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
-    const uint32_t kind = walker.Kind();
+void ChangeFixed(BYTE* fixed, uint32_t kind, const Change& change) {
     const KindGeometry& geometry = Geometry[kind - FirstElementKind];
-    BYTE* fixed = walker.FixedForEdit();
     for (uint8_t i = 0; i < geometry.pointCount; ++i) {
         auto p = Load<tagPOINTF>(fixed, geometry.pointOffsets[i]);
         change.Apply(p);
@@ -103,15 +101,45 @@ bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change)
         Store(fixed, geometry.fontSizeOffset,
               ScaledFontSize(Load<uint32_t>(fixed, geometry.fontSizeOffset), change.a));
     }
+}
+
+// Plain floats in the chunk of a streamed list: tagPOINTF's member initialisers would zero the whole
+// chunk on every record.
+struct StoredPoint {
+    float x, y;
+};
+static_assert(sizeof(StoredPoint) == sizeof(tagPOINTF));
+
+template <class Point> void ChangePoints(Point* points, uint32_t count, uint32_t kind, const Change& change) {
+    if (kind == ElementFill) {
+        for (uint32_t i = 0; i < count; ++i) {
+            tagPOINTF p{points[i].x, points[i].y};
+            if (!IsFillContourBreak(p)) {
+                change.Apply(p);
+                points[i].x = p.x;
+                points[i].y = p.y;
+            }
+        }
+    } else if (change.scale) {
+        // The common case of every rescale, kept branch-free so that it vectorises.
+        for (uint32_t i = 0; i < count; ++i) {
+            points[i].x *= change.a;
+            points[i].y *= change.b;
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            points[i].x += change.a;
+            points[i].y += change.b;
+        }
+    }
+}
+
+bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
+    const uint32_t kind = walker.Kind();
+    ChangeFixed(walker.FixedForEdit(), kind, change);
     walker.WriteEditedFixed();
 
     if (ShapeOfKind(kind).variable == VariableData::Points) {
-        const bool keepBreaks = kind == ElementFill;
-        // Plain floats: tagPOINTF's member initialisers would zero the whole chunk on every record.
-        struct StoredPoint {
-            float x, y;
-        };
-        static_assert(sizeof(StoredPoint) == sizeof(tagPOINTF));
         StoredPoint points[PointChunk];
         for (uint32_t done = 0; done < walker.VariableCount();) {
             const uint32_t count = std::min(PointChunk, walker.VariableCount() - done);
@@ -121,26 +149,7 @@ bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change)
             if (file.Read(points, bytes) != bytes) {
                 return false;
             }
-            if (keepBreaks) {
-                for (uint32_t i = 0; i < count; ++i) {
-                    tagPOINTF p{points[i].x, points[i].y};
-                    if (!IsFillContourBreak(p)) {
-                        change.Apply(p);
-                        points[i] = {p.x, p.y};
-                    }
-                }
-            } else if (change.scale) {
-                // The common case of every rescale, kept branch-free so that it vectorises.
-                for (uint32_t i = 0; i < count; ++i) {
-                    points[i].x *= change.a;
-                    points[i].y *= change.b;
-                }
-            } else {
-                for (uint32_t i = 0; i < count; ++i) {
-                    points[i].x += change.a;
-                    points[i].y += change.b;
-                }
-            }
+            ChangePoints(points, count, kind, change);
             file.Seek(static_cast<LONGLONG>(at), CFile::begin);
             file.Write(points, bytes);
             done += count;
@@ -172,6 +181,16 @@ uint8_t ChangeRecordAt(CFile* file, uint32_t kind, const Change& change) {
 }
 
 } // namespace
+
+void ScaleFixedPart(BYTE* fixed, uint32_t kind, float sx, float sy, bool keepFontSize) {
+    if (IsElementKind(kind)) {
+        ChangeFixed(fixed, kind, Change{true, sx, sy, keepFontSize});
+    }
+}
+
+void ScalePointList(tagPOINTF* points, uint32_t count, uint32_t kind, float sx, float sy) {
+    ChangePoints(points, count, kind, Change{true, sx, sy, true});
+}
 
 bool ScaleWalkedRecord(RecordWalker& walker, CFile& file, float sx, float sy, bool keepFontSize) {
     return ChangeWalkedRecord(walker, file, Change{true, sx, sy, keepFontSize});

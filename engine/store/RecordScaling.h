@@ -23,4 +23,10 @@ uint8_t OffsetRecord(CFile* file, float dx, float dy, uint32_t kind);
 // The same on the record a walk stands on; false when its variable data could not be read whole.
 // The file stands behind the record afterwards.
 bool ScaleWalkedRecord(RecordWalker& walker, CFile& file, float sx, float sy, bool keepFontSize);
+
+// The same scaling on a record held in memory, for readers that scale what they read instead of
+// a copy: the fixed part (header included, FixedRecordSize(kind) bytes) and the kind's point list
+// (a fill's contour breaks stay).
+void ScaleFixedPart(BYTE* fixed, uint32_t kind, float sx, float sy, bool keepFontSize);
+void ScalePointList(tagPOINTF* points, uint32_t count, uint32_t kind, float sx, float sy);
 bool OffsetWalkedRecord(RecordWalker& walker, CFile& file, float dx, float dy);

@@ -2,6 +2,7 @@
 
 #include "engine/Delvane.h"
 #include "engine/store/LibraryFrame.h"
+#include "engine/store/RecordData.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
 #include "engine/store/StreamRebuild.h"
@@ -27,13 +28,12 @@ bool IsTextBearingKind(uint32_t kind) {
 
 // The walked record's variable bytes; false when they cannot be read whole or do not fit a CString.
 bool ReadVariableBytes(const RecordWalker& walker, CFile& file, std::string* bytes) {
-    const ULONGLONG length = walker.VariableLength();
-    if (length > static_cast<ULONGLONG>(INT_MAX)) {
+    if (walker.VariableLength() > static_cast<ULONGLONG>(INT_MAX)) {
         return false;
     }
-    bytes->resize(static_cast<size_t>(length));
-    walker.SeekToVariableData();
-    return length == 0 || file.Read(bytes->data(), static_cast<UINT>(length)) == length;
+    const std::vector<BYTE> read = ReadRecordBytes(walker, file);
+    bytes->assign(read.begin(), read.end());
+    return read.size() == walker.VariableLength();
 }
 
 // Walks to the first selected record whose kind `wanted` accepts; false when the walk ends first.

@@ -1,6 +1,7 @@
 #include "engine/store/UndoApplier.h"
 
 #include "engine/Delvane.h"
+#include "engine/edit/EditRecords.h"
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
@@ -114,31 +115,33 @@ bool UndoTransform(CFile* store, CFile* journal, int32_t direction, const UndoTr
     if (!WalkToOrdinal(walker, head.ordinal)) {
         return false;
     }
-    const TransformSlotLayout slots = TransformSlotsOfKind(walker.Kind());
+    const EditLayout& layout = LayoutOfKind(walker.Kind());
     // An entry that does not belong to this record would write its points over the records behind.
-    const uint32_t ownCount = slots.pointList ? walker.VariableCount() : 0;
+    const uint32_t ownCount = layout.pointList ? walker.VariableCount() : 0;
     if (ownCount != head.pointCount) {
         return false;
     }
     const bool undo = IsUndo(direction);
     const float* geometry = undo ? head.slotsBefore : head.slotsAfter;
     const float* extra = undo ? head.extraBefore : head.extraAfter;
-    BYTE fixed[LargestFixedRecordSize];
-    std::memcpy(fixed, walker.Fixed(), walker.FixedSize());
-    std::memcpy(fixed + slots.geometryOffset, geometry, sizeof(float) * slots.geometryCount);
-    if (slots.angleOffset != 0) {
-        const int32_t angle = TruncateToInt(extra[0]);
-        std::memcpy(fixed + slots.angleOffset, &angle, sizeof(angle));
-        ++extra;
+    RecordCopy copy(walker);
+    for (uint8_t i = 0; i < layout.pointCount; ++i) {
+        copy.SetPoint(layout.points[i], tagPOINTF{geometry[2 * i], geometry[2 * i + 1]});
     }
-    std::memcpy(fixed + slots.extraOffset, extra, sizeof(float) * slots.extraCount);
-    if (slots.flipOffset != 0) {
-        fixed[slots.flipOffset] = undo ? head.flipBefore : head.flipAfter;
+    if (layout.font != 0) {
+        FontBlock font = copy.Get<FontBlock>(layout.font);
+        font.angle = TruncateToInt(extra[0]);
+        copy.Set(layout.font, font);
+        copy.Bytes()[layout.flip] = undo ? head.flipBefore : head.flipAfter;
     }
-    const bool hasFixedSlots =
-        slots.geometryCount != 0 || slots.angleOffset != 0 || slots.extraCount != 0 || slots.flipOffset != 0;
-    if (hasFixedSlots) {
-        walker.WriteFixed(fixed);
+    if (layout.labelPoint != 0) {
+        copy.SetPoint(layout.labelPoint, tagPOINTF{extra[1], extra[2]});
+    }
+    if (layout.radii) {
+        std::memcpy(copy.Bytes() + offsetof(RectangleRecord, radii), extra, sizeof(RectangleRecord::radii));
+    }
+    if (layout.pointCount != 0 || layout.font != 0 || layout.radii) {
+        walker.WriteFixed(copy.Bytes());
     }
     if (head.pointCount != 0) {
         const ULONGLONG listBytes = ULONGLONG(head.pointCount) * sizeof(tagPOINTF);

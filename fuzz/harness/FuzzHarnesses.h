@@ -11,6 +11,9 @@ void FuzzStreamEdits(const uint8_t* data, size_t size);
 void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
+void FuzzUndoJournal(const uint8_t* data, size_t size);
+void FuzzSnap(const uint8_t* data, size_t size);
+void FuzzElementEdits(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -23,4 +26,7 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"ImageDecodeFuzz", FuzzPictureDecoder},
     {"RenderFuzz", FuzzRenderer},
     {"ConversionFuzz", FuzzConversion},
+    {"UndoFuzz", FuzzUndoJournal},
+    {"SnapFuzz", FuzzSnap},
+    {"ElementEditFuzz", FuzzElementEdits},
 };

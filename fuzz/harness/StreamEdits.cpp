@@ -4,6 +4,7 @@
 // series deletion, deletion, cut and the z-order commands), each followed by what must hold.
 
 #include "Delvane.h"
+#include "engine/interact/ContextMenu.h"
 #include "engine/store/Compaction.h"
 #include "engine/store/ElementClipboard.h"
 #include "engine/store/PartFiles.h"
@@ -12,6 +13,7 @@
 #include "engine/store/ZOrder.h"
 #include "fuzz/harness/FuzzHarnesses.h"
 #include "fuzz/harness/FuzzSupport.h"
+#include "platform/wnd/Menu.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -173,6 +175,43 @@ void CheckPartInsertion(const CMemFile& store, const uint8_t* data, size_t size,
               "an inserted part adds no more than it holds");
 }
 
+// A line of two segments committed over the store's EndRecord, then the context menu and every
+// edit command on what results: the commit writes only over an EndRecord, and the rest only reads
+// or edits in place what the walk accepts.
+void CheckCommitAndCommands(const CMemFile& store, ToolState& state) {
+    CMemFile copy;
+    Fill(copy, ContentOf(store));
+    const ULONGLONG length = copy.GetLength();
+    bool overEnd = false;
+    if (length >= ULONGLONG(HeadSize) + sizeof(EndRecord)) {
+        ElementHeader last{};
+        std::memcpy(&last, ContentOf(copy).data() + length - sizeof(EndRecord), sizeof(last));
+        overEnd = last.kind == ElementEnd;
+    }
+    CMemFile journal;
+    state.armedTool = ElementLine;
+    state.actionPhase = PhaseComplete;
+    state.pointList.AddTail({0, 0});
+    state.pointList.AddTail({10, 0});
+    state.pointList.AddTail({10, 10});
+    zp7105(&copy, &journal, 2.6458333, nullptr, &state);
+    FuzzCheck(copy.GetLength() == (overEnd ? length + 2 * sizeof(LineRecord) : length),
+              "a commit writes its records over the EndRecord and nowhere else");
+    FuzzCheck(state.actionPhase == PhaseNone && state.armedTool == 0, "a commit ends the action");
+
+    zp7211(&copy);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    CMemFile clipboard;
+    FuzzCheck(BuildViewContextMenu(&menu, &copy, &clipboard, &state) != 0, "the context menu fills");
+    for (UINT command = CommandSelectAll; command <= CommandDelete; ++command) {
+        zp7126(command, &copy, &clipboard, &journal, 2.6458333, 2.6458333, nullptr, &state);
+    }
+    for (UINT command : {UINT(CommandSelectKindFirst) + 2, UINT(CommandDeselectKindFirst)}) {
+        zp7126(command, &copy, &clipboard, &journal, 2.6458333, 2.6458333, nullptr, &state);
+    }
+}
+
 } // namespace
 
 void FuzzStreamEdits(const uint8_t* data, size_t size) {
@@ -207,6 +246,7 @@ void FuzzStreamEdits(const uint8_t* data, size_t size) {
     CheckZOrder(store);
     CheckDrawingAndSeriesDeletion(store, drawingBit, series);
     CheckPartInsertion(store, data, size, input, state);
+    CheckCommitAndCommands(store, state);
 
     CMemFile journal;
     CMemFile clipboard;

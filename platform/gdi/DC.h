@@ -112,6 +112,8 @@ public:
     BOOL LineTo(POINT point);
     CPoint GetCurrentPosition() const;
     BOOL Polyline(const POINT* points, int count);
+    // From the current position through every point: the same pixels as LineTo to each in turn.
+    BOOL PolylineTo(const POINT* points, int count);
     BOOL PolyBezier(const POINT* points, int count);
     BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     BOOL Arc(LPCRECT rect, POINT start, POINT end);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 void EnsureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) {
@@ -708,21 +709,40 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
 }
 
 BOOL CRgn::CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygonCount, int fillMode) {
+    return CreatePolyPolygonRgn(points, counts, polygonCount, fillMode, nullptr);
+}
+
+BOOL CRgn::CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygonCount, int fillMode,
+                                LPCRECT limit) {
     if (points == nullptr || counts == nullptr || polygonCount <= 0 ||
         (fillMode != ALTERNATE && fillMode != WINDING)) {
         return FALSE;
     }
-    // Odd-even filling of several contours is the exclusive or of their own fills.
-    QRegion region;
+    std::vector<QPolygonF> polygons;
+    polygons.reserve(static_cast<size_t>(polygonCount));
     const POINT* p = points;
     for (int i = 0; i < polygonCount; ++i) {
         if (counts[i] < 2) {
             return FALSE;
         }
-        const QRegion one = raster::PolygonRegion(QPolygonF(ToPolygon(p, counts[i])),
-                                                  fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        region = fillMode == WINDING ? region.united(one) : region.xored(one);
+        polygons.emplace_back(ToPolygon(p, counts[i]));
         p += counts[i];
+    }
+    std::optional<QRect> within;
+    if (limit != nullptr) {
+        within = raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
+    }
+    QRegion region;
+    if (fillMode == ALTERNATE) {
+        // Odd-even filling of several contours is the exclusive or of their own fills: one scan over
+        // all their edges gives it, in time linear in the count.
+        region = raster::PolyPolygonRegion(polygons.data(), polygons.size(), Qt::OddEvenFill,
+                                           within ? &*within : nullptr);
+    } else {
+        for (const QPolygonF& polygon : polygons) {
+            region = region.united(
+                raster::PolyPolygonRegion(&polygon, 1, Qt::WindingFill, within ? &*within : nullptr));
+        }
     }
     auto data = MakeGdiObject(GdiObjectData::Kind::Region);
     data->region = std::move(region);

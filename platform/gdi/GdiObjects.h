@@ -108,6 +108,10 @@ public:
     BOOL CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3);
     BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode);
     BOOL CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygonCount, int fillMode);
+    // The same region, built only where it meets the limit rectangle (what a fill of one target can
+    // show); contours reaching far beyond it cost only their part inside.
+    BOOL CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygonCount, int fillMode,
+                              LPCRECT limit);
     // The region of the DC's closed path (BeginPath ... EndPath); the path is used up.
     BOOL CreateFromPath(CDC* dc);
     void SetRectRgn(int x1, int y1, int x2, int y2);

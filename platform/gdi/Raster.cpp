@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace raster {
 
@@ -21,38 +22,6 @@ QPolygon RoundPolygon(const QPolygonF& polygon) {
     return out;
 }
 
-namespace {
-
-// One Sutherland-Hodgman pass against an axis-aligned edge; keeps the polygon's fill inside.
-QPolygonF ClipAgainst(const QPolygonF& in, bool vertical, double at, bool keepBelow) {
-    QPolygonF out;
-    if (in.isEmpty()) {
-        return out;
-    }
-    auto inside = [&](const QPointF& p) {
-        const double v = vertical ? p.x() : p.y();
-        return keepBelow ? v <= at : v >= at;
-    };
-    auto cross = [&](const QPointF& a, const QPointF& b) {
-        const double t = vertical ? (at - a.x()) / (b.x() - a.x()) : (at - a.y()) / (b.y() - a.y());
-        return vertical ? QPointF(at, a.y() + t * (b.y() - a.y())) : QPointF(a.x() + t * (b.x() - a.x()), at);
-    };
-    QPointF previous = in.last();
-    for (const QPointF& current : in) {
-        const bool currentIn = inside(current);
-        if (currentIn != inside(previous)) {
-            out << cross(previous, current);
-        }
-        if (currentIn) {
-            out << current;
-        }
-        previous = current;
-    }
-    return out;
-}
-
-} // namespace
-
 QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     constexpr int64_t limit = 1 << 29;
     const int64_t left = std::clamp<int64_t>(std::min(x1, x2), -limit, limit);
@@ -66,89 +35,210 @@ QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 }
 
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
-    QPolygonF clipped = polygon;
-    const QRectF box = polygon.boundingRect();
-    if (!(box.left() >= -kDeviceLimit && box.right() <= kDeviceLimit && box.top() >= -kDeviceLimit &&
-          box.bottom() <= kDeviceLimit)) {
-        clipped = ClipAgainst(clipped, true, -kDeviceLimit, false);
-        clipped = ClipAgainst(clipped, true, kDeviceLimit, true);
-        clipped = ClipAgainst(clipped, false, -kDeviceLimit, false);
-        clipped = ClipAgainst(clipped, false, kDeviceLimit, true);
+    return PolyPolygonRegion(&polygon, 1, rule, nullptr);
+}
+
+QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
+    // Pixels outside the limit are never asked for: only its rows are scanned and crossings left of
+    // it count in its first column. Edges keep their own ends, so every pixel inside comes out as
+    // it would without a limit.
+    QRectF box(-kDeviceLimit, -kDeviceLimit, 2.0 * kDeviceLimit, 2.0 * kDeviceLimit);
+    if (limit != nullptr) {
+        box &= QRectF(limit->left() - 2.0, limit->top() - 2.0, limit->width() + 4.0, limit->height() + 4.0);
     }
-    if (clipped.size() < 3) {
+    if (box.isEmpty()) {
         return QRegion();
     }
-    // Qt's own polygon regions take time in the square of the height; this scan is linear in it.
     // A pixel is inside when its centre is (left and top edges in, right and bottom edges out).
     struct Edge {
         double x0, y0, x1, y1;
         int direction;
     };
     std::vector<Edge> edges;
-    double top = clipped[0].y();
-    double bottom = top;
-    for (qsizetype i = 0; i < clipped.size(); ++i) {
-        QPointF a = clipped[i];
-        QPointF b = clipped[(i + 1) % clipped.size()];
-        top = std::min(top, a.y());
-        bottom = std::max(bottom, a.y());
-        if (a.y() == b.y()) {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -top;
+    double leftmost = top;
+    double rightmost = -top;
+    for (size_t n = 0; n < count; ++n) {
+        const QPolygonF& polygon = polygons[n];
+        if (polygon.size() < 3) {
             continue;
         }
-        int direction = 1;
-        if (a.y() > b.y()) {
-            std::swap(a, b);
-            direction = -1;
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            QPointF a = polygon[i];
+            QPointF b = polygon[(i + 1) % polygon.size()];
+            top = std::min(top, a.y());
+            bottom = std::max(bottom, a.y());
+            leftmost = std::min(leftmost, a.x());
+            rightmost = std::max(rightmost, a.x());
+            if (a.y() == b.y()) {
+                continue;
+            }
+            int direction = 1;
+            if (a.y() > b.y()) {
+                std::swap(a, b);
+                direction = -1;
+            }
+            edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
         }
-        edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
+    }
+    if (edges.empty()) {
+        return QRegion();
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    const int firstRow = TruncateToInt(std::ceil(top - 0.5));
-    const int lastRow = TruncateToInt(std::ceil(bottom - 0.5)) - 1;
+    const int firstRow = TruncateToInt(std::max(std::ceil(top - 0.5), std::floor(box.top())));
+    const int lastRow = TruncateToInt(std::min(std::ceil(bottom - 0.5) - 1, std::ceil(box.bottom())));
+    // Each row counts its crossings into the pixel column where they start to count: a pixel is
+    // inside when the crossings up to its centre are odd in number (or, winding, do not sum to 0).
+    // The sum over a row in column order needs no sorting however many contours cross it.
+    const int left = TruncateToInt(std::max(std::floor(leftmost) - 1, std::floor(box.left())));
+    const int right = TruncateToInt(std::min(std::ceil(rightmost) + 1, std::ceil(box.right())));
+    if (right < left) {
+        return QRegion();
+    }
+    const size_t columns = size_t(int64_t(right) - left + 2);
+    std::vector<int> starts(columns, 0);
+    std::vector<int> touched;
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> spans, previousSpans;
-    std::vector<std::pair<double, int>> crossings;
-    std::vector<size_t> active;
+    // An edge between whole-pixel ends steps from row to row in integers: its column is
+    // x0 + ceil((t dx - dy) / (2 dy)) with t = 2 (row - y0) + 1, the exact value of the formula
+    // below; other edges evaluate the formula on every row.
+    struct Active {
+        int64_t column; // for stepped edges: x0 + quotient - left
+        int64_t remainder, quotientStep, remainderStep, divisor;
+        const Edge* edge;
+        int lastRow; // the last row whose centre lies above the lower end
+        int weight;
+        bool stepped;
+    };
+    constexpr double kWhole = double(int64_t{1} << 40);
+    const int weightOf[2] = {rule == Qt::OddEvenFill ? 1 : -1, 1};
+    auto activate = [&](const Edge& e, int row) {
+        Active a{0,    0, 0, 0, 0, &e, TruncateToInt(std::ceil(e.y1 - 0.5) - 1), weightOf[e.direction > 0],
+                 false};
+        if (e.x0 == std::floor(e.x0) && e.y0 == std::floor(e.y0) && e.x1 == std::floor(e.x1) &&
+            e.y1 == std::floor(e.y1) && std::fabs(e.x0) < kWhole && std::fabs(e.x1) < kWhole &&
+            std::fabs(e.y0) < kWhole && std::fabs(e.y1) < kWhole) {
+            const int64_t x0 = int64_t(e.x0), y0 = int64_t(e.y0);
+            const int64_t dx = int64_t(e.x1) - x0, dy = int64_t(e.y1) - y0;
+            const int64_t divisor = 2 * dy;
+            const __int128 shifted = __int128(2 * (int64_t(row) - y0) + 1) * dx - dy + divisor - 1;
+            __int128 quotient = shifted / divisor;
+            if (quotient * divisor > shifted) {
+                --quotient; // floor, also below zero
+            }
+            int64_t quotientStep = (2 * dx) / divisor;
+            if (quotientStep * divisor > 2 * dx) {
+                --quotientStep;
+            }
+            a.column = int64_t(x0 + quotient - left);
+            a.remainder = int64_t(shifted - quotient * divisor);
+            a.quotientStep = quotientStep;
+            a.remainderStep = 2 * dx - quotientStep * divisor;
+            a.divisor = divisor;
+            a.stepped = true;
+        }
+        return a;
+    };
+    const int64_t lastColumn = int64_t(columns) - 1;
+    // The column where an active edge crosses the centre line y of its current row; moves it on.
+    auto crossing = [&](Active& a, double y) {
+        int64_t column = 0;
+        if (a.stepped) {
+            column = a.column;
+            a.column += a.quotientStep;
+            a.remainder += a.remainderStep;
+            if (a.remainder >= a.divisor) {
+                a.remainder -= a.divisor;
+                ++a.column;
+            }
+        } else {
+            const Edge& e = *a.edge;
+            const double x = e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+            column = int64_t(std::clamp(std::ceil(x - 0.5) - left, -1.0, double(columns)));
+        }
+        return static_cast<int>(std::clamp<int64_t>(column, 0, lastColumn));
+    };
+    // An odd-even region of modest area gathers the parity of each edge's crossings in turn into a
+    // grid of rows and columns; any other keeps the edges crossing the current row.
+    constexpr size_t kMaxGridCells = size_t(1) << 23;
+    const size_t rows = lastRow >= firstRow ? size_t(int64_t(lastRow) - firstRow + 1) : 0;
+    const bool byEdge = rule == Qt::OddEvenFill && rows * columns <= kMaxGridCells;
+    std::vector<uint8_t> grid;
+    if (byEdge) {
+        grid.assign(rows * columns, 0);
+        for (const Edge& e : edges) {
+            const int from = std::max(firstRow, TruncateToInt(std::ceil(e.y0 - 0.5)));
+            Active a = activate(e, from);
+            const int to = std::min(lastRow, a.lastRow);
+            for (int row = from; row <= to; ++row) {
+                grid[size_t(row - firstRow) * columns + size_t(crossing(a, row + 0.5))] ^= 1;
+            }
+        }
+    }
+    std::vector<Active> active;
     size_t nextEdge = 0;
     size_t bandStart = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
         const double y = row + 0.5;
-        while (nextEdge < edges.size() && edges[nextEdge].y0 <= y) {
-            active.push_back(nextEdge++);
-        }
-        crossings.clear();
-        size_t kept = 0;
-        for (size_t k : active) {
-            const Edge& e = edges[k];
-            if (e.y1 <= y) {
-                continue; // finished
+        int lowest = 0, highest = int(lastColumn);
+        uint8_t* parities = byEdge ? grid.data() + size_t(row - firstRow) * columns : nullptr;
+        if (!byEdge) {
+            while (nextEdge < edges.size() && edges[nextEdge].y0 <= y) {
+                active.push_back(activate(edges[nextEdge++], row));
             }
-            active[kept++] = k;
-            if (e.y0 <= y) {
-                crossings.push_back({e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.direction});
+            lowest = int(columns);
+            highest = -1;
+            size_t kept = 0;
+            for (size_t k = 0; k < active.size(); ++k) {
+                Active& a = active[k];
+                if (a.lastRow < row) {
+                    continue; // finished
+                }
+                const int at = crossing(a, y);
+                if (kept != k) {
+                    active[kept] = a;
+                }
+                ++kept;
+                starts[size_t(at)] += a.weight;
+                lowest = std::min(lowest, at);
+                highest = std::max(highest, at);
+                touched.push_back(at);
             }
+            active.resize(kept);
         }
-        active.resize(kept);
-        std::sort(crossings.begin(), crossings.end());
         spans.clear();
-        int winding = 0;
-        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-            winding += rule == Qt::OddEvenFill ? 1 : crossings[k].second;
-            const bool inside = rule == Qt::OddEvenFill ? (winding & 1) != 0 : winding != 0;
-            if (!inside) {
-                continue;
-            }
-            const int left = TruncateToInt(std::ceil(crossings[k].first - 0.5));
-            const int right = TruncateToInt(std::ceil(crossings[k + 1].first - 0.5));
-            if (right <= left) {
-                continue;
-            }
-            if (!spans.empty() && spans.back().second >= left) {
-                spans.back().second = std::max(spans.back().second, right);
+        int sum = 0;
+        auto step = [&](int at) {
+            const int was = sum;
+            if (parities != nullptr) {
+                sum ^= parities[at];
             } else {
-                spans.push_back({left, right});
+                sum += starts[size_t(at)];
+                starts[size_t(at)] = 0;
+            }
+            const bool inside = rule == Qt::OddEvenFill ? (sum & 1) != 0 : sum != 0;
+            const bool wasInside = rule == Qt::OddEvenFill ? (was & 1) != 0 : was != 0;
+            if (inside && !wasInside) {
+                spans.push_back({left + at, left + at});
+            } else if (!inside && wasInside) {
+                spans.back().second = left + at;
+            }
+        };
+        // Few crossings over a wide row: visit their columns in order instead of every column.
+        if (!byEdge && touched.size() * 16 < size_t(highest - lowest + 1)) {
+            std::sort(touched.begin(), touched.end());
+            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+            for (int at : touched) {
+                step(at);
+            }
+        } else {
+            for (int at = lowest; at <= highest; ++at) {
+                step(at);
             }
         }
+        touched.clear();
         // Rows with the same spans as the row above grow its band instead of starting one.
         if (!spans.empty() && spans == previousSpans && row > firstRow) {
             for (size_t k = bandStart; k < rects.size(); ++k) {
@@ -317,6 +407,12 @@ Target::Target(QImage& image, const DCState& state) : image_(image), bounds_(ima
         bounds_ &= state.clip.boundingRect();
         clipIsRect_ = state.clip.rectCount() <= 1;
     }
+    if (!bounds_.isEmpty()) {
+        left_ = bounds_.left();
+        top_ = bounds_.top();
+        right_ = bounds_.right();
+        bottom_ = bounds_.bottom();
+    }
     fast_ = Is32Bit(image.format());
     if (fast_) {
         bits_ = image.bits(); // detaches a shared image once, before any pixel is written
@@ -337,12 +433,6 @@ bool Target::Contains(int x, int y) const {
         return false;
     }
     return clip_ == nullptr || clipIsRect_ || clip_->contains(QPoint(x, y));
-}
-
-void Target::Plot(int x, int y, uint32_t rgb, int rop) {
-    if (bounds_.contains(x, y)) {
-        PlotInside(x, y, rgb, rop);
-    }
 }
 
 Coverage Cover(const QPainterPath& devicePath, const QRect& limit) {
@@ -454,28 +544,6 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
             }
         }
     }
-}
-
-std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                                            const QRect& rect) {
-    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
-    const int64_t steps = std::max(dx, dy);
-    if (steps == 0 || rect.isEmpty()) {
-        return {0, 0};
-    }
-    // Along the major axis the coordinate moves by one per step; keep the steps whose major
-    // coordinate lies inside the rectangle (with one pixel to spare for the minor rounding).
-    const bool xMajor = dx >= dy;
-    const int64_t start = xMajor ? x0 : y0;
-    const int64_t direction = xMajor ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
-    const int64_t low = (xMajor ? rect.left() : rect.top()) - 1;
-    const int64_t high = (xMajor ? rect.right() : rect.bottom()) + 1;
-    int64_t first = direction > 0 ? low - start : start - high;
-    int64_t last = (direction > 0 ? high - start : start - low) + 1;
-    first = std::clamp<int64_t>(first, 0, steps);
-    last = std::clamp<int64_t>(last, 0, steps);
-    return {first, last};
 }
 
 } // namespace raster

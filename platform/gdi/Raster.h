@@ -32,6 +32,10 @@ QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
 constexpr int kDeviceLimit = 1 << 17;
 // A polygon region with the polygon first cut to the device limit (the fill inside is unchanged).
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule);
+// One region over several polygons filled together by the rule: odd-even makes it the exclusive or
+// of their own fills. With a limit, only the part inside it is built; the time taken follows the
+// rows and edges inside, not the polygons' extent.
+QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit);
 
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
 uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
@@ -62,7 +66,11 @@ public:
     Target(QImage& image, const DCState& state);
     bool Contains(int x, int y) const;
     const QRect& Bounds() const { return bounds_; }
-    void Plot(int x, int y, uint32_t rgb, int rop);
+    void Plot(int x, int y, uint32_t rgb, int rop) {
+        if (x >= left_ && x <= right_ && y >= top_ && y <= bottom_) {
+            PlotInside(x, y, rgb, rop);
+        }
+    }
     // For pixels already known to be inside Bounds(); still honours a clip that is not a rectangle.
     void PlotInside(int x, int y, uint32_t rgb, int rop) {
         if (!clipIsRect_ && !clip_->contains(QPoint(x, y))) {
@@ -83,6 +91,7 @@ public:
 private:
     QImage& image_;
     QRect bounds_;
+    int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1; // bounds_, inclusive
     const QRegion* clip_ = nullptr;
     bool clipIsRect_ = true;
     bool fast_ = false;
@@ -122,25 +131,65 @@ void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t first, int
     if (last > steps) {
         last = steps;
     }
+    if (first >= last) {
+        return;
+    }
+    // The minor coordinate at index i is floor((2 i minor + major) / (2 major)): it rounds half away
+    // from the start, so the walk is the same whichever index range is asked for. Only the entry
+    // needs 128 bits (a line from saturated coordinates spans 2^32 pixels on both axes); from there
+    // quotient and remainder move on by one step at a time.
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy;
+    const int64_t twoMajor = 2 * major;
+    const int64_t twoMinor = 2 * (xMajor ? dy : dx);
+    int64_t quotient = 0;
+    int64_t remainder = major;
+    if (first != 0) {
+        const __int128 entry = __int128{twoMinor} * first + major;
+        quotient = static_cast<int64_t>(entry / twoMajor);
+        remainder = static_cast<int64_t>(entry % twoMajor);
+    }
+    int64_t along = (xMajor ? x0 : y0) + (xMajor ? sx : sy) * first;
+    const int64_t alongStep = xMajor ? sx : sy;
+    const int64_t acrossStart = xMajor ? y0 : x0;
+    const int64_t acrossStep = xMajor ? sy : sx;
     for (int64_t i = first; i < last; ++i) {
-        // The minor coordinate rounds half away from the start, so the walk is the same whichever
-        // index range is asked for. The product needs 128 bits: a line from saturated coordinates
-        // spans 2^32 pixels on both axes.
-        int64_t x = 0;
-        int64_t y = 0;
-        if (dx >= dy) {
-            x = x0 + sx * i;
-            y = y0 + sy * static_cast<int64_t>((__int128{2} * i * dy + dx) / (__int128{2} * dx));
+        const int64_t across = acrossStart + acrossStep * quotient;
+        if (xMajor) {
+            visit(static_cast<int>(along), static_cast<int>(across), i);
         } else {
-            y = y0 + sy * i;
-            x = x0 + sx * static_cast<int64_t>((__int128{2} * i * dx + dy) / (__int128{2} * dy));
+            visit(static_cast<int>(across), static_cast<int>(along), i);
         }
-        visit(static_cast<int>(x), static_cast<int>(y), i);
+        along += alongStep;
+        remainder += twoMinor;
+        if (remainder >= twoMajor) {
+            remainder -= twoMajor;
+            ++quotient;
+        }
     }
 }
 
 // The index range of a line's pixels that can fall inside a rectangle (along the major axis).
-std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                                            const QRect& rect);
+inline std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                                   const QRect& rect) {
+    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const int64_t steps = dx > dy ? dx : dy;
+    if (steps == 0 || rect.isEmpty()) {
+        return {0, 0};
+    }
+    // Along the major axis the coordinate moves by one per step; keep the steps whose major
+    // coordinate lies inside the rectangle (with one pixel to spare for the minor rounding).
+    const bool xMajor = dx >= dy;
+    const int64_t start = xMajor ? x0 : y0;
+    const int64_t direction = xMajor ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
+    const int64_t low = int64_t(xMajor ? rect.left() : rect.top()) - 1;
+    const int64_t high = int64_t(xMajor ? rect.right() : rect.bottom()) + 1;
+    int64_t first = direction > 0 ? low - start : start - high;
+    int64_t last = (direction > 0 ? high - start : start - low) + 1;
+    first = first < 0 ? 0 : first > steps ? steps : first;
+    last = last < 0 ? 0 : last > steps ? steps : last;
+    return {first, last};
+}
 
 } // namespace raster

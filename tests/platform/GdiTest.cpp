@@ -149,6 +149,74 @@ TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
     EXPECT_EQ(visited.back().y, 1);
 }
 
+TEST(GdiLines, PolylineToDrawsWhatLineToAfterLineToDraws) {
+    // Unit steps (dashes), a zero-length step, long and off-surface segments, in every pen kind.
+    const std::vector<POINT> path = {{10, 10}, {11, 10}, {12, 11},   {12, 11},         {12, 12},
+                                     {40, 30}, {41, 31}, {-500, 60}, {30, 2000000000}, {60, 5}};
+    struct Case {
+        const char* name;
+        int width;
+        int style;
+        int rop;
+        bool shifted;
+    } cases[] = {
+        {"thin", 1, PS_SOLID, R2_COPYPEN, false},        {"wide", 4, PS_SOLID, R2_COPYPEN, false},
+        {"wide xor", 3, PS_SOLID, R2_XORPEN, false},     {"thin dotted", 1, PS_DOT, R2_COPYPEN, false},
+        {"wide shifted", 5, PS_SOLID, R2_COPYPEN, true},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](CDC& dc, bool batched) {
+            CPen pen(c.style, c.width, RGB(200, 30, 90));
+            CPen* previous = dc.SelectObject(&pen);
+            dc.SetROP2(c.rop);
+            if (c.shifted) {
+                dc.SetViewportOrg(3, -2);
+            }
+            dc.MoveTo(5, 8);
+            if (batched) {
+                EXPECT_TRUE(dc.PolylineTo(path.data(), static_cast<int>(path.size())));
+            } else {
+                for (const POINT& p : path) {
+                    dc.LineTo(p);
+                }
+            }
+            EXPECT_EQ(dc.GetCurrentPosition(), CPoint(60, 5));
+            dc.SelectObject(previous);
+        };
+        Canvas one(72, 72), many(72, 72);
+        one.dc.FillSolidRect(10, 10, 30, 20, RGB(10, 120, 200));
+        many.dc.FillSolidRect(10, 10, 30, 20, RGB(10, 120, 200));
+        draw(one.dc, true);
+        draw(many.dc, false);
+        EXPECT_EQ(one.Pixels(), many.Pixels()) << c.name;
+        EXPECT_GT(one.CountNot(kWhite), 600) << c.name;
+    }
+
+    // A wide one-pixel step inks what the stroke of its own two-point polyline does, wherever it lies.
+    for (int width : {2, 3, 6}) {
+        for (POINT at : {POINT{20, 20}, POINT{37, 51}}) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    Canvas step, stroke;
+                    const POINT ends[2] = {at, {at.x + dx, at.y + dy}};
+                    for (Canvas* canvas : {&step, &stroke}) {
+                        CPen pen(PS_SOLID, width, kBlack);
+                        CPen* previous = canvas->dc.SelectObject(&pen);
+                        if (canvas == &step) {
+                            canvas->dc.MoveTo(ends[0]);
+                            canvas->dc.LineTo(ends[1]);
+                        } else {
+                            canvas->dc.Polyline(ends, 2);
+                        }
+                        canvas->dc.SelectObject(previous);
+                    }
+                    EXPECT_EQ(step.Pixels(), stroke.Pixels()) << width << " " << dx << "," << dy;
+                }
+            }
+        }
+    }
+}
+
 // Each primitive, drawn twice in XOR with the same state, must give back the surface exactly.
 TEST(GdiRop, EveryPrimitiveDrawnTwiceInXorRestoresTheImage) {
     const POINT triangle[] = {{5, 5}, {40, 12}, {12, 44}};
@@ -315,6 +383,49 @@ TEST(GdiRegions, TwoContoursCombinedByXorHaveAHole) {
     EXPECT_EQ(canvas.At(9, 20), kBlack); // edge of the hole
     EXPECT_EQ(canvas.At(10, 20), kWhite);
     EXPECT_EQ(canvas.At(5, 20), kRed);
+}
+
+TEST(GdiRegions, ManyContoursFillAsTheExclusiveOrOfEachAndALimitKeepsWhatLiesInside) {
+    // Overlapping triangles and a quadrilateral, one of them far larger than any page.
+    const std::vector<std::vector<POINT>> contours = {
+        {{5, 5}, {60, 12}, {20, 50}},
+        {{30, 0}, {70, 40}, {0, 45}},
+        {{10, 10}, {50, 10}, {50, 50}},
+        {{-9000, -9000}, {9000, 20}, {25, 9000}},
+        {{12, 30}, {40, 18}, {62, 60}, {8, 58}},
+    };
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+    CRgn exclusive;
+    exclusive.CreateRectRgn(0, 0, 0, 0);
+    for (const auto& contour : contours) {
+        points.insert(points.end(), contour.begin(), contour.end());
+        counts.push_back(static_cast<INT>(contour.size()));
+        CRgn one;
+        ASSERT_TRUE(one.CreatePolygonRgn(contour.data(), static_cast<int>(contour.size()), ALTERNATE));
+        exclusive.CombineRgn(&exclusive, &one, RGN_XOR);
+    }
+    CRgn all, limited;
+    ASSERT_TRUE(
+        all.CreatePolyPolygonRgn(points.data(), counts.data(), static_cast<int>(counts.size()), ALTERNATE));
+    const RECT limit{7, 9, 55, 47};
+    ASSERT_TRUE(limited.CreatePolyPolygonRgn(points.data(), counts.data(), static_cast<int>(counts.size()),
+                                             ALTERNATE, &limit));
+    int inside = 0;
+    for (int y = -4; y < 70; ++y) {
+        for (int x = -4; x < 70; ++x) {
+            EXPECT_EQ(all.PtInRegion(x, y), exclusive.PtInRegion(x, y)) << x << "," << y;
+            if (x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom) {
+                EXPECT_EQ(limited.PtInRegion(x, y), all.PtInRegion(x, y)) << x << "," << y;
+                inside += all.PtInRegion(x, y) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(inside, 300);
+    RECT box{};
+    limited.GetRgnBox(&box);
+    EXPECT_GE(box.left, limit.left - 8);
+    EXPECT_LE(box.right, limit.right + 8);
 }
 
 TEST(GdiRegions, FillModeDecidesTheCentreOfAStar) {
@@ -591,6 +702,51 @@ TEST(GdiText, CjkTextShowsInkInsideItsExtent) {
     EXPECT_GT(inkedColumns, extent.cx / 2);
 }
 
+TEST(GdiText, TheSameLineInksTheSamePixelsWhereverItLiesAndAtTheEdges) {
+    // Lines are drawn from glyph coverage the platform keeps: moved, or cut by the edge of the
+    // surface or the clip, they must ink exactly the moved or the remaining pixels.
+    CFont font;
+    const LOGFONT lf = SongFont(-20);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    const CString text = GbkFromUtf8("检验 Ag");
+    auto draw = [&](Canvas& canvas, int x, int y, const RECT* clip) {
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetTextColor(RGB(20, 60, 200));
+        if (clip != nullptr) {
+            canvas.dc.IntersectClipRect(clip);
+        }
+        canvas.dc.TextOut(x, y, text);
+    };
+    Canvas whole(120, 50);
+    draw(whole, 20, 10, nullptr);
+    const struct {
+        int x, y;
+        bool clipped;
+    } cases[] = {
+        {20 - 13, 10 + 4, false}, {20 - 27, 10 - 12, false}, {20 + 55, 10 + 25, false}, {20, 10, true}};
+    for (const auto& c : cases) {
+        Canvas moved(120, 50);
+        const RECT clip{31, 0, 70, 23};
+        draw(moved, c.x, c.y, c.clipped ? &clip : nullptr);
+        const int shiftX = c.x - 20, shiftY = c.y - 10;
+        int differing = 0, ink = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const int fromX = x - shiftX, fromY = y - shiftY;
+                const bool kept = c.clipped
+                                      ? (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+                                      : (fromX >= 0 && fromX < 120 && fromY >= 0 && fromY < 50);
+                const COLORREF want = kept ? whole.At(fromX, fromY) : kWhite;
+                differing += moved.At(x, y) != want ? 1 : 0;
+                ink += moved.At(x, y) != kWhite ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.x << "," << c.y;
+        EXPECT_GT(ink, 20) << c.x << "," << c.y;
+    }
+}
+
 TEST(GdiText, OpaqueBackgroundFillsTheCellAndEscapementTurnsTheText) {
     Canvas canvas(100, 100);
     CFont font;
@@ -695,6 +851,13 @@ TEST(GdiDevice, PrinterDcAnswersThePrinterGeometry) {
     EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), 4960, 2);  // 210 mm at 600 pixels per inch
     EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETX), 236, 5); // 10 mm, kept in points by Qt
     EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 4960 - 2 * 236, 10);
+    // The clip box is the printable area, so drawing that reaches far beyond it can be cut to it.
+    RECT clip{};
+    EXPECT_EQ(dc.GetClipBox(&clip), SIMPLEREGION);
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.top, 0);
+    EXPECT_EQ(clip.right, dc.GetDeviceCaps(HORZRES));
+    EXPECT_EQ(clip.bottom, dc.GetDeviceCaps(VERTRES));
     CPen pen(PS_SOLID, 14, kBlack);
     dc.SelectObject(&pen);
     dc.MoveTo(0, 0);
@@ -738,4 +901,3 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
 }
 
 } // namespace
-

@@ -1,5 +1,10 @@
 #include "engine/interact/ContextMenu.h"
 
+#include "Delvane.h"
+#include "engine/edit/TransformPreview.h"
+#include "engine/interact/Snap.h"
+#include "support/FeedbackFixture.h"
+
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Menu.h"
 #include "support/StreamBuilder.h"
@@ -262,6 +267,37 @@ TEST(ContextMenu, AFailedAppendEndsTheFilling) {
     MenuFixture f;
     CMenu unmade; // no menu behind it: every append fails
     EXPECT_EQ(BuildViewContextMenu(&unmade, f.store.get(), &f.clipboard, &f.state), 0);
+}
+
+// The marker on the screen and the snapKind that describes it go together, whichever of the two
+// exports meets them and whenever the view clears snapKind.
+TEST(ContextMenu, MenuAndActionExportsTakeTheMarkerOffWithItsKind) {
+    for (UINT command : {0u, UINT(CommandOk), UINT(CommandCancel), UINT(CommandBackToAction)}) {
+        MenuFixture f;
+        FeedbackSurface surface;
+        f.state.toolCode = ToolRotateCentreTaken;
+        f.state.actionPhase = PhaseRunning;
+        f.state.snapKind = SnapKeyPoint;
+        f.state.snapPoint = {40, 30};
+        DrawSnapMarker(SnapKeyPoint, 40 + 12, 30 + 8, surface.Dc());
+        ASSERT_FALSE(surface.IsBlank());
+        if (command == CommandOk || command == CommandCancel) {
+            // The rotation's preview as the last mouse move left it; OK and cancel erase it.
+            DrawTransformPreview(f.store.get(), 40, 30, 12, 8, 1.0, Scale96, surface.Dc(), &f.state);
+        }
+        if (command == 0) {
+            CMenu popup;
+            popup.CreatePopupMenu();
+            EXPECT_NE(zp7120(2, 40, 30, 12, 8, 1.0, Scale96, Scale96, surface.Dc(), &popup, f.store.get(),
+                             &f.clipboard, &f.state),
+                      0);
+        } else {
+            zp7121(command, 40, 30, 12, 8, 1.0, Scale96, Scale96, surface.Dc(), f.store.get(), nullptr,
+                   &f.state);
+        }
+        EXPECT_TRUE(surface.IsBlank()) << command;
+        EXPECT_EQ(f.state.snapKind, 0u) << command;
+    }
 }
 
 } // namespace

@@ -213,7 +213,7 @@ TEST(ToolSteps, EachToolTakesItsClicksAndCompletesWhereItShould) {
          {{0, 0}, {10, 0}, {5, 0}},
          {},
          0},
-        {"fill search is not a tool step", ElementFill, 0, {{5, 5}}, 0, 0, {}, {}, 0},
+        {"fill click without a store finds no region", ElementFill, 0, {{5, 5}}, 0, 0, {}, {}, 0},
     };
     for (const auto& c : cases) {
         ToolState state;

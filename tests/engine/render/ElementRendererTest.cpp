@@ -1,6 +1,7 @@
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/RenderFixture.h"
+#include "platform/base/Numbers.h"
 #include "support/DamagedStreams.h"
 #include "support/RenderedStream.h"
 
@@ -272,6 +273,85 @@ TEST(ElementRenderer, MarkersOfPointsBeyondTheCoordinateRangeStayAtItsEnd) {
         // at the opposite edge.
         EXPECT_EQ(page->Count(kBlue, 0, 80, 100, 100), 0);
         EXPECT_EQ(page->Count(kBlue, 80, 0, 100, 100), 0);
+    }
+}
+
+TEST(ElementRenderer, ThickDashedLineOneBillionLongDrawsItsDashesAcrossThePage) {
+    LineRecord r{};
+    r.pen = {LineThickDashed, 9};
+    r.from = {0, 10};
+    r.to = {1e9f, 10};
+    StreamBuilder stream(ExampleHead());
+    stream.Add(RecordBytes(ElementLine, r));
+    const auto page = Render(stream.Build(), 1.0, true, 0, "", 300, 20);
+    const int dashes = page->Count(kRed, 0, 10, 300, 11);
+    EXPECT_GT(dashes, 150);
+    EXPECT_LT(dashes, 290);
+}
+
+// Which pixel centres a set of contours covers by the exclusive-or rule, each contour filled
+// odd-even on its own: the definition the renderer's one-pass region has to meet.
+bool InsideByExclusiveOr(const std::vector<std::vector<POINT>>& contours, double x, double y) {
+    bool inside = false;
+    for (const std::vector<POINT>& contour : contours) {
+        for (size_t i = 0; i < contour.size(); ++i) {
+            POINT a = contour[i], b = contour[(i + 1) % contour.size()];
+            if (a.y > b.y) {
+                std::swap(a, b);
+            }
+            if (a.y <= y && y < b.y && a.x + (y - a.y) * (b.x - a.x) / double(b.y - a.y) <= x) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
+TEST(ElementRenderer, FillsOfManyContoursShowTheirExclusiveOr) {
+    struct Case {
+        int contours;
+        int spread; // how far corners may reach beyond the 48-pixel page
+        double zoom;
+    } cases[] = {{200, 100000, 1.0}, {200, 3000000, 1.0}, {200, 40, 3.0}, {4000, 20, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.contours) + " contours reaching " + std::to_string(c.spread));
+        uint32_t seed = 12345;
+        auto next = [&](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % uint32_t(2 * range + 1)) - range;
+        };
+        std::vector<tagPOINTF> points;
+        std::vector<std::vector<POINT>> device;
+        for (int k = 0; k < c.contours; ++k) {
+            std::vector<POINT> contour;
+            const int corners = 3 + k % 3;
+            for (int i = 0; i < corners; ++i) {
+                // Most corners near the page, some of each contour far beyond it.
+                const int reach = i == 0 ? c.spread : 30;
+                const float x = float(24 + next(reach)), y = float(24 + next(reach));
+                points.push_back({x, y});
+                contour.push_back({TruncateToInt(x * c.zoom), TruncateToInt(y * c.zoom)});
+            }
+            points.push_back(FillContourBreak);
+            device.push_back(contour);
+        }
+        FillRecord r{};
+        r.fill = {FillSolid, 9};
+        r.pointCount = static_cast<uint32_t>(points.size());
+        std::string bytes(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(tagPOINTF));
+        StreamBuilder stream(ExampleHead());
+        stream.Add(RecordBytes(ElementFill, r, bytes));
+        const auto page = Render(stream.Build(), c.zoom, true, 0, "", 48, 48);
+        int wrong = 0, filled = 0;
+        for (int y = 0; y < page->Height(); ++y) {
+            for (int x = 0; x < page->Width(); ++x) {
+                const bool want = InsideByExclusiveOr(device, x + 0.5, y + 0.5);
+                filled += want ? 1 : 0;
+                wrong += want != (page->At(x, y) == kRed) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(filled, page->Width() * page->Height() / 10);
     }
 }
 

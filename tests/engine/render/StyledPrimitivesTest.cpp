@@ -293,3 +293,64 @@ TEST(StyledPrimitives, TextLinesSplitAndMoveDown) {
     EXPECT_GT(inkInRows(10 + 2 * lineHeight, 10 + 3 * lineHeight), 0);
     canvas.dc.SelectObject(previous);
 }
+
+TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
+    // Only the part of an outline near the clip box is walked, in the phase the whole walk has
+    // there: inside the box every pixel matches the unclipped drawing, for every style and pen.
+    const RECT windows[] = {{37, 41, 121, 133}, {0, 150, 200, 200}, {140, 0, 200, 90}, {99, 99, 102, 103}};
+    for (const Primitive& primitive : StrokedPrimitives()) {
+        for (uint8_t style = 0; style <= 6; ++style) {
+            for (int width : {1, 3}) {
+                RasterCanvas whole(200, 200);
+                {
+                    ScopedPen pen(whole.dc, width, kBlack);
+                    primitive.draw(style, &whole.dc);
+                }
+                for (const RECT& w : windows) {
+                    RasterCanvas clipped(200, 200);
+                    clipped.dc.IntersectClipRect(&w);
+                    ScopedPen pen(clipped.dc, width, kBlack);
+                    primitive.draw(style, &clipped.dc);
+                    int differing = 0;
+                    for (int y = w.top; y < w.bottom; ++y) {
+                        for (int x = w.left; x < w.right; ++x) {
+                            differing += whole.At(x, y) != clipped.At(x, y) ? 1 : 0;
+                        }
+                    }
+                    EXPECT_EQ(differing, 0) << primitive.name << " style " << int(style) << " width " << width
+                                            << " window " << w.left << "," << w.top;
+                }
+            }
+        }
+    }
+}
+
+TEST(StyledPrimitives, HugeOutlinesDrawTheirPartOnThePage) {
+    // Patterns and figures far larger than the page are fitted as a whole and drawn where they
+    // cross it, however many pixel steps lie outside.
+    RasterCanvas line(400, 20);
+    {
+        ScopedPen pen(line.dc, 3, kBlack);
+        DrawStyledSegment(-1e9f, 10, 1e9f, 10, 3, kScreen, kScreen, &line.dc);
+    }
+    const size_t dashed = line.InkInRow(10).size();
+    EXPECT_GT(dashed, 250u);
+    EXPECT_LT(dashed, 390u);
+
+    // 254 rays of 5400 pixels: what a radius of 900 shows at zoom 6.
+    RasterCanvas rays(1200, 1200);
+    {
+        ScopedPen pen(rays.dc, 1, kBlack);
+        DrawRayCircleFigure(600, 600, 6000, 600, 0, 0, 0, 254, 0, kScreen, kScreen, &rays.dc);
+    }
+    for (POINT edge : {POINT{1199, 600}, POINT{0, 600}, POINT{600, 0}, POINT{600, 1199}}) {
+        const int left = std::max(0, int(edge.x) - 40), top = std::max(0, int(edge.y) - 40);
+        int ink = 0;
+        for (int y = top; y < std::min(1200, top + 80); ++y) {
+            for (int x = left; x < std::min(1200, left + 80); ++x) {
+                ink += rays.At(x, y) != kWhite ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 0) << edge.x << "," << edge.y;
+    }
+}

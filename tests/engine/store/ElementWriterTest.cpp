@@ -1,6 +1,8 @@
 #include "engine/store/ElementWriter.h"
 
+#include "Delvane.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/store/UndoRecords.h"
 #include "support/EditFixtures.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +363,128 @@ TEST(ElementWriter, TheJournalIsCutAtItsCursorFirst) {
     const Bytes entry = AddedEntries(1, 1);
     want.insert(want.end(), entry.begin(), entry.end());
     EXPECT_EQ(ContentOf(f.journal), want);
+}
+
+// A drawing of one selected line (ordinal 0) and one unselected one, drawing 1 current.
+struct CommitFixture {
+    DrawingSetBlock view = ThreeDrawingHead(1);
+    StreamBuilder builder{ThreeDrawingHead(1)};
+    std::unique_ptr<CMemFile> store;
+    CMemFile journal;
+    ToolState state;
+
+    explicit CommitFixture(bool withEnd = true) {
+        builder.Add(TaggedLine(1, StateSelected, Drawing1Bit)).Add(TaggedLine(2, StateNormal, Drawing1Bit));
+        if (!withEnd) {
+            builder.WithoutEnd();
+        }
+        store = builder.File();
+        PointToolStateAt(state, view, 1);
+        SetAttributes(state);
+        state.selectedCount = 1;
+    }
+
+    void Commit(uint32_t tool, uint8_t phase, double factor = Scale96) {
+        state.armedTool = tool;
+        state.actionPhase = phase;
+        state.toolCode = ToolConstructing;
+        state.snapKind = 3;
+        state.transformCommand = TransformMoveByPoints;
+        zp7105(store.get(), &journal, factor, nullptr, &state);
+    }
+
+    std::vector<Bytes> NewRecords() { return SplitRecords(ContentOf(*store), builder.RecordOffset(2)); }
+};
+
+void ExpectActionReset(const ToolState& state, const char* name) {
+    EXPECT_EQ(state.actionPhase, PhaseNone) << name;
+    EXPECT_EQ(state.toolCode, ToolIdle) << name;
+    EXPECT_EQ(state.snapKind, 0u) << name;
+    EXPECT_EQ(state.transformCommand, 0u) << name;
+    EXPECT_TRUE(state.pointList.IsEmpty()) << name;
+}
+
+TEST(ElementCommit, ALineOfThreePointsReplacesTheSelectionByItsTwoSegments) {
+    CommitFixture f;
+    AddPoints(f.state, {{0, 0}, {10, 0}, {10, 10}});
+    f.Commit(ElementLine, PhaseComplete);
+    const std::vector<Bytes> records = f.NewRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].size(), 48u);
+    EXPECT_EQ(records[1].size(), 48u);
+    EXPECT_EQ(HeaderOf(records[2]).kind, uint32_t(ElementEnd));
+    EXPECT_EQ(ContentOf(*f.store).size(), f.builder.RecordOffset(2) + 2 * 48 + 16);
+    EXPECT_EQ(ContentOf(*f.store)[f.builder.RecordOffset(0) + offsetof(ElementHeader, state)], StateNormal);
+
+    const Bytes journal = ContentOf(f.journal);
+    const auto selection = ReadAt<UndoSelectionHead>(journal, 0);
+    EXPECT_EQ(selection.entryType, uint32_t(UndoSelectionChanged));
+    EXPECT_EQ(selection.FullCount(), 1u);
+    EXPECT_EQ(ReadAt<uint32_t>(journal, 8), 0u);
+    EXPECT_EQ(Bytes(journal.begin() + 16, journal.end()), AddedEntries(2, 2));
+
+    EXPECT_EQ(f.state.selectedCount, 2u);
+    EXPECT_EQ(f.state.lastTool, uint32_t(ElementLine));
+    EXPECT_EQ(f.state.armedTool, 0u);
+    ExpectActionReset(f.state, "line");
+}
+
+TEST(ElementCommit, WhatIsNotWrittenStillEndsTheAction) {
+    struct Case {
+        const char* name;
+        uint32_t tool;
+        uint8_t phase;
+        bool withEnd;
+        bool selectionCleared;
+    } cases[] = {
+        {"line of one point", ElementLine, PhaseComplete, true, true},
+        {"cancelled circle", ElementCircle, PhaseCancelled, true, false},
+        {"no drawing tool kind", 32829, PhaseComplete, true, true},
+        {"store without an EndRecord", ElementPoint, PhaseComplete, false, false},
+    };
+    for (const auto& c : cases) {
+        CommitFixture f(c.withEnd);
+        AddPoints(f.state, {{4, 4}});
+        const Bytes before = ContentOf(*f.store);
+        f.Commit(c.tool, c.phase);
+        const Bytes after = ContentOf(*f.store);
+        ASSERT_EQ(after.size(), before.size()) << c.name;
+        EXPECT_EQ(after[f.builder.RecordOffset(0) + offsetof(ElementHeader, state)],
+                  c.selectionCleared ? StateNormal : StateSelected)
+            << c.name;
+        EXPECT_EQ(f.journal.GetLength() != 0, c.selectionCleared) << c.name;
+        EXPECT_EQ(f.state.lastTool, c.tool) << c.name;
+        EXPECT_EQ(f.state.armedTool, 0u) << c.name;
+        ExpectActionReset(f.state, c.name);
+    }
+    ToolState state;
+    state.armedTool = ElementPoint;
+    state.actionPhase = PhaseComplete;
+    CMemFile empty;
+    zp7105(&empty, nullptr, Scale96, nullptr, &state);
+    EXPECT_EQ(empty.GetLength(), 0u);
+    ExpectActionReset(state, "empty store");
+}
+
+TEST(ElementCommit, TheNumberedPointToolStaysArmed) {
+    CommitFixture f;
+    f.state.points[0] = {5, 5};
+    f.Commit(ElementNumberedPoint, PhaseComplete);
+    EXPECT_EQ(f.NewRecords().size(), 2u);
+    EXPECT_EQ(f.state.armedTool, uint32_t(ElementNumberedPoint));
+    EXPECT_EQ(f.state.lastTool, uint32_t(ElementNumberedPoint));
+    EXPECT_EQ(f.view.series[2].nextDisplayNumber, 42u);
+}
+
+TEST(ElementCommit, ADimensionCommittedWithoutAPixelFactorHasNoOvershoot) {
+    CommitFixture f;
+    f.state.points[0] = {0, 0}, f.state.points[1] = {100, 0}, f.state.points[2] = {50, -30};
+    f.Commit(ElementDimension, PhaseComplete, 0.0);
+    const std::vector<Bytes> records = f.NewRecords();
+    ASSERT_EQ(records.size(), 2u);
+    const auto dimension = ReadAt<DimensionRecord>(records[0], 0);
+    EXPECT_EQ(dimension.points[1].y, -30.0f); // extension end of P0 on the dimension line
+    EXPECT_EQ(dimension.points[3].y, -30.0f);
 }
 
 } // namespace

@@ -149,6 +149,20 @@ TEST(UndoApplier, AJournalThatIsMissingOrDoesNotHoldChangesNothing) {
         ULONGLONG at;
     } cases[] = {
         {"cut short", Bytes(entry.begin(), entry.end() - 1), UndoElementsDeleted, 0},
+        {"a trailing length that disagrees with the count",
+         [&] {
+             Bytes bytes = entry;
+             WriteAt<uint32_t>(bytes, bytes.size() - 4, 16);
+             return bytes;
+         }(),
+         UndoElementsDeleted, 0},
+        {"a count that the trailing length does not cover",
+         [&] {
+             Bytes bytes = entry;
+             WriteAt<uint16_t>(bytes, 4, 2);
+             return bytes;
+         }(),
+         UndoElementsDeleted, 0},
         {"head only", Bytes(entry.begin(), entry.begin() + 8), UndoElementsDeleted, 0},
         {"another type than the one given", entry, UndoElementsCut, 0},
         {"positioned inside the entry", entry, UndoElementsDeleted, 4},

@@ -1,0 +1,25 @@
+#pragma once
+// The snap search skips work that cannot change its result: the stretches of a line walk farther
+// than the best distance so far, curves and areas whose bounds lie out of reach, the scaling of a copy
+// at zoom 1. Tests switch the shortcuts off to compare every field against the literal search.
+
+#include <initializer_list>
+
+bool SnapShortcutsOn();
+void SetSnapShortcuts(bool on);
+
+// Whether a shortcut that bounds a shape by distances may be taken: up to this size a shape's float
+// points are within a few hundredths of a pixel of the exact curve, so the bounds hold with a few
+// pixels to spare. Larger shapes are searched in full.
+inline bool ShortcutBoundsHold(std::initializer_list<double> coordinates) {
+    constexpr double kBoundedMagnitude = 1.0e6;
+    if (!SnapShortcutsOn()) {
+        return false;
+    }
+    for (double v : coordinates) {
+        if (!(v < kBoundedMagnitude && v > -kBoundedMagnitude)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,178 @@
+// The search with its shortcuts (no copy scaling at zoom 1, line steps and shapes out of reach left
+// out) against the literal one (copy, scale every record, walk every step) on random drawings.
+
+#include "SnapFixtures.h"
+
+#include "engine/interact/SnapShortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class RandomDrawing {
+public:
+    explicit RandomDrawing(uint32_t seed) : rng_(seed) {}
+
+    float Coord() { return std::uniform_real_distribution<float>(0.0f, 400.0f)(rng_); }
+    tagPOINTF Point() { return {Coord(), Coord()}; }
+    tagPOINTF Near(tagPOINTF p, float reach) {
+        std::uniform_real_distribution<float> d(-reach, reach);
+        return {p.x + d(rng_), p.y + d(rng_)};
+    }
+    int Int(int below) { return std::uniform_int_distribution<int>(0, below - 1)(rng_); }
+    uint8_t State() {
+        const int r = Int(10);
+        return r < 6 ? StateNormal : r < 9 ? StateSelected : StateDeleted;
+    }
+    uint8_t Pattern() { return static_cast<uint8_t>(Int(3) == 0 ? int(FillNone) : Int(7)); }
+
+    Bytes Element(std::vector<tagPOINTF>* keyPoints) {
+        const uint32_t kind = FirstElementKind + static_cast<uint32_t>(Int(ElementKindCount));
+        const tagPOINTF a = Point();
+        const tagPOINTF b = Near(a, 80), c = Near(a, 80), d = Near(a, 80);
+        keyPoints->insert(keyPoints->end(), {a, b, c, d});
+        const uint8_t state = State();
+        Bytes bytes;
+        switch (kind) {
+        case ElementLine:
+            bytes = LineBytes(a, b, state);
+            break;
+        case ElementFreehand:
+        case ElementSpline:
+            bytes = PointListBytes(kind, std::vector<tagPOINTF>{a, b, c, d}, state);
+            if (Int(4) == 0) {
+                bytes = PointListBytes(kind, {a}, state);
+            }
+            break;
+        case ElementCircle:
+            bytes = CircleAt(a, b, Pattern(), state);
+            break;
+        case ElementArc:
+        case ElementEllipse:
+        case ElementHalfEllipse:
+            bytes = ThreePoints(kind, a, b, c, Pattern(), state);
+            break;
+        case ElementRectangle: {
+            const float x1 = a.x + 10 + Coord() / 4, y1 = a.y + 10 + Coord() / 4;
+            std::array<float, 4> radii{};
+            for (float& r : radii) {
+                r = Int(2) ? static_cast<float>(Int(30)) : 0.0f;
+            }
+            bytes = RectangleOf(a.x, a.y, x1, y1, Pattern(), state, radii);
+            keyPoints->push_back({a.x + 20, a.y});
+            break;
+        }
+        case ElementBezier:
+            bytes = BezierOf(a, b, c, Int(5) == 0 ? a : d);
+            break;
+        case ElementText:
+            bytes = TextBytes(a, Int(2) ? "Snap me\r\nsecond line" : "x", 120, state);
+            break;
+        case ElementFill:
+            bytes =
+                FillOf({a, b, c, FillContourBreak, Near(a, 20), Near(a, 20), Near(a, 20), FillContourBreak},
+                       Pattern());
+            break;
+        case ElementAnnotation:
+            bytes = AnnotationOf(a, {b, c, d}, Int(2) ? "N$" : "", static_cast<uint32_t>(Int(100)), state);
+            break;
+        case ElementDimension:
+            bytes = DimensionOf({{a, b, c, d, Near(a, 30), Near(a, 30)}}, Near(a, 40), Int(2) ? "12.5" : "");
+            break;
+        case ElementPoint:
+            bytes = PointAt(a, state, Int(8) == 0 ? 2 : 1);
+            break;
+        case ElementNumberedPoint:
+            bytes = NumberedPointOf(a, "P$", static_cast<uint32_t>(Int(1000)), static_cast<uint8_t>(Int(3)),
+                                    state);
+            break;
+        case ElementPicture:
+        case ElementPartFigure:
+            bytes = CornersOf(kind, a.x, a.y, b.x, b.y);
+            break;
+        case ElementRayFigure:
+            bytes = RayFigureOf(static_cast<uint8_t>(Int(7)), a, b, c, static_cast<uint8_t>(3 + Int(10)));
+            break;
+        }
+        return bytes;
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+struct ShortcutsOff {
+    ShortcutsOff() { SetSnapShortcuts(false); }
+    ~ShortcutsOff() { SetSnapShortcuts(true); }
+};
+
+void ExpectSameSnapFields(const ToolState& fast, const ToolState& plain, const std::string& where) {
+    EXPECT_EQ(fast.snapKind, plain.snapKind) << where;
+    EXPECT_EQ(fast.snapPoint.x, plain.snapPoint.x) << where;
+    EXPECT_EQ(fast.snapPoint.y, plain.snapPoint.y) << where;
+    EXPECT_EQ(fast.snapElementKind, plain.snapElementKind) << where;
+    EXPECT_EQ(fast.snapHandle, plain.snapHandle) << where;
+    EXPECT_EQ(fast.snapRecordPos, plain.snapRecordPos) << where;
+    EXPECT_EQ(fast.snapRecordLength, plain.snapRecordLength) << where;
+    EXPECT_EQ(fast.snapTolerance, plain.snapTolerance) << where;
+    EXPECT_EQ(fast.snapStatus, plain.snapStatus) << where;
+    EXPECT_EQ(fast.candidateCount[0], plain.candidateCount[0]) << where;
+    EXPECT_EQ(fast.candidateCount[1], plain.candidateCount[1]) << where;
+    EXPECT_EQ(fast.points[6].x, plain.points[6].x) << where;
+    EXPECT_EQ(fast.points[6].y, plain.points[6].y) << where;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(fast.alignMin[i], plain.alignMin[i]) << where << " alignMin " << i;
+    }
+}
+
+TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
+    const double zooms[] = {1.0, 0.5, 2.0, 3.7, 1.25};
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int kinds[32] = {};
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        RandomDrawing random(seed);
+        StreamBuilder stream;
+        std::vector<tagPOINTF> keyPoints;
+        const int count = 5 + random.Int(25);
+        for (int i = 0; i < count; ++i) {
+            stream.Add(random.Element(&keyPoints));
+        }
+        const std::unique_ptr<CMemFile> store = stream.File();
+        for (int move = 0; move < 40; ++move) {
+            ToolState start;
+            start.snapOn = static_cast<uint8_t>(random.Int(4) != 0);
+            const uint32_t tools[] = {0, ElementLine, ElementFill};
+            start.armedTool = tools[random.Int(3)];
+            start.actionPhase = static_cast<uint8_t>(random.Int(3) == 0 ? PhaseRunning : PhaseNone);
+            start.selectedCount = static_cast<uint64_t>(random.Int(3));
+            start.points[0] = keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+            const tagPOINTF target =
+                keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+            const tagPOINTF cursor = random.Int(5) == 0 ? random.Point() : random.Near(target, 12.0f);
+            const double zoom = zooms[random.Int(5)];
+
+            ToolState fast;
+            static_cast<ToolStateFields&>(fast) = start;
+            UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
+            ToolState plain;
+            static_cast<ToolStateFields&>(plain) = start;
+            {
+                ShortcutsOff off;
+                UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
+            }
+            ExpectSameSnapFields(fast, plain,
+                                 "seed " + std::to_string(seed) + " move " + std::to_string(move) + " zoom " +
+                                     std::to_string(zoom));
+            kinds[plain.snapKind % 32]++;
+        }
+    }
+    // The drawings must exercise the outcomes that the shortcuts could change.
+    for (uint32_t kind : {SnapNothing, SnapKeyPoint, SnapOutline, SnapInside, SnapAlignedVertical}) {
+        EXPECT_GT(kinds[kind], 0) << kind;
+    }
+}
+
+} // namespace
