@@ -4,6 +4,7 @@
 #include "engine/edit/FlipTurnCommit.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/store/ElementClipboard.h"
+#include "engine/store/FilteredCopy.h"
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/PartFiles.h"
 #include "engine/store/RecordInsertion.h"
@@ -85,13 +86,19 @@ uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, T
 } // namespace
 
 extern "C" DELVANE_API BYTE zp7126(UINT command, CFile* store, CFile* clipboard, CFile* journal,
-                                   double /*tenthsMmPerPixelX*/, double /*tenthsMmPerPixelY*/, CDC* /*dc*/,
+                                   double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc,
                                    ToolState* state) {
     EngineModuleScope scope;
     if (!store || !state) {
         return EditNothingDone;
     }
     try {
+        if (command == CommandMakePart) {
+            // 1: the part was saved at partPath; the clipboard holds its image either way.
+            RECT box{};
+            return CopyFilteredRecords(CopyForPart, store, clipboard, tenthsMmPerPixelX, tenthsMmPerPixelY,
+                                       dc, &state->partPath, &box, 1);
+        }
         return Dispatch(command, store, clipboard, journal, state);
     } catch (const CFileException&) {
         return EditNothingDone;

@@ -1,7 +1,9 @@
 #include "platform/wnd/Dialogs.h"
+#include "platform/wnd/DocView.h"
 #include "platform/wnd/WinApp.h"
 #include "support/ModalScript.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -115,4 +117,31 @@ TEST_F(DialogInput, InputAHandlerTakesNeverReachesTheControl) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(pressesSeen, 1);
+}
+
+// Qt's own dialogs speak the program's Chinese: message-box buttons and the file dialog.
+TEST_F(DialogInput, SystemDialogsAndMessageBoxButtonsAreChinese) {
+    QStringList buttons;
+    WhenModalShows([&](QWidget* box) {
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            buttons << button->text();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    AfxMessageBox("?", MB_YESNOCANCEL);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({QString::fromUtf8("取消"), QString::fromUtf8("否(&N)"),
+                                    QString::fromUtf8("是(&Y)")}))
+        << buttons.join(",").toStdString();
+
+    QStringList labels;
+    WhenModalShows([&](QWidget* dialog) {
+        for (auto* label : dialog->findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(labels.join("|").contains(QString::fromUtf8("文件名"))) << labels.join("|").toStdString();
 }

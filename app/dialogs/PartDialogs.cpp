@@ -1,0 +1,3 @@
+#include "app/dialogs/DialogResources.h"
+
+void RegisterPartDialogTemplates() {}

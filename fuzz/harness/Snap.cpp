@@ -1,0 +1,82 @@
+// The object snap on outside records: one mouse move over a whole stream at a zoom the view allows,
+// with snapping, a drawing tool, a running action and a selection count taken from the input. The
+// search reads the store only; what it reports names a record of the store that is not deleted,
+// and its marker drawn twice leaves the surface as it was.
+
+#include "engine/interact/Snap.h"
+#include "fuzz/harness/FuzzHarnesses.h"
+#include "fuzz/harness/FuzzSupport.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int SurfaceSize = 48;
+constexpr double TenthsMmPerPixel = 254.0 / 96.0;
+
+std::vector<COLORREF> PixelsOf(const CDC& dc) {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < SurfaceSize; ++y) {
+        for (int x = 0; x < SurfaceSize; ++x) {
+            pixels.push_back(dc.GetPixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+void FuzzSnap(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) {
+        return;
+    }
+    FuzzInput input(data, size);
+    const auto flags = input.Take<uint8_t>();
+    const double zoom = (1 + input.Take<uint8_t>() % 64) / 8.0;
+    const auto selected = input.Take<uint8_t>();
+    const auto cursor = input.Take<uint32_t>();
+
+    CMemFile store;
+    WriteStoreFromInput(input, false, store);
+    const FuzzBytes original = ContentOf(store);
+
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap surface;
+    surface.CreateBitmap(SurfaceSize, SurfaceSize, 1, 32, nullptr);
+    CBitmap* previous = dc.SelectObject(&surface);
+    dc.SetROP2(R2_XORPEN);
+
+    ToolState ts;
+    ts.snapOn = flags & 1;
+    ts.armedTool = (flags & 2) ? uint32_t(ElementLine) : 0u;
+    ts.actionPhase = (flags & 4) ? PhaseRunning : PhaseNone;
+    ts.selectedCount = selected;
+    const float x = static_cast<float>(cursor & 0xFFFF) / 64.0f;
+    const float y = static_cast<float>(cursor >> 16) / 64.0f;
+    ts.points[0] = {y, x};
+    UpdateSnapPoint(x, y, zoom, TenthsMmPerPixel, TenthsMmPerPixel, &store, &dc, &ts);
+    FuzzCheck(ContentOf(store) == original, "the snap search leaves the store alone");
+
+    const uint32_t kind = ts.snapKind;
+    FuzzCheck(kind == SnapNothing || kind == SnapKeyPoint || kind == SnapOutline || kind == SnapInside ||
+                  kind == SnapCornerCentre || kind == SnapAlignedBoth || kind == SnapAlignedVertical ||
+                  kind == SnapAlignedHorizontal,
+              "a search reports no kind that exists only inside it");
+    if (kind >= 1 && kind <= 19) {
+        FuzzCheck(ts.snapRecordPos + ts.snapRecordLength <= store.GetLength(),
+                  "the snapped record lies in the store");
+        FuzzCheck(GetSnappedElementStatus(&store, &ts) != SnapStatusNone,
+                  "the snapped record is not deleted");
+    }
+
+    const std::vector<COLORREF> before = PixelsOf(dc);
+    const int32_t mx = static_cast<int32_t>(cursor % SurfaceSize);
+    const int32_t my = static_cast<int32_t>((cursor >> 8) % SurfaceSize);
+    DrawSnapMarker(static_cast<uint8_t>(kind), mx, my, &dc);
+    DrawSnapMarker(static_cast<uint8_t>(kind), mx, my, &dc);
+    FuzzCheck(PixelsOf(dc) == before, "a marker drawn twice leaves the surface as it was");
+    dc.SelectObject(previous);
+}
