@@ -63,7 +63,6 @@ enum : DWORD {
     UDS_ARROWKEYS = 0x20,
     SS_BLACKFRAME = 0x7,
     SS_ETCHEDHORZ = 0x10,
-    SS_TYPEMASK = 0x1F,
     SS_SUNKEN = 0x1000,
 };
 

@@ -4,12 +4,17 @@
 #include "platform/wnd/WinApp.h"
 
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace {
 MessageBoxHook& TheMessageBoxHook() {
@@ -249,6 +254,17 @@ void CDialog::BuildFromTemplate() {
     }
     SetWindowText(GbkFromUtf8(t->caption ? t->caption : ""));
     widget->setWindowTitle(QString::fromUtf8(t->caption ? t->caption : ""));
+    // The controls take the dialog's font, as the template's font reaches every control; a control
+    // that measures its text (a link fitting itself) measures in what it shows.
+    LOGFONT lf{};
+    const QFont shown = widget->font();
+    lf.lfHeight = -QFontInfo(shown).pixelSize();
+    lf.lfWeight = shown.bold() ? FW_BOLD : FW_NORMAL;
+    const CString face = FromQt(shown.family());
+    std::strncpy(lf.lfFaceName, face.GetString(), sizeof lf.lfFaceName - 1);
+    dialogFont_.DeleteObject();
+    dialogFont_.CreateFontIndirect(&lf);
+    SetFont(&dialogFont_, FALSE);
     QFontMetrics metrics(widget->font());
     QPoint size = DialogUnitsToPixels(metrics, t->cx, t->cy);
     widget->setFixedSize(size.x(), size.y());
@@ -257,9 +273,19 @@ void CDialog::BuildFromTemplate() {
         auto control = std::make_unique<TemplateControl>(item.className, item.style);
         QPoint at = DialogUnitsToPixels(metrics, item.x, item.y);
         QPoint extent = DialogUnitsToPixels(metrics, item.cx, item.cy);
-        control->Create(item.className, GbkFromUtf8(item.text ? item.text : ""),
+        const bool iconStatic =
+            std::string_view(item.className) == "STATIC" && (item.style & SS_TYPEMASK) == SS_ICON;
+        // An icon static names its icon resource as "#id" where others have their text.
+        control->Create(item.className, iconStatic ? "" : GbkFromUtf8(item.text ? item.text : "").GetString(),
                         WS_CHILD | WS_VISIBLE | item.style,
                         RECT{at.x(), at.y(), at.x() + extent.x(), at.y() + extent.y()}, this, item.id);
+        control->SetFont(&dialogFont_, FALSE);
+        if (auto* label = qobject_cast<QLabel*>(control->GetWidget());
+            iconStatic && label && item.text && item.text[0] == '#') {
+            if (HICON icon = AfxLoadIcon(static_cast<UINT>(std::strtoul(item.text + 1, nullptr, 10)))) {
+                label->setPixmap(QPixmap::fromImage(IconImage(icon)));
+            }
+        }
         if (auto* button = qobject_cast<QPushButton*>(control->GetWidget())) {
             if ((item.style & 0xF) == BS_DEFPUSHBUTTON) {
                 button->setDefault(true);

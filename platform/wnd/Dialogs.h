@@ -2,6 +2,7 @@
 // Dialogs from C++ templates in dialog units, message boxes, and the hooks through which a test
 // answers them.
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Wnd.h"
 
 #include <functional>
@@ -80,6 +81,7 @@ private:
     int result_ = IDCANCEL;
     bool running_ = false;
     UINT defaultId_ = IDOK;
+    CFont dialogFont_;
 };
 
 // Answers modal dialogs in tests: called once the dialog and its controls exist (after

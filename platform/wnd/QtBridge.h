@@ -12,6 +12,9 @@
 
 #include <functional>
 
+// The pixels of an icon handle; empty for none.
+QImage IconImage(HICON icon);
+
 inline QString ToQt(const char* gbk) {
     return QString::fromStdString(Utf8FromGbk(std::string_view(gbk ? gbk : "")));
 }

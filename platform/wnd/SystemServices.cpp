@@ -34,7 +34,27 @@ std::map<std::pair<HINSTANCE, UINT>, QImage>& IconResources() {
     static std::map<std::pair<HINSTANCE, UINT>, QImage> icons;
     return icons;
 }
+
+// Icons loaded by id are shared, as on the platform: nobody destroys them, they live as long as the
+// program.
+std::map<std::pair<HINSTANCE, UINT>, std::unique_ptr<IconData>>& SharedIcons() {
+    static std::map<std::pair<HINSTANCE, UINT>, std::unique_ptr<IconData>> icons;
+    return icons;
+}
+
+bool IsSharedIcon(HICON icon) {
+    for (const auto& entry : SharedIcons()) {
+        if (entry.second.get() == icon) {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
+
+QImage IconImage(HICON icon) {
+    return icon ? static_cast<const IconData*>(icon)->image : QImage();
+}
 
 struct ResourceData {
     std::vector<BYTE> bytes;
@@ -101,13 +121,37 @@ HICON LoadImage(HINSTANCE module, UINT id, UINT type, int cx, int cy, UINT) {
     return new IconData{image};
 }
 
+void AfxRegisterIconResource(HINSTANCE module, UINT id, IconPainter draw) {
+    if (!draw) {
+        return;
+    }
+    constexpr int size = 32;
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    draw(reinterpret_cast<uint32_t*>(image.bits()), size);
+    IconResources()[{module, id}] = image;
+}
+
 HICON AfxLoadIcon(UINT id) {
-    return LoadImage(AfxGetResourceHandle(), id, IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR);
+    const std::pair<HINSTANCE, UINT> key{AfxGetResourceHandle(), id};
+    auto& shared = SharedIcons()[key];
+    if (!shared) {
+        HICON loaded = LoadImage(key.first, id, IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR);
+        if (!loaded) {
+            SharedIcons().erase(key);
+            return nullptr;
+        }
+        shared.reset(static_cast<IconData*>(loaded));
+    }
+    return shared.get();
 }
 
 BOOL DestroyIcon(HICON icon) {
+    if (!icon || IsSharedIcon(icon)) {
+        return FALSE;
+    }
     delete static_cast<IconData*>(icon);
-    return icon != nullptr;
+    return TRUE;
 }
 
 BOOL GetIconSize(HICON icon, SIZE* size) {

@@ -1,7 +1,9 @@
 #include "platform/wnd/Wnd.h"
 
+#include "platform/base/CodePage.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/ListView.h"
-
 #include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
@@ -12,17 +14,24 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -171,6 +180,23 @@ UINT VirtualKey(const QKeyEvent* e) {
     }
 }
 
+struct DropFiles {
+    std::vector<CString> paths;
+};
+
+bool HasLocalFiles(const QDropEvent* e) {
+    const QMimeData* data = e->mimeData();
+    if (!data || !data->hasUrls()) {
+        return false;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Turns the Qt events of one widget into the window's messages.
 class MessageFilter : public QObject {
 public:
@@ -271,6 +297,31 @@ protected:
             // The window decides: OnClose destroys it (or not, when a document refuses).
             event->ignore();
             DeliverMessage(wnd, WM_CLOSE, 0, 0);
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!wnd->AcceptsFiles() || !HasLocalFiles(e)) {
+                return false;
+            }
+            e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!wnd->AcceptsFiles() || !HasLocalFiles(e)) {
+                return false;
+            }
+            e->acceptProposedAction();
+            // The window owns the drop from here and ends it with DragFinish.
+            auto* files = new DropFiles;
+            for (const QUrl& url : e->mimeData()->urls()) {
+                if (url.isLocalFile()) {
+                    files->paths.push_back(GbkPathFromNative(url.toLocalFile().toStdString()));
+                }
+            }
+            DeliverMessage(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
             return true;
         }
         case QEvent::Timer:
@@ -622,7 +673,7 @@ void CWnd::SetWindowText(LPCTSTR text) {
     }
     if (auto* label = qobject_cast<QLabel*>(widget_)) {
         label->setText(ToQt(text_));
-    } else if (widget_->isWindow()) {
+    } else if (widget_->isWindow() || qobject_cast<QMdiSubWindow*>(widget_)) {
         widget_->setWindowTitle(ToQt(text_));
     }
 }
@@ -806,6 +857,59 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 void CWnd::SetFont(CFont* font, BOOL) {
     font_ = font;
+    LOGFONT lf{};
+    if (widget_ && font && font->GetLogFont(&lf)) {
+        widget_->setFont(QFontFromLogFont(lf));
+    }
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL) {
+    QWidget* window = widget_ ? widget_->window() : nullptr;
+    if (!window) {
+        return nullptr;
+    }
+    window->setWindowIcon(icon ? QIcon(QPixmap::fromImage(IconImage(icon))) : QIcon());
+    return icon;
+}
+
+void CWnd::DragAcceptFiles(BOOL accept) {
+    acceptsFiles_ = accept;
+    if (widget_) {
+        widget_->setAcceptDrops(accept);
+    }
+}
+
+HICON CStatic::SetIcon(HICON icon) {
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (label) {
+        label->setPixmap(icon ? QPixmap::fromImage(IconImage(icon)) : QPixmap());
+    }
+    return icon;
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size) {
+    const auto* files = reinterpret_cast<const DropFiles*>(drop);
+    if (!files) {
+        return 0;
+    }
+    if (index == 0xFFFFFFFFu) {
+        return static_cast<UINT>(files->paths.size());
+    }
+    if (index >= files->paths.size()) {
+        return 0;
+    }
+    const CString& path = files->paths[index];
+    const auto length = static_cast<UINT>(path.GetLength());
+    if (buffer && size > 0) {
+        const UINT copied = std::min(length, size - 1);
+        std::memcpy(buffer, path.GetString(), copied);
+        buffer[copied] = '\0';
+    }
+    return length;
+}
+
+void DragFinish(HDROP drop) {
+    delete reinterpret_cast<DropFiles*>(drop);
 }
 
 CMenu* CWnd::GetMenu() const {
@@ -961,6 +1065,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         OnContextMenu(this, point);
         return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: {
         auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
@@ -1091,6 +1198,9 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
     return FALSE;
 }
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
+void CWnd::OnDropFiles(HDROP drop) {
+    DragFinish(drop);
+}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 
