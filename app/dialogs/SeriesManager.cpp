@@ -280,6 +280,8 @@ void CZpArrayManageAttrib::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_TYPE, TypeCombo);
     DDX_Control(dx, IDC_NUMBER, NumberEdit);
     DDX_Control(dx, IDC_DECIMALS, DecimalsCombo);
+    DDX_Control(dx, IDC_SERIES_NAME, NameEdit);
+    DDX_Control(dx, IDC_TEMPLATE, TemplateEdit);
     DDX_Text(dx, IDC_SERIES_NAME, SeriesName);
     DDX_Text(dx, IDC_TEMPLATE, SeriesTemplate);
     DDX_Text(dx, IDC_NUMBER, CurrentNumber);
@@ -297,8 +299,8 @@ BOOL CZpArrayManageAttrib::OnInitDialog() {
     TypeCombo.SetCurSel(SeriesType);
     DecimalsCombo.SetCurSel(DecimalPlaces);
     TypeCombo.EnableWindow(TypeEditable != 0);
-    static_cast<CEdit*>(GetDlgItem(IDC_SERIES_NAME))->LimitText(49);
-    static_cast<CEdit*>(GetDlgItem(IDC_TEMPLATE))->LimitText(99);
+    NameEdit.LimitText(49);
+    TemplateEdit.LimitText(99);
     return TRUE;
 }
 

@@ -57,6 +57,8 @@ public:
 
 protected:
     void NormalizeNumberText();
+    CEdit NameEdit;
+    CEdit TemplateEdit;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,6 +1,7 @@
 #include "app/dialogs/DrawingManager.h"
 #include "DialogDriving.h"
 #include "app/dialogs/BoolList.h"
+#include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WinApp.h"
 #include "support/DamagedStreams.h"
 #include "support/StreamBuilder.h"
@@ -442,4 +443,54 @@ TEST_F(DrawingManager, DeleteAsksFreesTheSeriesClosesTheOrderAndANewDrawingReuse
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_EQ(log.texts[0], "是否删除 渗透附图 ?") << "no records: the plain question";
     EXPECT_EQ(block.drawingOrder[1], 1);
+}
+
+TEST_F(DrawingManager, TheCheckListDrawsATickOrAnEmptyBoxBeforeEachName) {
+    HICON tick = AfxLoadIcon(IDI_CHECK_TICKED);
+    SIZE size{};
+    ASSERT_TRUE(GetIconSize(tick, &size));
+    EXPECT_EQ(size.cx, 19);
+    EXPECT_EQ(size.cy, 19);
+    DestroyIcon(tick);
+    AddDrawing(block, 1, "宏观附图");
+    AddDrawing(block, 2, "渗透附图");
+    CZpMapsManageDlg dialog;
+    RunManager(dialog, [&](QWidget* d) {
+        ClickRow(Report(d), 2);
+        WhenModalShows([&](QWidget* a) {
+            auto* list = DialogControl<QListWidget>(a, ListId);
+            ASSERT_EQ(list->count(), 2);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
+            EXPECT_TRUE(list->item(1)->isSelected()) << "a click ticks";
+            const QImage image = list->viewport()->grab().toImage();
+            const QRect first = list->visualItemRect(list->item(0));
+            const QRect second = list->visualItemRect(list->item(1));
+            EXPECT_EQ(first.height(), 20);
+            auto pixel = [&](const QRect& row, int x, int y) {
+                return image.pixel(row.left() + x, row.top() + y) & 0xFFFFFF;
+            };
+            EXPECT_EQ(pixel(first, 7, 9), 0xFFFFFFu) << "empty box";
+            EXPECT_EQ(pixel(second, 7, 9), 0x000000u) << "tick";
+            EXPECT_EQ(pixel(first, 3, 3), 0x808080u) << "box frame";
+            // The text starts 21 pixels in and 2 down; nothing is drawn between box and text.
+            int leftmost = image.width();
+            int topmost = 20;
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 19; x < first.width(); ++x) {
+                    if ((pixel(first, x, y) & 0xFF) < 0x80) {
+                        leftmost = std::min(leftmost, x);
+                        topmost = std::min(topmost, y);
+                    }
+                }
+            }
+            EXPECT_GE(leftmost, 21);
+            EXPECT_LE(leftmost, 23);
+            EXPECT_GE(topmost, 2);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+            EXPECT_FALSE(list->item(1)->isSelected()) << "a second click clears the tick";
+            Click(a, IDCANCEL);
+        });
+        Click(d, 1359);
+    });
 }
