@@ -3,10 +3,10 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/wnd/ListView.h"
 #include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
+#include "platform/wnd/ListView.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/WinApp.h"
@@ -1222,6 +1222,9 @@ HCURSOR LoadStandardCursor(UINT_PTR id) {
         break;
     case IDC_SIZEALL:
         shape = Qt::SizeAllCursor;
+        break;
+    case IDC_SIZEWE:
+        shape = Qt::SizeHorCursor;
         break;
     default:
         break;

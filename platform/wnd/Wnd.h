@@ -330,7 +330,8 @@ enum : UINT_PTR {
     IDC_WAIT = 32514,
     IDC_CROSS = 32515,
     IDC_HAND = 32649,
-    IDC_SIZEALL = 32646
+    IDC_SIZEALL = 32646,
+    IDC_SIZEWE = 32644
 };
 HCURSOR LoadStandardCursor(UINT_PTR id);
 BOOL ReleaseCapture();
