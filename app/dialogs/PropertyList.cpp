@@ -108,6 +108,16 @@ void SunkenRightBottom(CDC& dc, const RECT& r, bool right) {
 }
 } // namespace
 
+void CRowEdit::OnKillFocus(CWnd* newWnd) {
+    CEdit::OnKillFocus(newWnd);
+    if (IsWindowVisible()) {
+        ShowWindow(SW_HIDE);
+        if (CWnd* grid = GetParent()) {
+            grid->Invalidate();
+        }
+    }
+}
+
 BEGIN_MESSAGE_MAP(CPropertyList, CListBox)
 ON_EN_CHANGE(IDC_GRID_VALUE, &CPropertyList::OnRowEditChange)
 ON_CBN_SELCHANGE(IDC_GRID_CHOICE, &CPropertyList::OnChoiceChanged)

@@ -17,6 +17,12 @@ enum : UINT {
     IDC_GRID_CHOICE = 1066,
 };
 
+// The value edit of the grid: it goes away when it loses the focus.
+class CRowEdit : public CEdit {
+public:
+    void OnKillFocus(CWnd* newWnd) override;
+};
+
 class CPropertyList : public CListBox {
 public:
     CPropertyList();
@@ -56,7 +62,7 @@ public:
     CColorComboBox ColorCombo;
     CFillComboBox FillCombo;
     CLineComboBox LineCombo;
-    CEdit ValueEdit;
+    CRowEdit ValueEdit;
     int ActiveRow = 1;
     int LabelWidth = 0;
     int DragTop = 0;

@@ -282,17 +282,18 @@ TEST_F(PropertyDialog, RestoreBringsBackThePagesValues) {
     Use(LineFixture());
     const Bytes before = ContentOf(*store);
     CZpPropertyDlg dialog;
-    EXPECT_EQ(Run(dialog,
-                  [&](QWidget* d) {
-                      ClickValue(d, dialog, "开始点X");
-                      ValueEdit(d)->selectAll();
-                      QTest::keyClicks(ValueEdit(d), "99");
-                      EXPECT_EQ(Shown(dialog, "开始点X"), "99");
-                      Click(d, 1354);
-                      EXPECT_EQ(Shown(dialog, "开始点X"), "26.5");
-                      EXPECT_FALSE(ValueEdit(d)->isVisible());
-                  }),
-              IDCANCEL);
+    INT_PTR result = Run(dialog, [&](QWidget* d) {
+        ClickValue(d, dialog, "开始点X");
+        ValueEdit(d)->selectAll();
+        QTest::keyClicks(ValueEdit(d), "99");
+        EXPECT_EQ(Shown(dialog, "开始点X"), "99");
+        QTest::keyClick(ValueEdit(d), Qt::Key_Tab);
+        EXPECT_FALSE(ValueEdit(d)->isVisible()) << "the editor goes with the focus";
+        EXPECT_EQ(Shown(dialog, "开始点X"), "99");
+        Click(d, 1354);
+        EXPECT_EQ(Shown(dialog, "开始点X"), "26.5");
+    });
+    EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(ContentOf(*store), before);
 }
 
@@ -314,12 +315,7 @@ TEST_F(PropertyDialog, TheDividerIsDraggedWithinTheGrid) {
         EXPECT_EQ(grid->currentRow(), selected) << "a press on the divider picks no row";
         QTest::mouseMove(rows, QPoint(divider + 30, 30));
         const QImage during = grid->grab().toImage();
-        const QImage plain = [&] {
-            dialog.Grid.Dragging = false; // a look without the line
-            QImage image = rows->grab().toImage();
-            dialog.Grid.Dragging = true;
-            return image;
-        }();
+        const QImage plain = rows->grab().toImage(); // the rows alone: the line lies over them
         const int lineX = dialog.Grid.DragX;
         EXPECT_EQ(lineX, divider + 30 + offset.x());
         EXPECT_EQ(during.pixel(lineX, 40) & 0xFFFFFF,
