@@ -12,8 +12,8 @@ void FuzzPictureDecoder(const uint8_t* data, size_t size);
 void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
 void FuzzUndoJournal(const uint8_t* data, size_t size);
-void FuzzElementEdits(const uint8_t* data, size_t size);
 void FuzzSnap(const uint8_t* data, size_t size);
+void FuzzElementEdits(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -27,6 +27,6 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"RenderFuzz", FuzzRenderer},
     {"ConversionFuzz", FuzzConversion},
     {"UndoFuzz", FuzzUndoJournal},
-    {"ElementEditFuzz", FuzzElementEdits},
     {"SnapFuzz", FuzzSnap},
+    {"ElementEditFuzz", FuzzElementEdits},
 };

@@ -14,6 +14,7 @@
 #include "engine/interact/SelectionState.h"
 #include "engine/interact/ToolState.h"
 #include "engine/store/ElementRecords.h"
+#include "engine/store/ElementWriter.h"
 #include "engine/store/RecordInsertion.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
@@ -390,6 +391,22 @@ public:
     }
 
     CDC& Dc() { return dc_; }
+
+    // One new record written by the element writer alone, without the commit's deselection: one
+    // entry exactly, for filling a journal to a given length.
+    void WriteOneElement() {
+        RecordWalker walker(store_);
+        while (walker.Next() == WalkStep::Record) {
+        }
+        if (walker.Last() != WalkStep::End) {
+            return;
+        }
+        state_.armedTool = ElementCircle;
+        SetLine();
+        store_.Seek(static_cast<LONGLONG>(walker.Position()), CFile::begin);
+        WriteElementRecord(&store_, &journal_, &state_, Scale);
+        WriteEndRecord(store_);
+    }
 
 private:
     uint32_t CurrentBit() const { return viewHead_.drawings[viewHead_.currentDrawing % MaxDrawings].ownBit; }
