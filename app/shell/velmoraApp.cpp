@@ -1,6 +1,8 @@
 #include "app/shell/velmoraApp.h"
 
 #include "Delvane.h"
+#include "app/dialogs/DialogResources.h"
+#include "app/shell/ComboBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraDoc.h"
@@ -77,6 +79,8 @@ BOOL CvelmoraApp::PrepareFolders() {
 BOOL CvelmoraApp::InitInstance() {
     AfxInitCommonControls();
     CWinApp::InitInstance();
+    BuildNamedColorTables();
+    RegisterDialogResources();
     if (!AfxOleInit()) {
         Report("OLE 初始化失败。");
         return FALSE;

@@ -29,6 +29,12 @@ public:
         return any_ && x - error > lowX_ && x + error < highX_ && y - error > lowY_ && y + error < highY_;
     }
 
+    // Whether the truncations of every point within `error` of (x, y) are those of (x, y).
+    static bool SurePixel(double x, double y, double error) {
+        return TruncateToInt(x - error) == TruncateToInt(x + error) &&
+               TruncateToInt(y - error) == TruncateToInt(y + error);
+    }
+
     void Add(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         const int32_t ix = TruncateToInt(p.x);
@@ -116,8 +122,10 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
     }
 }
 
-bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                 CList<tagPOINTF>* out) {
+namespace {
+
+bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
+               CList<tagPOINTF>* out) {
     if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
         return false;
     }
@@ -164,26 +172,52 @@ bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, f
             if (appender.SurelyRepeats(x, y, error)) {
                 return;
             }
+            if (pixelsOnly && DistinctAppender::SurePixel(x, y, error)) {
+                appender.Add(x, y);
+                return;
+            }
         }
         appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
     };
-    double c = 0.0, s = 0.0;
-    for (int i = 0; i < steps; ++i) {
+    // Steps go in pairs: the second takes its rotation from the first, so that each pair waits on
+    // one rotation only.
+    const double rotate2Cos = std::cos(2.0 * step), rotate2Sin = std::sin(2.0 * step);
+    auto stepAt = [&](int i, double fromCos, double fromSin, double toCos, double toSin) {
         const double from = start + i * step;
-        if (i % 256 == 0) {
-            // The rotation drifts by rounding; it starts again from exact values now and then.
-            c = std::cos(from);
-            s = std::sin(from);
-        }
         const bool last = i == steps - 1;
         const double length = last ? sweep - i * step : step;
-        pointAt(from, c, s, true);
-        const double nextC = c * rotateCos - s * rotateSin, nextS = s * rotateCos + c * rotateSin;
-        pointAt(from + length, nextC, nextS, !last);
-        c = nextC;
-        s = nextS;
+        pointAt(from, fromCos, fromSin, true);
+        pointAt(from + length, toCos, toSin, !last);
+    };
+    double c = 0.0, s = 0.0;
+    for (int i = 0; i < steps; i += 2) {
+        if (i % 256 == 0) {
+            // The rotation drifts by rounding; it starts again from exact values now and then.
+            c = std::cos(start + i * step);
+            s = std::sin(start + i * step);
+        }
+        const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
+        const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
+        stepAt(i, c, s, c1, s1);
+        if (i + 1 < steps) {
+            stepAt(i + 1, c1, s1, c2, s2);
+        }
+        c = c2;
+        s = s2;
     }
     return true;
+}
+
+} // namespace
+
+bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                 CList<tagPOINTF>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, out);
+}
+
+bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                      CList<tagPOINTF>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,

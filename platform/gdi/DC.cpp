@@ -50,6 +50,16 @@ QTransform DeviceTransformOf(const DCData& d) {
     return t * QTransform::fromTranslate(d.state.viewportOrg.x(), d.state.viewportOrg.y());
 }
 
+// The device offset of a DC whose logical coordinates only shift by whole pixels, the usual case.
+bool WholePixelShift(const DCData& d, int64_t* dx, int64_t* dy) {
+    if (d.state.graphicsMode == GM_ADVANCED && !d.state.world.isIdentity()) {
+        return false;
+    }
+    *dx = d.state.viewportOrg.x();
+    *dy = d.state.viewportOrg.y();
+    return true;
+}
+
 QPoint ToDevice(const DCData& d, int x, int y) {
     const QPointF p = DeviceTransformOf(d).map(QPointF(x, y));
     return QPoint(RoundToInt(p.x()), RoundToInt(p.y()));
@@ -920,6 +930,11 @@ static QRegion CurrentClipOrDevice(const DCData& d) {
     if (d.image != nullptr) {
         return QRegion(d.image->rect());
     }
+    // A printer's device is its printable area, with the origin at its top left corner.
+    if (d.target == DCData::Target::Printer && d.printer != nullptr) {
+        const QRect paint = d.printer->pageLayout().paintRectPixels(d.printer->resolution());
+        return QRegion(0, 0, paint.width(), paint.height());
+    }
     return QRegion(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
 }
 
@@ -1174,6 +1189,13 @@ BOOL CDC::LineTo(int x, int y) {
         return TRUE;
     }
     if (IsRaster(d)) {
+        int64_t dx = 0, dy = 0;
+        if (WholePixelShift(d, &dx, &dy)) {
+            const QPoint ends[2] = {QPoint(SaturatedAdd(from.x(), dx), SaturatedAdd(from.y(), dy)),
+                                    QPoint(SaturatedAdd(x, dx), SaturatedAdd(y, dy))};
+            DrawOps{d}.Lines(ends, 2);
+            return TRUE;
+        }
         const QPoint ends[2] = {ToDevice(d, from.x(), from.y()), ToDevice(d, x, y)};
         DrawOps{d}.Lines(ends, 2);
     } else if (QPainter* p = PreparePainter(d)) {
@@ -1207,9 +1229,8 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     }
     std::vector<QPoint> device;
     device.reserve(size_t(count) + 1);
-    const QTransform t = DeviceTransformOf(d);
-    if (t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
-        const int64_t ox = static_cast<int64_t>(t.dx()), oy = static_cast<int64_t>(t.dy());
+    int64_t ox = 0, oy = 0;
+    if (WholePixelShift(d, &ox, &oy)) {
         device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
         for (int i = 0; i < count; ++i) {
             device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));

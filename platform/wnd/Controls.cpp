@@ -456,6 +456,7 @@ int FindEntry(int count, const std::function<QString(int)>& textOf, int start, c
 class ControlCombo : public QComboBox {
 public:
     ControlCombo(DWORD style, QWidget* parent) : QComboBox(parent), style_(style) {
+        setMouseTracking(true);
         setEditable((style & 0x3) == CBS_DROPDOWN);
         setInsertPolicy(NoInsert);
         if (isEditable()) {

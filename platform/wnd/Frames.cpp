@@ -968,7 +968,11 @@ void CMDIFrameWnd::OnUpdateFrameMenuAndBars() {
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     CString text = m_strTitle;
     CDocument* doc = GetActiveDocument();
-    if (addToTitle && (frameStyle_ & FWS_ADDTOTITLE) && doc) {
+    // A maximised document window shows its own title in the frame's caption ("... - [title]"),
+    // as the platform's MDI frames do; the frame adds it only while no child is maximised.
+    BOOL maximized = FALSE;
+    MDIGetActive(&maximized);
+    if (addToTitle && (frameStyle_ & FWS_ADDTOTITLE) && doc && !maximized) {
         text = text.IsEmpty() ? doc->GetTitle() : text + " - " + doc->GetTitle();
     }
     SetWindowText(text);
@@ -1009,6 +1013,14 @@ public:
 
 QWidget* CMDIChildWnd::CreateWidget(QWidget* parent) {
     auto* sub = new ChildFrameWidget(nullptr);
+    // Maximising or restoring moves the document title between the two captions.
+    HWND self = reinterpret_cast<HWND>(this);
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [self] {
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(self));
+            child && child->GetMDIFrame()) {
+            child->GetMDIFrame()->OnUpdateFrameTitle(TRUE);
+        }
+    });
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(sub);
     } else if (parent) {

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -552,6 +553,28 @@ TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
 // One file is one document however its path is written: typed relative on the command line, by
 // its full path, with "." and ".." steps, or through a link. Two documents of one file would
 // lose one copy's changes on save.
+// A real click on the link opens the address on the button's release and leaves the box open.
+TEST_F(AppShell, ClickingTheAboutLinkOpensTheAddress) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const CString& target) {
+        opened.push_back(std::string(target.View()));
+        return true;
+    });
+    WhenModalShows([&](QWidget* box) {
+        QWidget* link = DialogControl(box, IDC_HYPERLINK);
+        MovePointerOver(link);
+        QTest::mousePress(link, Qt::LeftButton);
+        EXPECT_TRUE(opened.empty()) << "not before the release";
+        QTest::mouseRelease(link, Qt::LeftButton);
+        EXPECT_EQ(opened, std::vector<std::string>{ProductWebAddress});
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(AppShell, TheAboutBoxShowsTheProgramIconAndTheWholeLink) {
     ASSERT_TRUE(Start());
     EXPECT_FALSE(Frame()->GetWidget()->windowIcon().isNull()) << "the main window carries the icon";
@@ -745,17 +768,22 @@ TEST_F(AppShell, MenuEntriesPromptInTheStatusBarAndToolButtonsHaveTips) {
     QTest::keyClick(file, Qt::Key_Escape);
     EXPECT_EQ(messagePane->text(), QString::fromUtf8("就绪"));
 
+    // Pointing at a tool button prompts the same way.
+    auto* tools = qobject_cast<QToolBar*>(Frame()->ToolsBar.GetWidget());
+    MovePointerOver(tools->widgetForAction(tools->actions().first()));
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("绘制直线"));
+
     // Every command of the menus and bars has its prompt and tip; a button shows the tip.
     QList<QToolButton*> buttons = Frame()->GetWidget()->findChildren<QToolButton*>();
-    int tools = 0;
+    int withTips = 0;
     for (QToolButton* button : buttons) {
         if (button->defaultAction() && !button->defaultAction()->isSeparator() &&
             !button->defaultAction()->icon().isNull()) {
             EXPECT_FALSE(button->toolTip().isEmpty()) << button->defaultAction()->text().toStdString();
-            ++tools;
+            ++withTips;
         }
     }
-    EXPECT_GT(tools, 40);
+    EXPECT_GT(withTips, 40);
     const UINT commands[] = {ID_FILE_CLOSE,
                              ID_FILE_SAVE_AS,
                              ID_PAGE_SETUP,

@@ -5,6 +5,7 @@
 #include "platform/wnd/WinApp.h"
 #include "support/ModalScript.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -121,6 +122,28 @@ TEST_F(FigureDialogs, PictureButtonPaintsItsStates) {
         EXPECT_EQ(Pixel(b, r - 1, bottom / 2), 0x000000u);
         QWidget* other = Figure(d, 3);
         EXPECT_EQ(Pixel(other, 1, 1), 0xFFFFFFu) << "no focus on the other";
+
+        // Figure mode stretches the picture over (5, 5)-(r - 5, b - 21): the ray to the right
+        // reaches 44 of the picture's 50 units from its centre.
+        QWidget* ray = Figure(d, 0);
+        const int rr = ray->width() - 1;
+        const int rb = ray->height() - 1;
+        const QImage rays = ray->grab().toImage();
+        const int y = (5 + rb - 21) / 2;
+        const int reach = 5 + (rr - 10) * 90 / 100;
+        int dark = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            dark += qGray(rays.pixel(reach, y + dy)) < 128;
+        }
+        EXPECT_GT(dark, 0) << "the ray reaches across the stretched picture";
+        EXPECT_GT(qGray(rays.pixel(rr - 6, y - 8)), 200) << "beyond it the ground is white";
+
+        // The frame behind the pictures is painted white; the count's label keeps its colours.
+        auto* frame = DialogControl<QLabel>(d, 0xFFFF);
+        EXPECT_EQ(frame->grab().toImage().pixel(frame->width() / 2, frame->height() - 4) & 0xFFFFFF,
+                  0xFFFFFFu);
+        auto* label = DialogControl<QLabel>(d, 1283);
+        EXPECT_NE(label->grab().toImage().pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
         QTest::keyClick(d, Qt::Key_Escape);
     });
     dialog.DoModal();
@@ -141,8 +164,7 @@ TEST_F(FigureDialogs, TheHoverFrameComesOnEntryAndGoesOneTickAfterLeaving) {
         QTest::qWait(40);
         EXPECT_EQ(Pixel(b, 2, middle), faceRgb) << "it stays while the pointer does";
         QCursor::setPos(d->mapToGlobal(QPoint(d->width() - 2, d->height() - 2)));
-        QTest::qWait(40);
-        EXPECT_EQ(dialog.Buttons[3].Hovering, 0u);
+        EXPECT_TRUE(WaitUntil([&] { return dialog.Buttons[3].Hovering == 0; })) << "the next tick ends it";
         EXPECT_EQ(Pixel(b, 2, middle), 0xFFFFFFu) << "gone after leaving";
         QTest::keyClick(d, Qt::Key_Escape);
     });

@@ -100,6 +100,21 @@ TEST_F(DocumentWindows, RestoredAndTiledWindowsShowTheirDocumentTitles) {
     EXPECT_EQ(Title(Children()[2]), "c.zpd");
 }
 
+// The document title shows once in the main caption: as "[title]" while its window is maximised,
+// after the program's title otherwise.
+TEST_F(DocumentWindows, TheMainCaptionNamesTheActiveDocumentOnce) {
+    auto caption = [this] { return Frame()->GetWidget()->windowTitle(); };
+    ASSERT_TRUE(Frame()->MDIGetActive()->IsZoomed());
+    EXPECT_EQ(caption().count("c.zpd"), 1) << caption().toStdString();
+    EXPECT_TRUE(caption().startsWith(QString::fromUtf8("Tamsvel制图 2.0"))) << caption().toStdString();
+    Frame()->MDIGetActive()->ShowWindow(SW_RESTORE);
+    AfxPumpMessages();
+    EXPECT_EQ(caption(), QString::fromUtf8("Tamsvel制图 2.0 - c.zpd"));
+    Frame()->MDIGetActive()->ShowWindow(SW_SHOWMAXIMIZED);
+    AfxPumpMessages();
+    EXPECT_EQ(caption().count("c.zpd"), 1) << caption().toStdString();
+}
+
 TEST_F(DocumentWindows, CascadeGivesEveryWindowAtLeastHalfTheClientArea) {
     Frame()->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE, 0);
     AfxPumpMessages();

@@ -4,6 +4,7 @@
 #include "support/ModalScript.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,42 @@ TEST_F(DialogInput, InputAHandlerTakesNeverReachesTheControl) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(pressesSeen, 1);
+}
+
+namespace {
+// An edit whose character handler refuses digits and hands every other key to the control.
+class LetterEdit : public CWnd {
+public:
+    void OnChar(UINT ch, UINT repeat, UINT flags) override {
+        if (ch >= '0' && ch <= '9') {
+            ++refused;
+            return;
+        }
+        CWnd::OnChar(ch, repeat, flags);
+    }
+    int refused = 0;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override { return new QLineEdit(parent); }
+};
+} // namespace
+
+// Typed keys reach the edit through its messages: what the handler passes on is typed, what it
+// takes is not, and keys it does not handle (Backspace) keep their editing.
+TEST_F(DialogInput, AnEditTakesTheKeysItsHandlersPassOn) {
+    LetterEdit edit;
+    ASSERT_TRUE(edit.Create(nullptr, nullptr, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 30}, nullptr, 0));
+    auto* line = qobject_cast<QLineEdit*>(edit.GetWidget());
+    ASSERT_NE(line, nullptr);
+    line->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(line));
+    line->setFocus();
+    QTest::keyClicks(line, "a1b2c");
+    EXPECT_EQ(line->text(), "abc");
+    EXPECT_EQ(edit.refused, 2);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(line->text(), "ab");
+    edit.DestroyWindow();
 }
 
 // Qt's own dialogs speak the program's Chinese: message-box buttons and the file dialog.

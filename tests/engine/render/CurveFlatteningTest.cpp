@@ -100,7 +100,8 @@ TEST(CurveFlattening, ArcPointsAndCounts) {
 
 TEST(CurveFlattening, ArcPointsAreThoseOfEveryStepComputedInFull) {
     // The flattener skips points it can tell the duplicate removal drops; what it keeps must be
-    // exactly what computing both points of every step and removing duplicates keeps.
+    // exactly what computing both points of every step and removing duplicates keeps, and the
+    // drawing's variant must keep the same pixels.
     auto reference = [](float cx, float cy, float r, float startAngle, float endAngle) {
         double start = startAngle, end = endAngle;
         if (end <= start) {
@@ -143,6 +144,15 @@ TEST(CurveFlattening, ArcPointsAreThoseOfEveryStepComputedInFull) {
         for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].x, want[i].x) << k << " point " << i;
             ASSERT_EQ(got[i].y, want[i].y) << k << " point " << i;
+        }
+        // What drawing takes: the same whole-pixel positions.
+        CList<tagPOINTF> pixels;
+        ASSERT_TRUE(ArcToPixelPoints(cx, cy, r, a0, a1, &pixels));
+        const std::vector<tagPOINTF> drawn = ToVector(pixels);
+        ASSERT_EQ(drawn.size(), want.size()) << k;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            ASSERT_EQ(int(drawn[i].x), int(want[i].x)) << k << " point " << i;
+            ASSERT_EQ(int(drawn[i].y), int(want[i].y)) << k << " point " << i;
         }
     }
 }
