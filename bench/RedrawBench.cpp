@@ -1,6 +1,7 @@
 // A redraw of a mixed A4 drawing (lines, polylines, rectangles, circles, arcs, texts) through zp7107
 // into a page-sized memory DC, side by side with raw QPainter drawing the same geometry as cosmetic
-// lines and drawText on a QImage. The counters give both times per element and their ratio.
+// lines and drawText on a QImage. The counters give both times per element (CPU time of the drawing
+// thread) and their ratio.
 
 #include "BenchStreams.h"
 #include "Delvane.h"
@@ -10,9 +11,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -188,7 +189,13 @@ void DrawRaw(QPainter& painter, const std::vector<Element>& elements, const QFon
     }
 }
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: both sides run on this thread, and other work on the machine does not
+// count against either.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // range(0): element count; range(1): one kind only (0 to 5) or -1 for the mix.
 void Redraw(benchmark::State& state) {
@@ -204,20 +211,20 @@ void Redraw(benchmark::State& state) {
     double engineSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
         page.Clear();
-        const auto engineStart = Clock::now();
+        const double engineStart = ThreadSeconds();
         zp7107(0, 0, &page.dc, store.get(), 1.0, bench::kTenthsMmPerPixel96, bench::kTenthsMmPerPixel96, 1);
-        const auto engineEnd = Clock::now();
+        const double engineEnd = ThreadSeconds();
         raw.fill(Qt::white);
-        const auto rawStart = Clock::now();
+        const double rawStart = ThreadSeconds();
         {
             QPainter painter(&raw);
             painter.setRenderHint(QPainter::Antialiasing, false);
             DrawRaw(painter, elements, font);
         }
-        const auto rawEnd = Clock::now();
-        const double engine = std::chrono::duration<double>(engineEnd - engineStart).count();
+        const double rawEnd = ThreadSeconds();
+        const double engine = engineEnd - engineStart;
         engineSeconds += engine;
-        rawSeconds += std::chrono::duration<double>(rawEnd - rawStart).count();
+        rawSeconds += rawEnd - rawStart;
         state.SetIterationTime(engine);
     }
     const double n = double(state.iterations()) * count;

@@ -51,7 +51,7 @@ struct Session {
 };
 
 // Commands run until the journal holds exactly JournalEntries entries: a command that would go
-// beyond is taken back and the rest filled with element writes, one entry each.
+// beyond is taken back, and the last few entries are single element writes.
 const Session& BenchSession() {
     static const Session session = [] {
         Session s;
@@ -64,9 +64,11 @@ const Session& BenchSession() {
         while (entries < JournalEntries) {
             const std::string before = ContentOf(store);
             const ULONGLONG mark = journal.GetPosition();
-            const random_edits::Edit edit =
-                JournalEntries - entries < 20 ? random_edits::Edit::ElementWrite : edits.RandomEdit();
-            edits.Run(edit);
+            if (JournalEntries - entries < 20) {
+                edits.WriteOneElement();
+            } else {
+                edits.Run(edits.RandomEdit());
+            }
             const size_t added = EntriesIn(journal, mark, journal.GetPosition());
             if (entries + added > JournalEntries) {
                 Load(store, before);

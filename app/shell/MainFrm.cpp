@@ -6,6 +6,7 @@
 #include "platform/wnd/Shell.h"
 
 #include <iterator>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
@@ -67,7 +68,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     for (CToolBar* bar : {&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
         bar->EnableDocking(CBRS_ALIGN_ANY);
     }
-    EnableDocking(CBRS_ALIGN_ANY);
+    // The frame's dock bars are the program's own, one per side; they delete themselves with the
+    // frame's windows.
+    const std::pair<UINT, DWORD> sides[] = {{AFX_IDW_DOCKBAR_TOP, CBRS_TOP},
+                                            {AFX_IDW_DOCKBAR_BOTTOM, CBRS_BOTTOM},
+                                            {AFX_IDW_DOCKBAR_LEFT, CBRS_LEFT},
+                                            {AFX_IDW_DOCKBAR_RIGHT, CBRS_RIGHT}};
+    for (const auto& [id, side] : sides) {
+        auto* dock = new CZpDockBar(side);
+        if (!dock->Create(this, WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CHILD | WS_VISIBLE | side, id)) {
+            delete dock;
+            AfxThrowResourceException();
+        }
+    }
     for (CToolBar* bar : {&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
         DockControlBar(bar);
     }

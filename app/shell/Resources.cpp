@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,9 +169,65 @@ const STRINGRESOURCE Strings[] = {
     {ID_EDIT_REDO, "重做上一步操作\n重做"},
     {ID_ATTACHED_DRAWINGS, "附图管理\n附图"},
     {ID_SERIES, "序列管理\n序列"},
+    {ID_FILE_CLOSE, "关闭活动文档\n关闭"},
+    {ID_FILE_SAVE_AS, "用新名称保存活动文档\n另存为"},
+    {ID_PAGE_SETUP, "设置当前图的纸张、方向、边距和图框\n页面设置"},
+    {ID_FILE_PRINT_PREVIEW, "显示整页\n打印预览"},
+    {ID_FILE_PRINT_SETUP, "更改打印机和打印选项\n打印设置"},
+    {ID_APP_EXIT, "退出应用程序，提示保存文档\n退出"},
+    {ID_EDIT_DELETE_ELEMENTS, "删除选中的图元\n删除"},
+    {ID_EDIT_SELECT_ALL, "选中当前图的全部图元\n全选"},
+    {ID_EDIT_CLEAR_SELECTION, "清除全部图元的选中状态\n清除选中"},
+    {32860, "移动选中的图元\n移动"},
+    {32861, "旋转选中的图元\n旋转"},
+    {32862, "以一条直线为轴镜像选中的图元\n镜像"},
+    {32869, "水平翻转选中的图元\n水平翻转"},
+    {32870, "垂直翻转选中的图元\n垂直翻转"},
+    {32873, "将选中的图元旋转45度\n旋转45度"},
+    {32871, "将选中的图元旋转90度\n旋转90度"},
+    {32872, "将选中的图元旋转180度\n旋转180度"},
+    {32865, "将选中的图元置于最前\n置于最前"},
+    {32866, "将选中的图元置于最后\n置于最后"},
+    {32867, "将选中的图元前移一层\n前移一层"},
+    {32868, "将选中的图元后移一层\n后移一层"},
+    {ID_SET_SCALE, "设置图的比例尺\n设置比例尺"},
+    {ID_WINDOW_CASCADE, "层叠排列窗口\n层叠"},
+    {ID_WINDOW_TILE_HORZ, "平铺排列窗口\n平铺"},
+    {ID_HELP_CONTENTS, "打开帮助\n帮助"},
+    {ID_UPDATE_SITE, "访问软件更新网站\n软件更新网站"},
+    {32790, "字体属性\n字体属性"},
+    {32791, "设置粗体\n粗体"},
+    {32792, "设置斜体\n斜体"},
+    {32793, "设置下划线\n下划线"},
+    {32794, "线段属性\n线段属性"},
+    {32795, "填充属性\n填充属性"},
+    {32796, "画点及序号时序号数\n序号数"},
 };
 
+// The strings that follow from the element kinds and the framework's ranges: one tool, one
+// select-by-kind and one clear-by-kind command per kind, the recent files and the window list.
+void RegisterGeneratedStrings(HINSTANCE module) {
+    std::vector<std::pair<UINT, std::string>> made;
+    for (UINT i = 0; i < std::size(KindNames); ++i) {
+        const std::string kind = KindNames[i];
+        made.emplace_back(ID_TOOL_FIRST + i, "绘制" + kind + "\n" + kind);
+        made.emplace_back(ID_SELECT_KIND_FIRST + i, "选中当前图的全部" + kind + "\n选择" + kind);
+        made.emplace_back(ID_CLEAR_KIND_FIRST + i, "清除全部" + kind + "的选中状态\n清除" + kind + "选择");
+    }
+    for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE16; ++id) {
+        made.emplace_back(id, "打开此文档");
+    }
+    for (UINT i = 0; i < CMDIFrameWnd::MaxListedWindows; ++i) {
+        made.emplace_back(CMDIFrameWnd::AFX_IDM_FIRST_MDICHILD + i, "激活此窗口");
+    }
+    for (const auto& [id, text] : made) {
+        const STRINGRESOURCE string{id, text.c_str()};
+        AfxRegisterStringResources(module, &string, 1);
+    }
+}
+
 const DLGITEMTEMPLATE AboutItems[] = {
+    {"STATIC", "#128", IDC_PROGRAM_ICON, 11, 10, 21, 20, SS_ICON},
     {"STATIC", "Tamsvel制图 2.0 ", 0xFFFF, 40, 10, 150, 8, SS_NOTIFY},
     {"STATIC", "", IDC_HYPERLINK, 40, 26, 150, 8, SS_NOTIFY},
     {"BUTTON", "确定", IDOK, 178, 7, 50, 14, BS_DEFPUSHBUTTON},
@@ -490,6 +547,26 @@ const UINT EditButtons[] = {32854, 32855, 0,     32859, 0, 32860, 32861, 32873, 
                             32872, 32862, 32869, 32870, 0, 32865, 32866, 32867, 32868};
 const UINT AttributeButtons[] = {32790, 0, 0,     0, 0, 32791, 32792, 32793, 0, 32794, 0,
                                  0,     0, 32795, 0, 0, 0,     32796, 0,     0, 0};
+// The program's icon: a drawing sheet with its corner turned down and a red measuring point with
+// its cross hairs, scaled to the size asked for.
+void DrawProgramIcon(uint32_t* pixels, int size) {
+    Canvas c{pixels, size, size};
+    const int m = std::max(1, size / 8), fold = std::max(2, size / 4);
+    const int l = m, t = m / 2, r = size - 1 - m, b = size - 1 - m / 2;
+    c.Fill(l, t, r, b, Paper);
+    c.Fill(r - fold + 1, t, r, t + fold - 1, 0x00000000);
+    c.Line(l, t, r - fold, t, Blue), c.Line(r - fold, t, r, t + fold, Blue), c.Line(r, t + fold, r, b, Blue);
+    c.Line(r, b, l, b, Blue), c.Line(l, b, l, t, Blue);
+    c.Line(r - fold, t, r - fold, t + fold, Blue), c.Line(r - fold, t + fold, r, t + fold, Blue);
+    for (int k = 1; k <= 2; ++k) {
+        const int y = t + fold + k * (b - t - fold) / 4;
+        c.Line(l + m, y, r - m - size / 3, y, Ink);
+    }
+    const int cx = r - size / 4, cy = b - size / 4, radius = std::max(2, size / 7);
+    c.Ellipse(cx - radius, cy - radius, cx + radius, cy + radius, Red);
+    c.Line(cx - radius - m / 2, cy, cx + radius + m / 2, cy, Red);
+    c.Line(cx, cy - radius - m / 2, cx, cy + radius + m / 2, Red);
+}
 } // namespace
 
 void RegisterVelmoraResources() {
@@ -500,6 +577,7 @@ void RegisterVelmoraResources() {
     AfxRegisterMenuResource(module, IDR_ZPDTYPE, documentMenu.data(), documentMenu.size());
     AfxRegisterAcceleratorResource(module, IDR_MAINFRAME, Accelerators, std::size(Accelerators));
     AfxRegisterStringResources(module, Strings, std::size(Strings));
+    RegisterGeneratedStrings(module);
     AfxRegisterToolBarResource(module, IDR_MAINFRAME, 16, 15, TabBarButtons, std::size(TabBarButtons),
                                DrawButton);
     AfxRegisterToolBarResource(module, IDR_TOOLS, 20, 19, ToolButtons, std::size(ToolButtons), DrawButton);
@@ -507,4 +585,5 @@ void RegisterVelmoraResources() {
     AfxRegisterToolBarResource(module, IDR_ATTRIBUTES, 16, 15, AttributeButtons, std::size(AttributeButtons),
                                DrawButton);
     AfxRegisterDialogResource(module, IDD_ABOUTBOX, &AboutBox);
+    AfxRegisterIconResource(module, IDR_MAINFRAME, DrawProgramIcon);
 }

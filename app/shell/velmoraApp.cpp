@@ -1,13 +1,17 @@
 #include "app/shell/velmoraApp.h"
 
 #include "Delvane.h"
+#include "app/dialogs/DialogResources.h"
+#include "app/shell/ComboBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraDoc.h"
 #include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Shell.h"
+#include "platform/wnd/WndDC.h"
 
+#include <algorithm>
 #include <vector>
 
 CString ProgramFolder;
@@ -75,6 +79,8 @@ BOOL CvelmoraApp::PrepareFolders() {
 BOOL CvelmoraApp::InitInstance() {
     AfxInitCommonControls();
     CWinApp::InitInstance();
+    BuildNamedColorTables();
+    RegisterDialogResources();
     if (!AfxOleInit()) {
         Report("OLE 初始化失败。");
         return FALSE;
@@ -94,9 +100,17 @@ BOOL CvelmoraApp::InitInstance() {
         GuiFontCreated = 1;
     }
 
-    char path[260] = {};
-    if (GetModuleFileName(nullptr, path, sizeof path) == 0) {
-        return FALSE;
+    // The whole path, however deep the program is installed: a cut one would name another folder.
+    CString path;
+    for (DWORD size = 260;; size *= 2) {
+        DWORD length = GetModuleFileName(nullptr, path.GetBuffer(static_cast<int>(size)), size);
+        path.ReleaseBuffer(static_cast<int>(std::min(length, size - 1)));
+        if (length == 0) {
+            return FALSE;
+        }
+        if (length < size) {
+            break;
+        }
     }
     ProgramFolder = ProgramFolderFromPath(path);
     if (!PrepareFolders()) {
@@ -120,6 +134,7 @@ BOOL CvelmoraApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
+    frame->DragAcceptFiles();
 
     CCommandLineInfo info;
     ParseCommandLine(info);
@@ -281,7 +296,52 @@ void CHyperLink::PreSubclassWindow() {
         LinkUrl = ProductWebAddress;
         SetWindowText(LinkUrl);
     }
+    LOGFONT lf{};
+    if (CFont* font = GetFont(); font && font->GetLogFont(&lf)) {
+        lf.lfUnderline = (LinkFlags & 1) ? 1 : 0;
+        LinkFont.DeleteObject();
+        LinkFont.CreateFontIndirect(&lf);
+        SetFont(&LinkFont, TRUE);
+        FitLinkToText();
+    } else {
+        LinkFlags &= ~4u;
+    }
     ApplyLook();
+}
+
+void CHyperLink::FitLinkToText() {
+    if (!(LinkFlags & 4) || !GetParent()) {
+        return;
+    }
+    CRect window;
+    GetWindowRect(&window);
+    GetParent()->ScreenToClient(&window);
+    CRect client;
+    GetClientRect(&client);
+    const int extraX = window.Width() - client.Width(), extraY = window.Height() - client.Height();
+    CString text;
+    GetWindowText(text);
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&LinkFont);
+    const CSize extent = dc.GetTextExtent(text);
+    dc.SelectObject(old);
+    const DWORD style = GetStyle();
+    if (style & SS_CENTERIMAGE) {
+        window.top += (window.Height() - extent.cy) / 2;
+    }
+    window.bottom = window.top + extent.cy;
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER:
+        window.left += (window.Width() - extent.cx) / 2;
+        break;
+    case SS_RIGHT:
+        window.left = window.right - extent.cx;
+        break;
+    default:
+        break;
+    }
+    window.right = window.left + extent.cx;
+    MoveWindow(window.left, window.top, window.Width() + extraX, window.Height() + extraY);
 }
 
 COLORREF CHyperLink::CurrentColor() const {

@@ -70,9 +70,12 @@ public:
     int LinkHover = 0;
     UINT LinkFlags = 0x15;
     CString LinkUrl;
+    CFont LinkFont;
 
 private:
     void ApplyLook();
+    // Flag 4: the window takes the size of its text in LinkFont, aligned as its style says.
+    void FitLinkToText();
 };
 
 class CAboutDlg : public CDialog {

@@ -2,6 +2,8 @@
 // The flip and turn commands: every selected element visible in the current drawing is flipped or
 // turned about its own middle or centre, in place, with one type-34 undo entry per record.
 
+#include "engine/store/UndoRecords.h"
+
 #include <cstdint>
 
 class CFile;

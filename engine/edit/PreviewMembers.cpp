@@ -6,7 +6,9 @@
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
@@ -82,6 +84,10 @@ void MoveList(const PreviewStep& step, CList<tagPOINTF>* points) {
     for (POSITION pos = points->GetHeadPosition(); pos != nullptr;) {
         MovePoint(step, &points->GetNext(pos));
     }
+}
+
+int32_t Saturated(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 void Segment(tagPOINTF a, tagPOINTF b, CDC* dc) {
@@ -213,8 +219,9 @@ void PreviewTransformedDimension(const PreviewStep& step, uint32_t handle, Dimen
 
 void PreviewTransformedPoint(const PreviewStep& step, PointRecord* copy) {
     MovePoint(step, &copy->point);
-    const int32_t x = TruncateToInt(copy->point.x), y = TruncateToInt(copy->point.y);
-    step.dc->Ellipse(x - 1, y - 1, x + 2, y + 2);
+    // In 64 bits: a damaged record may put the point at the end of the integer range.
+    const int64_t x = TruncateToInt(copy->point.x), y = TruncateToInt(copy->point.y);
+    step.dc->Ellipse(Saturated(x - 1), Saturated(y - 1), Saturated(x + 2), Saturated(y + 2));
 }
 
 void PreviewTransformedBezier(const PreviewStep& step, uint32_t handle, BezierRecord* copy) {

@@ -273,17 +273,19 @@ BYTE Ok(ToolState& s, bool snapped, float lastX, float lastY, const ViewMapping&
                    ? 1
                    : 0;
     case ToolPressedOnSelection:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
         ToggleElementSelection(store, journal, &s);
         EndPressOnSelection(s);
         return 1;
     default:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
         s.points[1] = snapped ? s.snapPoint : tagPOINTF{lastX, lastY};
         s.actionPhase = PhaseComplete;
         return 1;
     }
 }
 
-BYTE Cancel(ToolState& s, float lastX, float lastY, const ViewMapping& view, CDC* dc) {
+BYTE Cancel(ToolState& s, float lastX, float lastY, const ViewMapping& view, CDC* dc, CFile* store) {
     BYTE result = 0;
     switch (s.toolCode) {
     case ToolConstructing:
@@ -308,6 +310,7 @@ BYTE Cancel(ToolState& s, float lastX, float lastY, const ViewMapping& view, CDC
         result = 1;
         break;
     default:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
         s.transformCommand = TransformCommandNone;
         s.toolCode = ToolIdle;
         s.actionPhase = PhaseNone;
@@ -356,7 +359,7 @@ extern "C" DELVANE_API BYTE zp7121(UINT command, float lastX, float lastY, int o
         result = Ok(s, snapped, lastX, lastY, view, dc, store, journal);
         break;
     case CommandCancel:
-        result = Cancel(s, lastX, lastY, view, dc);
+        result = Cancel(s, lastX, lastY, view, dc, store);
         break;
     case CommandBackToAction:
         if (s.actionPhase != PhaseNone && IsLineLike(s.armedTool)) {

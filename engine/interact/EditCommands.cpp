@@ -1,14 +1,31 @@
 #include "engine/interact/EditCommands.h"
 
 #include "Delvane.h"
+#include "engine/edit/FlipTurnCommit.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/store/ElementClipboard.h"
+#include "engine/store/FilteredCopy.h"
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/PartFiles.h"
 #include "engine/store/RecordInsertion.h"
 #include "engine/store/ZOrder.h"
 
 namespace {
+
+uint8_t FlipTurnCode(UINT command) {
+    switch (command) {
+    case CommandFlipHorizontal:
+        return TransformFlipHorizontal;
+    case CommandFlipVertical:
+        return TransformFlipVertical;
+    case CommandTurn90:
+        return TransformTurn90;
+    case CommandTurn180:
+        return TransformTurn180;
+    default:
+        return TransformTurn45;
+    }
+}
 
 uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, ToolState* state) {
     if (command >= CommandSelectKindFirst && command < CommandSelectKindFirst + ElementKindCount) {
@@ -54,6 +71,13 @@ uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, T
         return MoveSelectionForward(store, journal);
     case CommandBackwardOneLayer:
         return MoveSelectionBackward(store, journal);
+    case CommandFlipHorizontal:
+    case CommandFlipVertical:
+    case CommandTurn90:
+    case CommandTurn180:
+    case CommandTurn45:
+        FlipRotateSelection(FlipTurnCode(command), store, journal);
+        return EditRepaintAndModified;
     default:
         return EditNothingDone;
     }
@@ -62,13 +86,19 @@ uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, T
 } // namespace
 
 extern "C" DELVANE_API BYTE zp7126(UINT command, CFile* store, CFile* clipboard, CFile* journal,
-                                   double /*tenthsMmPerPixelX*/, double /*tenthsMmPerPixelY*/, CDC* /*dc*/,
+                                   double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc,
                                    ToolState* state) {
     EngineModuleScope scope;
     if (!store || !state) {
         return EditNothingDone;
     }
     try {
+        if (command == CommandMakePart) {
+            // 1: the part was saved at partPath; the clipboard holds its image either way.
+            RECT box{};
+            return CopyFilteredRecords(CopyForPart, store, clipboard, tenthsMmPerPixelX, tenthsMmPerPixelY,
+                                       dc, &state->partPath, &box, 1);
+        }
         return Dispatch(command, store, clipboard, journal, state);
     } catch (const CFileException&) {
         return EditNothingDone;

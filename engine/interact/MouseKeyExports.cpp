@@ -1,6 +1,7 @@
 #include "engine/interact/MouseKeyExports.h"
 
 #include "Delvane.h"
+#include "engine/edit/TransformPreview.h"
 #include "engine/interact/ConstructionPreview.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/interact/Snap.h"
@@ -35,6 +36,11 @@ bool TakesSnapPoint(uint8_t code) {
     default:
         return false;
     }
+}
+
+bool ShowsTransformPreview(uint8_t code) {
+    return code == ToolMoveBaseTaken || code == ToolRotateCentreTaken || code == ToolMirrorFirstTaken ||
+           code == ToolDragging;
 }
 
 uint32_t PendingForTool(const ToolState& state) {
@@ -77,6 +83,14 @@ void DrawStoredSnapMarker(const ToolState& state, const ViewMapping& view, CDC* 
 void DrawPreviewAt(ToolState& state, uint32_t flags, float x, float y, const ViewMapping& view, CDC* dc) {
     DrawConstructionPreview(flags, x, y, view.originX, view.originY, view.zoom, view.tenthsMmPerPixelX,
                             view.tenthsMmPerPixelY, dc, &state);
+}
+
+void DrawTransformPreviewAt(ToolState& state, float x, float y, const ViewMapping& view, CFile* store,
+                            CDC* dc) {
+    if (store) {
+        DrawTransformPreview(store, x, y, view.originX, view.originY, view.zoom, view.tenthsMmPerPixelY, dc,
+                             &state);
+    }
 }
 
 void EndPressOnSelection(ToolState& state) {
@@ -124,6 +138,7 @@ extern "C" DELVANE_API void zp7110(UINT flags, float x, float y, float lastX, fl
             TruncateToInt(y) != TruncateToInt(s.points[3].y)) {
             s.toolCode = ToolDragging;
             s.mouseFlags = flags;
+            DrawTransformPreviewAt(s, x, y, view, store, dc);
         } else {
             s.actionPhase = PhaseNone;
             UpdateSnapPoint(s.points[0].x, s.points[0].y, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY, store,
@@ -135,7 +150,9 @@ extern "C" DELVANE_API void zp7110(UINT flags, float x, float y, float lastX, fl
     case ToolMoveBaseTaken:
     case ToolRotateCentreTaken:
     case ToolMirrorFirstTaken:
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
         s.mouseFlags = flags;
+        DrawTransformPreviewAt(s, x, y, view, store, dc);
         break;
     default:
         break;
@@ -170,6 +187,9 @@ extern "C" DELVANE_API BYTE zp7111(UINT flags, float x, float y, float* lastPoin
         if (s.toolCode == ToolConstructing) {
             DrawPreviewAt(s, s.mouseFlags, lastPoint[0], lastPoint[1], view, dc);
             DrawPreviewAt(s, s.mouseFlags, x, y, view, dc);
+        } else if (ShowsTransformPreview(s.toolCode)) {
+            DrawTransformPreviewAt(s, lastPoint[0], lastPoint[1], view, store, dc);
+            DrawTransformPreviewAt(s, x, y, view, store, dc);
         }
     }
     bool taken = true;
@@ -195,6 +215,7 @@ extern "C" DELVANE_API BYTE zp7111(UINT flags, float x, float y, float* lastPoin
     case ToolRotateCentreTaken:
     case ToolMirrorFirstTaken:
     case ToolDragging:
+        DrawTransformPreviewAt(s, x, y, view, store, dc);
         result = s.actionPhase == PhaseComplete ? 1 : 0;
         break;
     case ToolWindowSelecting:
@@ -253,6 +274,7 @@ extern "C" DELVANE_API BYTE zp7112(UINT /*flags*/, float lastX, float lastY, int
         return 1;
     case ToolDragging:
         DrawStoredSnapMarker(s, view, dc);
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
         s.points[1] = s.snapKind != 0 ? s.snapPoint : tagPOINTF{lastX, lastY};
         s.actionPhase = PhaseComplete;
         return 1;
@@ -268,8 +290,8 @@ extern "C" DELVANE_API void zp7116() {}
 
 // Redraw of the feedback, once before and once after the view paints.
 extern "C" DELVANE_API void zp7118(float lastX, float lastY, int originX, int originY, double zoom,
-                                   double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc,
-                                   CFile* /*store*/, ToolState* state) {
+                                   double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc, CFile* store,
+                                   ToolState* state) {
     EngineModuleScope scope;
     if (!state) {
         return;
@@ -283,6 +305,8 @@ extern "C" DELVANE_API void zp7118(float lastX, float lastY, int originX, int or
         s.actionPhase = PhaseNone;
         DrawPreviewAt(s, s.mouseFlags, lastX, lastY, view, dc);
         s.actionPhase = phase;
+    } else if (ShowsTransformPreview(s.toolCode)) {
+        DrawTransformPreviewAt(s, lastX, lastY, view, store, dc);
     } else if (s.toolCode == ToolWindowSelecting) {
         const float last[2] = {lastX, lastY};
         DrawSelectionRect(dc, &s.points[0].x, last, originX, originY, zoom);
@@ -320,8 +344,8 @@ extern "C" DELVANE_API void zp7122(UINT down, UINT virtualKey, float* lastPoint,
 }
 
 // Shift or Ctrl during a drag: the lock point is P0.
-extern "C" DELVANE_API void zp7123(UINT down, UINT virtualKey, CFile* /*store*/, float* lastPoint,
-                                   float cursorX, float cursorY, int originX, int originY, double zoom,
+extern "C" DELVANE_API void zp7123(UINT down, UINT virtualKey, CFile* store, float* lastPoint, float cursorX,
+                                   float cursorY, int originX, int originY, double zoom,
                                    double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc,
                                    ToolState* state) {
     EngineModuleScope scope;
@@ -331,6 +355,10 @@ extern "C" DELVANE_API void zp7123(UINT down, UINT virtualKey, CFile* /*store*/,
     ToolState& s = *state;
     const ViewMapping view{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY};
     DrawStoredSnapMarker(s, view, dc);
+    const bool dragging = s.toolCode == ToolPressedOnSelection || s.toolCode == ToolDragging;
+    if (dragging) {
+        DrawTransformPreviewAt(s, lastPoint[0], lastPoint[1], view, store, dc);
+    }
     if (down == 1) {
         if (virtualKey == KeyShift) {
             lastPoint[0] = s.points[0].x;
@@ -343,6 +371,9 @@ extern "C" DELVANE_API void zp7123(UINT down, UINT virtualKey, CFile* /*store*/,
         s.mouseFlags = 0;
         lastPoint[0] = cursorX;
         lastPoint[1] = cursorY;
+    }
+    if (dragging) {
+        DrawTransformPreviewAt(s, lastPoint[0], lastPoint[1], view, store, dc);
     }
     s.snapKind = 0;
 }

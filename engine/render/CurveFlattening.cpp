@@ -23,6 +23,18 @@ class DistinctAppender {
 public:
     explicit DistinctAppender(CList<tagPOINTF>* out) : out_(out) {}
 
+    // Whether a point within `error` of (x, y) in both axes would surely be dropped: it lies in the
+    // pixel of the point appended last, away from the pixel's edges.
+    bool SurelyRepeats(double x, double y, double error) const {
+        return any_ && x - error > lowX_ && x + error < highX_ && y - error > lowY_ && y + error < highY_;
+    }
+
+    // Whether the truncations of every point within `error` of (x, y) are those of (x, y).
+    static bool SurePixel(double x, double y, double error) {
+        return TruncateToInt(x - error) == TruncateToInt(x + error) &&
+               TruncateToInt(y - error) == TruncateToInt(y + error);
+    }
+
     void Add(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         const int32_t ix = TruncateToInt(p.x);
@@ -34,6 +46,13 @@ public:
         any_ = true;
         lastX_ = ix;
         lastY_ = iy;
+        // The open interval of values that truncate to the same integer, or within it.
+        auto interval = [](int32_t n, double* low, double* high) {
+            *low = n > 0 ? double(n) : double(n) - 1.0;
+            *high = n < 0 ? double(n) : double(n) + 1.0;
+        };
+        interval(ix, &lowX_, &highX_);
+        interval(iy, &lowY_, &highY_);
     }
 
 private:
@@ -41,6 +60,7 @@ private:
     bool any_ = false;
     int32_t lastX_ = 0;
     int32_t lastY_ = 0;
+    double lowX_ = 0, highX_ = 0, lowY_ = 0, highY_ = 0;
 };
 
 } // namespace
@@ -102,8 +122,10 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
     }
 }
 
-bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                 CList<tagPOINTF>* out) {
+namespace {
+
+bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
+               CList<tagPOINTF>* out) {
     if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
         return false;
     }
@@ -121,17 +143,81 @@ bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, f
     const double sweep = end - start;
     const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
     DistinctAppender appender(out);
-    auto pointAt = [&](double angle) {
+    // Each step repeats the point the step before ended on, which the duplicate removal drops: it
+    // is computed again only when its angle as a float differs. Most other points fall in the pixel
+    // of the point kept last and are dropped too; a point is computed with the float sine and
+    // cosine all points come from only when an estimate (a rotation in double, corrected for the
+    // angle's float rounding) cannot tell that it stays in that pixel. The result is the same.
+    const double r = radius;
+    // Beyond a few turns the float rounding of the angles is too coarse for the estimate.
+    const bool estimable = std::fabs(start) <= 64.0 && std::fabs(end) <= 64.0;
+    // The float sine and cosine are within a unit in their last place of the true ones, the float
+    // point within half a unit of its own: one bound for every point of the arc.
+    const double error =
+        (2.0 * std::fabs(r) + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 2e-7 + 1e-9;
+    const double rotateCos = std::cos(step), rotateSin = std::sin(step);
+    bool anyPoint = false;
+    float lastAngle = 0.0f;
+    auto pointAt = [&](double angle, double cosAngle, double sinAngle, bool estimated) {
         const float a = static_cast<float>(angle);
+        if (anyPoint && a == lastAngle) {
+            return;
+        }
+        anyPoint = true;
+        lastAngle = a;
+        if (estimated && estimable) {
+            const double off = double(a) - angle;
+            const double x = centreX + r * (cosAngle - sinAngle * off);
+            const double y = centreY - r * (sinAngle + cosAngle * off);
+            if (appender.SurelyRepeats(x, y, error)) {
+                return;
+            }
+            if (pixelsOnly && DistinctAppender::SurePixel(x, y, error)) {
+                appender.Add(x, y);
+                return;
+            }
+        }
         appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
     };
-    for (int i = 0; i < steps; ++i) {
+    // Steps go in pairs: the second takes its rotation from the first, so that each pair waits on
+    // one rotation only.
+    const double rotate2Cos = std::cos(2.0 * step), rotate2Sin = std::sin(2.0 * step);
+    auto stepAt = [&](int i, double fromCos, double fromSin, double toCos, double toSin) {
         const double from = start + i * step;
-        const double length = (i == steps - 1) ? sweep - i * step : step;
-        pointAt(from);
-        pointAt(from + length);
+        const bool last = i == steps - 1;
+        const double length = last ? sweep - i * step : step;
+        pointAt(from, fromCos, fromSin, true);
+        pointAt(from + length, toCos, toSin, !last);
+    };
+    double c = 0.0, s = 0.0;
+    for (int i = 0; i < steps; i += 2) {
+        if (i % 256 == 0) {
+            // The rotation drifts by rounding; it starts again from exact values now and then.
+            c = std::cos(start + i * step);
+            s = std::sin(start + i * step);
+        }
+        const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
+        const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
+        stepAt(i, c, s, c1, s1);
+        if (i + 1 < steps) {
+            stepAt(i + 1, c1, s1, c2, s2);
+        }
+        c = c2;
+        s = s2;
     }
     return true;
+}
+
+} // namespace
+
+bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                 CList<tagPOINTF>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, out);
+}
+
+bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                      CList<tagPOINTF>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,

@@ -20,6 +20,10 @@ bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, f
                  CList<tagPOINTF>* out);
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                 CList<tagPOINTF>* out);
+// The same points as far as drawing sees them: as many, each truncating to the same integers, but
+// with fractions that may differ. Much faster, since few points need the float sine and cosine.
+bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                      CList<tagPOINTF>* out);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
 // ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber

@@ -494,6 +494,24 @@ void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {
     if (!points || !dc) {
         return;
     }
+    const StrokeBox box = StrokeBoxOf(dc);
+    // The common case: the whole path near the box, drawn as it stands.
+    std::vector<POINT> whole;
+    whole.reserve(static_cast<size_t>(points->GetCount()));
+    bool near = true;
+    for (POSITION pos = points->GetHeadPosition(); pos && near;) {
+        const tagPOINTF& p = points->GetNext(pos);
+        const PathPoint q{TruncateToInt(p.x), TruncateToInt(p.y)};
+        near = box.Touches(q, q);
+        whole.push_back(Gdi(q));
+    }
+    if (near) {
+        if (!whole.empty()) {
+            dc->MoveTo(whole.front());
+            dc->PolylineTo(whole.data() + 1, static_cast<int>(whole.size() - 1));
+        }
+        return;
+    }
     // Segments that cannot show are left out; the next one that can starts where its path has got to.
     const PatternPath path(*points, false);
     PolylineBatch lines(dc);

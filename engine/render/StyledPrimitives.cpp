@@ -96,7 +96,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         return;
     }
     CList<tagPOINTF> points;
-    if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
+    if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
     }
 }
@@ -104,7 +104,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
-    if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
+    if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         FillOutline(points, fillPattern, dc, brush, whitePage);
     }
 }

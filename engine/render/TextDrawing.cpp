@@ -79,10 +79,13 @@ void DrawTextElement(const char* text, uint32_t length, uint8_t frame, uint8_t f
         return;
     }
     const auto count = static_cast<int32_t>(length + 1);
+    // Only a frame or a mirror needs the line boxes.
     CList<tagPOINTF> outline;
     tagPOINTF farCorner{anchorX, anchorY};
-    BuildTextOutline(anchorX, anchorY, text, count, 1, &farCorner.x, font, &outline, zoom, tenthsMmPerPixel,
-                     dc);
+    if (frame == 1 || flip != FlipNone) {
+        BuildTextOutline(anchorX, anchorY, text, count, 1, &farCorner.x, font, &outline, zoom,
+                         tenthsMmPerPixel, dc);
+    }
 
     XFORM saved;
     bool mirrored = false;

@@ -1,11 +1,15 @@
 #include "engine/store/ElementWriter.h"
 
 #include "Delvane.h"
+#include "engine/edit/MirrorCommit.h"
+#include "engine/edit/TransformCommit.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/store/DimensionLines.h"
+#include "engine/store/ElementClipboard.h"
 #include "engine/store/ElementRecords.h"
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/PartFiles.h"
+#include "engine/store/RecordInsertion.h"
 #include "engine/store/StreamCopy.h"
 #include "engine/store/StreamHead.h"
 #include "engine/store/UndoJournal.h"
@@ -331,7 +335,7 @@ void ResetAction(ToolState& state) {
 
 } // namespace
 
-extern "C" DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMmPerPixelY, CDC* /*dc*/,
+extern "C" DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMmPerPixelY, CDC* dc,
                                    ToolState* state) {
     EngineModuleScope scope;
     if (!state) {
@@ -345,6 +349,19 @@ extern "C" DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMm
             WriteElementRecord(store, journal, state, tenthsMmPerPixelY);
             WriteEndRecord(*store);
             UpdateSelectionInfo(store, state);
+        } else if (state->armedTool == 0 && store && state->toolCode == ToolMirrorFirstTaken) {
+            CMemFile copies(1024);
+            MirrorSelectedElements(store, &copies, state, tenthsMmPerPixelY, dc);
+            if (state->deleteSources == 1) {
+                DeleteSelectedRecords(store, journal);
+            } else {
+                SetAllSelection(store, journal, 0);
+            }
+            InsertRecordsFromStream(InsertionDrawingBit(*store, *state), store, &copies, journal, state);
+            UpdateSelectionInfo(store, state);
+            state->deleteSources = 0;
+        } else if (state->armedTool == 0 && store) {
+            TransformSelectedElements(store, journal, state, tenthsMmPerPixelY, dc);
         }
     } catch (const CFileException&) {
     }

@@ -13,6 +13,7 @@ void FuzzRenderer(const uint8_t* data, size_t size);
 void FuzzConversion(const uint8_t* data, size_t size);
 void FuzzUndoJournal(const uint8_t* data, size_t size);
 void FuzzSnap(const uint8_t* data, size_t size);
+void FuzzElementEdits(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -27,4 +28,5 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"ConversionFuzz", FuzzConversion},
     {"UndoFuzz", FuzzUndoJournal},
     {"SnapFuzz", FuzzSnap},
+    {"ElementEditFuzz", FuzzElementEdits},
 };

@@ -4,24 +4,39 @@
 
 #include <cstddef>
 #include <list>
+#include <new>
 #include <vector>
 
 struct PositionTag;
 using POSITION = PositionTag*;
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CList {
     struct Node {
         TYPE value;
         Node* prev;
         Node* next;
     };
+    // Nodes come from blocks of storage, the first of blockSize nodes and each further one twice
+    // the last up to a bound; removed nodes are reused before a new block is taken.
+    struct Block {
+        Block* next;
+        size_t capacity;
+        size_t used;
+    };
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+    static constexpr size_t kAlignment = alignof(Node) > alignof(Block) ? alignof(Node) : alignof(Block);
+    static constexpr size_t kHeader = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
 
 public:
-    explicit CList(int /*blockSize*/ = 10) {}
+    explicit CList(int blockSize = 10) : nextBlock_(blockSize > 0 ? size_t(blockSize) : 10) {}
     CList(const CList&) = delete;
     CList& operator=(const CList&) = delete;
-    ~CList() { RemoveAll(); }
+    ~CList() {
+        RemoveAll();
+        FreeBlocks();
+    }
 
     int GetCount() const { return count_; }
     int GetSize() const { return count_; }
@@ -37,7 +52,7 @@ public:
 
     POSITION InsertBefore(POSITION pos, ARG_TYPE value) {
         Node* at = ToNode(pos);
-        Node* node = new Node{value, at ? at->prev : nullptr, at};
+        Node* node = NewNode(value, at ? at->prev : nullptr, at);
         if (!at) { // empty list: the new node is both ends
             node->prev = tail_;
             if (tail_) {
@@ -64,7 +79,7 @@ public:
         if (!at) {
             at = tail_;
         }
-        Node* node = new Node{value, at, at ? at->next : nullptr};
+        Node* node = NewNode(value, at, at ? at->next : nullptr);
         if (at) {
             if (at->next) {
                 at->next->prev = node;
@@ -98,18 +113,24 @@ public:
         }
         (node->prev ? node->prev->next : head_) = node->next;
         (node->next ? node->next->prev : tail_) = node->prev;
-        delete node;
+        FreeNode(node);
         --count_;
     }
 
     void RemoveAll() {
         for (Node* node = head_; node;) {
             Node* next = node->next;
-            delete node;
+            node->~Node();
             node = next;
         }
         head_ = tail_ = nullptr;
         count_ = 0;
+        // Every node is gone: the blocks are whole again.
+        free_ = nullptr;
+        for (Block* block = blocks_; block; block = block->next) {
+            block->used = 0;
+        }
+        current_ = blocks_;
     }
 
     POSITION GetHeadPosition() const { return ToPos(head_); }
@@ -155,13 +176,63 @@ private:
     static POSITION ToPos(Node* node) { return reinterpret_cast<POSITION>(node); }
     static Node* ToNode(POSITION pos) { return reinterpret_cast<Node*>(pos); }
 
+    static constexpr size_t kLargestBlock = 4096;
+
+    Node* NewNode(ARG_TYPE value, Node* prev, Node* next) {
+        void* place = nullptr;
+        if (free_) {
+            place = free_;
+            free_ = free_->next;
+        } else {
+            while (current_ && current_->used == current_->capacity) {
+                current_ = current_->next;
+            }
+            if (!current_) {
+                const size_t capacity = nextBlock_;
+                nextBlock_ = nextBlock_ * 2 < kLargestBlock ? nextBlock_ * 2 : kLargestBlock;
+                void* raw = ::operator new(kHeader + capacity * sizeof(Node), std::align_val_t(kAlignment));
+                Block* block = ::new (raw) Block{nullptr, capacity, 0};
+                // Appended, so that a list emptied by RemoveAll fills its blocks in the same order.
+                if (lastBlock_) {
+                    lastBlock_->next = block;
+                } else {
+                    blocks_ = block;
+                }
+                lastBlock_ = block;
+                current_ = block;
+            }
+            place = reinterpret_cast<unsigned char*>(current_) + kHeader + current_->used++ * sizeof(Node);
+        }
+        return ::new (place) Node{value, prev, next};
+    }
+
+    void FreeNode(Node* node) {
+        node->~Node();
+        // The storage keeps only the link to the next free slot.
+        free_ = ::new (static_cast<void*>(node)) FreeSlot{free_};
+    }
+
+    void FreeBlocks() {
+        for (Block* block = blocks_; block;) {
+            Block* next = block->next;
+            ::operator delete(block, std::align_val_t(kAlignment));
+            block = next;
+        }
+        blocks_ = lastBlock_ = current_ = nullptr;
+        free_ = nullptr;
+    }
+
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;
+    Block* blocks_ = nullptr;
+    Block* lastBlock_ = nullptr;
+    Block* current_ = nullptr;
+    FreeSlot* free_ = nullptr;
+    size_t nextBlock_;
 };
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CArray {
 public:
     CArray() = default;
 
@@ -186,7 +257,9 @@ public:
     void InsertAt(int index, ARG_TYPE value, int count = 1) {
         items_.insert(items_.begin() + index, static_cast<size_t>(count), value);
     }
-    void RemoveAt(int index, int count = 1) { items_.erase(items_.begin() + index, items_.begin() + index + count); }
+    void RemoveAt(int index, int count = 1) {
+        items_.erase(items_.begin() + index, items_.begin() + index + count);
+    }
     void RemoveAll() { items_.clear(); }
 
 private:

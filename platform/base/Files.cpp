@@ -99,6 +99,15 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error) {
         }
         return FALSE;
     }
+    // A file nobody may write is refused for writing even to a user the system lets write it
+    // (root), as a read-only file is refused on the platform.
+    if ((openFlags & 3) != modeRead && ::fstat(fd, &info) == 0 && (info.st_mode & 0222) == 0) {
+        ::close(fd);
+        if (error) {
+            *error = CFileException(CFileException::accessDenied, EACCES, path);
+        }
+        return FALSE;
+    }
     fd_ = fd;
     path_ = path;
     return TRUE;
@@ -334,4 +343,16 @@ ULONGLONG CMemFile::GetPosition() const {
 void CMemFile::Flush() {}
 const BYTE* CMemFile::Data() const {
     return bytes_.get();
+}
+
+BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
+    struct stat info {};
+    if (path == nullptr || ::lstat(NativePathFromGbk(path).c_str(), &info) != 0) {
+        return FALSE;
+    }
+    status.m_mtime = static_cast<long long>(info.st_mtime);
+    status.m_size = static_cast<ULONGLONG>(info.st_size);
+    status.m_attribute = static_cast<BYTE>((S_ISDIR(info.st_mode) ? 0x10 : 0) | ((info.st_mode & 0222) == 0 ? 0x01 : 0));
+    status.m_szFullName = path;
+    return TRUE;
 }

@@ -47,6 +47,14 @@ public:
 // The exception cause of a system error number.
 int CauseFromErrno(int error);
 
+// What CFile::GetStatus reports of a path.
+struct CFileStatus {
+    long long m_mtime = 0; // seconds since the epoch
+    ULONGLONG m_size = 0;
+    BYTE m_attribute = 0; // 0x01 read-only, 0x10 directory
+    CString m_szFullName;
+};
+
 class CFile {
 public:
     enum OpenFlags : UINT {
@@ -86,6 +94,9 @@ public:
 
     ULONGLONG SeekToEnd();
     void SeekToBegin();
+
+    // False when the path cannot be examined (missing, unreadable folder).
+    static BOOL GetStatus(const char* path, CFileStatus& status);
 
     CString GetFilePath() const;
     CString GetFileName() const;

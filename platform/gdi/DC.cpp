@@ -4,6 +4,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/Raster.h"
+#include "platform/gdi/TextCache.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -32,7 +33,12 @@ QString TextFromGbk(LPCTSTR text, int count) {
         return {};
     }
     const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-    return QString::fromStdString(Utf8FromGbk(std::string_view(text, length)));
+    const std::string_view bytes(text, length);
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    }
+    return QString::fromStdString(Utf8FromGbk(bytes));
 }
 
 DCData& Data(const CDC* dc) {
@@ -42,6 +48,16 @@ DCData& Data(const CDC* dc) {
 QTransform DeviceTransformOf(const DCData& d) {
     QTransform t = d.state.graphicsMode == GM_ADVANCED ? d.state.world : QTransform();
     return t * QTransform::fromTranslate(d.state.viewportOrg.x(), d.state.viewportOrg.y());
+}
+
+// The device offset of a DC whose logical coordinates only shift by whole pixels, the usual case.
+bool WholePixelShift(const DCData& d, int64_t* dx, int64_t* dy) {
+    if (d.state.graphicsMode == GM_ADVANCED && !d.state.world.isIdentity()) {
+        return false;
+    }
+    *dx = d.state.viewportOrg.x();
+    *dy = d.state.viewportOrg.y();
+    return true;
 }
 
 QPoint ToDevice(const DCData& d, int x, int y) {
@@ -247,6 +263,14 @@ struct DrawOps {
         }
         for (size_t s = 0; s + 1 < count; ++s) {
             const QPoint a = points[s], b = points[s + 1];
+            const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+            if (period == 0 && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                // A one-pixel step, as curves are made of: its start pixel, or nothing.
+                if (dx != 0 || dy != 0) {
+                    target.Plot(a.x(), a.y(), color, rop);
+                }
+                continue;
+            }
             const auto [first, last] = raster::LineRangeInside(a.x(), a.y(), b.x(), b.y(), target.Bounds());
             if (period == 0) {
                 raster::WalkLine(a.x(), a.y(), b.x(), b.y(), first, last,
@@ -906,6 +930,11 @@ static QRegion CurrentClipOrDevice(const DCData& d) {
     if (d.image != nullptr) {
         return QRegion(d.image->rect());
     }
+    // A printer's device is its printable area, with the origin at its top left corner.
+    if (d.target == DCData::Target::Printer && d.printer != nullptr) {
+        const QRect paint = d.printer->pageLayout().paintRectPixels(d.printer->resolution());
+        return QRegion(0, 0, paint.width(), paint.height());
+    }
     return QRegion(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
 }
 
@@ -1160,6 +1189,13 @@ BOOL CDC::LineTo(int x, int y) {
         return TRUE;
     }
     if (IsRaster(d)) {
+        int64_t dx = 0, dy = 0;
+        if (WholePixelShift(d, &dx, &dy)) {
+            const QPoint ends[2] = {QPoint(SaturatedAdd(from.x(), dx), SaturatedAdd(from.y(), dy)),
+                                    QPoint(SaturatedAdd(x, dx), SaturatedAdd(y, dy))};
+            DrawOps{d}.Lines(ends, 2);
+            return TRUE;
+        }
         const QPoint ends[2] = {ToDevice(d, from.x(), from.y()), ToDevice(d, x, y)};
         DrawOps{d}.Lines(ends, 2);
     } else if (QPainter* p = PreparePainter(d)) {
@@ -1193,9 +1229,8 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     }
     std::vector<QPoint> device;
     device.reserve(size_t(count) + 1);
-    const QTransform t = DeviceTransformOf(d);
-    if (t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
-        const int64_t ox = static_cast<int64_t>(t.dx()), oy = static_cast<int64_t>(t.dy());
+    int64_t ox = 0, oy = 0;
+    if (WholePixelShift(d, &ox, &oy)) {
         device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
         for (int i = 0; i < count; ++i) {
             device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));
@@ -1829,20 +1864,82 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
 namespace {
 
 struct TextLayout {
-    QFont font;
-    QFontMetrics metrics;
+    std::shared_ptr<const CachedFont> cached;
+    const QFont& font;
+    const QFontMetrics& metrics;
     double escapement = 0; // degrees, anticlockwise
+
+    explicit TextLayout(std::shared_ptr<const CachedFont> from)
+        : cached(std::move(from)), font(cached->font), metrics(cached->metrics),
+          escapement(cached->escapement) {}
 };
 
 TextLayout LayoutOf(const DCData& d) {
     const GdiObjectData* fontData = d.state.font.get();
-    LOGFONT logFont = fontData != nullptr ? fontData->logFont : LOGFONT{};
-    QFont font = QFontFromLogFont(logFont);
-    return TextLayout{font, QFontMetrics(font), logFont.lfEscapement / 10.0};
+    return TextLayout(CachedFontFor(fontData != nullptr ? fontData->logFont : LOGFONT{}));
 }
 
 QSize ExtentOf(const TextLayout& layout, const QString& text) {
-    return QSize(layout.metrics.horizontalAdvance(text), layout.metrics.ascent() + layout.metrics.descent());
+    return CachedExtent(*layout.cached, text);
+}
+
+// Unturned text under a whole-pixel device translation looks the same wherever it lies: its glyph
+// coverage comes from the cache, placed at the reference point.
+bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout, const QTransform& toDevice,
+                     const QRectF& cell, QPointF baseline, const QString& text) {
+    if (toDevice.type() > QTransform::TxTranslate || toDevice.dx() != std::floor(toDevice.dx()) ||
+        toDevice.dy() != std::floor(toDevice.dy()) || std::fabs(toDevice.dx()) > double(1 << 30) ||
+        std::fabs(toDevice.dy()) > double(1 << 30)) {
+        return false;
+    }
+    const int64_t tx = static_cast<int64_t>(toDevice.dx()), ty = static_cast<int64_t>(toDevice.dy());
+    const QRect box(
+        QPoint(TruncateToInt(std::floor(cell.left() - 2)), TruncateToInt(std::floor(cell.top() - 2))),
+        QPoint(TruncateToInt(std::ceil(cell.right() + 2)), TruncateToInt(std::ceil(cell.bottom() + 2))));
+    const QRect& limit = target.Bounds();
+    const int64_t left = std::max<int64_t>(box.left() + tx, limit.left());
+    const int64_t top = std::max<int64_t>(box.top() + ty, limit.top());
+    const int64_t right = std::min<int64_t>(box.right() + tx, limit.right());
+    const int64_t bottom = std::min<int64_t>(box.bottom() + ty, limit.bottom());
+    if (left > right || top > bottom) {
+        return true;
+    }
+    const std::shared_ptr<const LineMask> mask = CachedMask(*layout.cached, text, box, baseline);
+    const uint32_t ink = FromColorRef(d.state.textColor);
+    const int rop = d.state.rop2;
+    QImage& image = *d.image;
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                        image.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool clipIsRect = target.ClipIsRect();
+    for (int64_t py = top; py <= bottom; ++py) {
+        const uint8_t* alphas =
+            mask->alpha.data() + size_t(py - ty - box.top()) * box.width() - (box.left() + tx);
+        uint32_t* line = direct ? reinterpret_cast<uint32_t*>(image.scanLine(int(py))) : nullptr;
+        for (int64_t px = left; px <= right; ++px) {
+            const uint32_t alpha = alphas[px];
+            if (alpha == 0 || (!clipIsRect && !target.Contains(int(px), int(py)))) {
+                continue;
+            }
+            if (rop == R2_COPYPEN) {
+                const uint32_t under =
+                    direct ? line[px] & 0xFFFFFF : raster::ReadPixel(image, int(px), int(py));
+                uint32_t blended = 0;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    const uint32_t a = (ink >> shift) & 0xFF;
+                    const uint32_t b = (under >> shift) & 0xFF;
+                    blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+                }
+                if (direct) {
+                    line[px] = 0xFF000000u | blended;
+                } else {
+                    raster::WritePixel(image, int(px), int(py), blended);
+                }
+            } else if (alpha >= 128) {
+                target.Plot(int(px), int(py), ink, rop);
+            }
+        }
+    }
+    return true;
 }
 
 // Draws one line of text with its reference point at a logical position.
@@ -1923,6 +2020,9 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
     }
     // Glyphs go through an antialiased mask; XOR and the other raster operations take the pixels
     // that are at least half covered, so the same text drawn twice cancels out.
+    if (layout.escapement == 0 && PaintCachedLine(d, target, layout, toDevice, cell, baseline, text)) {
+        return;
+    }
     const QRectF cellBox = deviceCell.controlPointRect().adjusted(-2, -2, 2, 2);
     const QRect limit = target.Bounds();
     const QRect bounds(QPoint(TruncateToInt(std::max<double>(std::floor(cellBox.left()), limit.left())),

@@ -407,6 +407,12 @@ Target::Target(QImage& image, const DCState& state) : image_(image), bounds_(ima
         bounds_ &= state.clip.boundingRect();
         clipIsRect_ = state.clip.rectCount() <= 1;
     }
+    if (!bounds_.isEmpty()) {
+        left_ = bounds_.left();
+        top_ = bounds_.top();
+        right_ = bounds_.right();
+        bottom_ = bounds_.bottom();
+    }
     fast_ = Is32Bit(image.format());
     if (fast_) {
         bits_ = image.bits(); // detaches a shared image once, before any pixel is written
@@ -538,28 +544,6 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
             }
         }
     }
-}
-
-std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                                            const QRect& rect) {
-    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
-    const int64_t steps = std::max(dx, dy);
-    if (steps == 0 || rect.isEmpty()) {
-        return {0, 0};
-    }
-    // Along the major axis the coordinate moves by one per step; keep the steps whose major
-    // coordinate lies inside the rectangle (with one pixel to spare for the minor rounding).
-    const bool xMajor = dx >= dy;
-    const int64_t start = xMajor ? x0 : y0;
-    const int64_t direction = xMajor ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
-    const int64_t low = (xMajor ? rect.left() : rect.top()) - 1;
-    const int64_t high = (xMajor ? rect.right() : rect.bottom()) + 1;
-    int64_t first = direction > 0 ? low - start : start - high;
-    int64_t last = (direction > 0 ? high - start : start - low) + 1;
-    first = std::clamp<int64_t>(first, 0, steps);
-    last = std::clamp<int64_t>(last, 0, steps);
-    return {first, last};
 }
 
 } // namespace raster

@@ -67,7 +67,7 @@ public:
     bool Contains(int x, int y) const;
     const QRect& Bounds() const { return bounds_; }
     void Plot(int x, int y, uint32_t rgb, int rop) {
-        if (bounds_.contains(x, y)) {
+        if (x >= left_ && x <= right_ && y >= top_ && y <= bottom_) {
             PlotInside(x, y, rgb, rop);
         }
     }
@@ -91,6 +91,7 @@ public:
 private:
     QImage& image_;
     QRect bounds_;
+    int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1; // bounds_, inclusive
     const QRegion* clip_ = nullptr;
     bool clipIsRect_ = true;
     bool fast_ = false;
@@ -141,9 +142,13 @@ void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t first, int
     const int64_t major = xMajor ? dx : dy;
     const int64_t twoMajor = 2 * major;
     const int64_t twoMinor = 2 * (xMajor ? dy : dx);
-    const __int128 entry = __int128{twoMinor} * first + major;
-    int64_t quotient = static_cast<int64_t>(entry / twoMajor);
-    int64_t remainder = static_cast<int64_t>(entry % twoMajor);
+    int64_t quotient = 0;
+    int64_t remainder = major;
+    if (first != 0) {
+        const __int128 entry = __int128{twoMinor} * first + major;
+        quotient = static_cast<int64_t>(entry / twoMajor);
+        remainder = static_cast<int64_t>(entry % twoMajor);
+    }
     int64_t along = (xMajor ? x0 : y0) + (xMajor ? sx : sy) * first;
     const int64_t alongStep = xMajor ? sx : sy;
     const int64_t acrossStart = xMajor ? y0 : x0;
@@ -165,7 +170,26 @@ void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t first, int
 }
 
 // The index range of a line's pixels that can fall inside a rectangle (along the major axis).
-std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                                            const QRect& rect);
+inline std::pair<int64_t, int64_t> LineRangeInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                                   const QRect& rect) {
+    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const int64_t steps = dx > dy ? dx : dy;
+    if (steps == 0 || rect.isEmpty()) {
+        return {0, 0};
+    }
+    // Along the major axis the coordinate moves by one per step; keep the steps whose major
+    // coordinate lies inside the rectangle (with one pixel to spare for the minor rounding).
+    const bool xMajor = dx >= dy;
+    const int64_t start = xMajor ? x0 : y0;
+    const int64_t direction = xMajor ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
+    const int64_t low = int64_t(xMajor ? rect.left() : rect.top()) - 1;
+    const int64_t high = int64_t(xMajor ? rect.right() : rect.bottom()) + 1;
+    int64_t first = direction > 0 ? low - start : start - high;
+    int64_t last = (direction > 0 ? high - start : start - low) + 1;
+    first = first < 0 ? 0 : first > steps ? steps : first;
+    last = last < 0 ? 0 : last > steps ? steps : last;
+    return {first, last};
+}
 
 } // namespace raster

@@ -4,12 +4,17 @@
 #include "platform/wnd/WinApp.h"
 
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace {
 MessageBoxHook& TheMessageBoxHook() {
@@ -38,19 +43,18 @@ QPoint DialogUnitsToPixels(const QFontMetrics& m, int x, int y) {
 // A control of a dialog template: a plain window until the dialog binds a member to it.
 class TemplateControl : public CWnd {
 public:
-    TemplateControl(const char* className) : className_(className ? className : "") {}
+    TemplateControl(const char* className, DWORD style)
+        : className_(className ? className : ""), style_(style) {}
     void PostNcDestroy() override {}
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override {
-        if (className_ == "BUTTON") {
-            return new QPushButton(parent);
-        }
-        return new QLabel(parent);
+        return CreateControlWidget(className_.c_str(), style_, parent);
     }
 
 private:
     std::string className_;
+    DWORD style_;
 };
 } // namespace
 
@@ -144,6 +148,7 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
+    dx->PrepareEditCtrl(id);
     CWnd* item = dx->m_pDlgWnd->GetDlgItem(id);
     if (!item) {
         return;
@@ -210,6 +215,9 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     case VK_RETURN: {
         QPushButton* button = nullptr;
         CWnd* focus = CWnd::GetFocus();
+        if (focus && focus->GetWidget() && ControlTakesEnter(focus->GetWidget())) {
+            return FALSE;
+        }
         if (focus && focus != this && IsInside(focus, this)) {
             button = qobject_cast<QPushButton*>(focus->GetWidget());
         }
@@ -246,23 +254,39 @@ void CDialog::BuildFromTemplate() {
     }
     SetWindowText(GbkFromUtf8(t->caption ? t->caption : ""));
     widget->setWindowTitle(QString::fromUtf8(t->caption ? t->caption : ""));
+    // The controls take the dialog's font, as the template's font reaches every control; a control
+    // that measures its text (a link fitting itself) measures in what it shows.
+    LOGFONT lf{};
+    const QFont shown = widget->font();
+    lf.lfHeight = -QFontInfo(shown).pixelSize();
+    lf.lfWeight = shown.bold() ? FW_BOLD : FW_NORMAL;
+    const CString face = FromQt(shown.family());
+    std::strncpy(lf.lfFaceName, face.GetString(), sizeof lf.lfFaceName - 1);
+    dialogFont_.DeleteObject();
+    dialogFont_.CreateFontIndirect(&lf);
+    SetFont(&dialogFont_, FALSE);
     QFontMetrics metrics(widget->font());
     QPoint size = DialogUnitsToPixels(metrics, t->cx, t->cy);
     widget->setFixedSize(size.x(), size.y());
     for (size_t i = 0; i < t->count; ++i) {
         const DLGITEMTEMPLATE& item = t->items[i];
-        auto control = std::make_unique<TemplateControl>(item.className);
+        auto control = std::make_unique<TemplateControl>(item.className, item.style);
         QPoint at = DialogUnitsToPixels(metrics, item.x, item.y);
         QPoint extent = DialogUnitsToPixels(metrics, item.cx, item.cy);
-        control->Create(item.className, GbkFromUtf8(item.text ? item.text : ""),
+        const bool iconStatic =
+            std::string_view(item.className) == "STATIC" && (item.style & SS_TYPEMASK) == SS_ICON;
+        // An icon static names its icon resource as "#id" where others have their text.
+        control->Create(item.className, iconStatic ? "" : GbkFromUtf8(item.text ? item.text : "").GetString(),
                         WS_CHILD | WS_VISIBLE | item.style,
                         RECT{at.x(), at.y(), at.x() + extent.x(), at.y() + extent.y()}, this, item.id);
+        control->SetFont(&dialogFont_, FALSE);
+        if (auto* label = qobject_cast<QLabel*>(control->GetWidget());
+            iconStatic && label && item.text && item.text[0] == '#') {
+            if (HICON icon = AfxLoadIcon(static_cast<UINT>(std::strtoul(item.text + 1, nullptr, 10)))) {
+                label->setPixmap(QPixmap::fromImage(IconImage(icon)));
+            }
+        }
         if (auto* button = qobject_cast<QPushButton*>(control->GetWidget())) {
-            button->setText(QString::fromUtf8(item.text ? item.text : ""));
-            UINT id = item.id;
-            CDialog* self = this;
-            QObject::connect(button, &QPushButton::clicked,
-                             [self, id] { self->SendMessage(WM_COMMAND, id, 0); });
             if ((item.style & 0xF) == BS_DEFPUSHBUTTON) {
                 button->setDefault(true);
                 defaultId_ = item.id;
@@ -316,8 +340,38 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
-    DoDataExchange(&dx);
+    try {
+        DoDataExchange(&dx);
+    } catch (const CDataExchange::Failure&) {
+        return FALSE;
+    }
     return TRUE;
+}
+
+HWND CDataExchange::PrepareCtrl(int id) {
+    m_idLastControl = static_cast<UINT>(id);
+    m_bEditLastControl = FALSE;
+    CWnd* item = m_pDlgWnd->GetDlgItem(id);
+    return item ? item->GetSafeHwnd() : nullptr;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int id) {
+    HWND hwnd = PrepareCtrl(id);
+    m_bEditLastControl = TRUE;
+    return hwnd;
+}
+
+void CDataExchange::Fail() {
+    // The refused field takes the focus, its text selected, so the user types over it.
+    if (m_bSaveAndValidate) {
+        if (CWnd* item = m_pDlgWnd->GetDlgItem(static_cast<int>(m_idLastControl))) {
+            item->SetFocus();
+            if (m_bEditLastControl) {
+                SelectAllText(item->GetWidget());
+            }
+        }
+    }
+    throw Failure{};
 }
 
 void CDialog::EndDialog(int result) {
@@ -332,6 +386,10 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(static_cast<uint32_t>(wParam));
     if (CWnd::OnCommand(wParam, lParam)) {
         return TRUE;
+    }
+    // Only a click of OK or Cancel ends the dialog, not another notification of those ids.
+    if (HIWORD(static_cast<uint32_t>(wParam)) != 0) {
+        return FALSE;
     }
     if (id == IDOK) {
         OnOK();

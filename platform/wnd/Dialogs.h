@@ -2,12 +2,14 @@
 // Dialogs from C++ templates in dialog units, message boxes, and the hooks through which a test
 // answers them.
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Wnd.h"
 
 #include <functional>
 #include <vector>
 
-// One control of a dialog template: the window class ("BUTTON", "STATIC", "EDIT", "LINK"), its
+// One control of a dialog template: the window class ("BUTTON", "STATIC", "EDIT", "COMBOBOX",
+// "LISTBOX", "SCROLLBAR", "msctls_updown32", "LINK"), its
 // UTF-8 text, id, position and size in dialog units, and style.
 struct DLGITEMTEMPLATE {
     const char* className;
@@ -30,8 +32,17 @@ class CDataExchange {
 public:
     CDataExchange(CWnd* dialog, BOOL saveAndValidate)
         : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    // The control the next check refers to; a failed check focuses it.
+    HWND PrepareCtrl(int id);
+    HWND PrepareEditCtrl(int id);
+    // Ends the exchange as refused (UpdateData returns FALSE); the caller showed its message.
+    [[noreturn]] void Fail();
+    struct Failure {};
+
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
+    UINT m_idLastControl = 0;
+    BOOL m_bEditLastControl = FALSE;
 };
 
 // Binds the member control to the dialog's control `id` (subclassing it once).
@@ -70,6 +81,7 @@ private:
     int result_ = IDCANCEL;
     bool running_ = false;
     UINT defaultId_ = IDOK;
+    CFont dialogFont_;
 };
 
 // Answers modal dialogs in tests: called once the dialog and its controls exist (after

@@ -6,6 +6,7 @@
 #include "platform/wnd/WinApp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
@@ -16,9 +17,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include <map>
 
@@ -117,9 +120,42 @@ void FillQMenuFromData(QMenu* target, CFrameWnd* frame, HMENU menu) {
         action->setChecked(item.flags & MF_CHECKED);
         UINT id = item.id;
         QObject::connect(action, &QAction::triggered, [frame, id] { frame->SendMessage(WM_COMMAND, id, 0); });
+        // The status bar prompts for the item under the pointer, from the command's string.
+        QObject::connect(action, &QAction::hovered, [frame, id] { frame->SetMessageText(id); });
     });
 }
 } // namespace
+
+CString AbbreviatePath(const CString& path, int maxLength) {
+    if (path.GetLength() <= maxLength) {
+        return path;
+    }
+    // The first folder and the file name stay; folders are dropped from the middle until the
+    // rest fits, the last ones kept longest. The cuts fall on "/", never inside a character.
+    std::vector<CString> parts;
+    int start = path.Left(1) == "/" ? 1 : 0;
+    for (int slash; (slash = path.Find('/', start)) >= 0; start = slash + 1) {
+        parts.push_back(path.Mid(start, slash - start));
+    }
+    const CString file = path.Mid(start);
+    const CString root = path.Left(1) == "/" ? CString("/") : CString();
+    if (parts.empty()) {
+        return file;
+    }
+    const CString head = root + parts.front() + "/...";
+    CString tail = "/" + file;
+    if (head.GetLength() + tail.GetLength() > maxLength) {
+        return file;
+    }
+    for (size_t i = parts.size() - 1; i >= 1; --i) {
+        CString longer = "/" + parts[i] + tail;
+        if (head.GetLength() + longer.GetLength() > maxLength) {
+            break;
+        }
+        tail = longer;
+    }
+    return head + tail;
+}
 
 void UpdateRecentFileMenu(CRecentFileList& list, CCmdUI* cmdUI) {
     CMenu* menu = cmdUI->m_pMenu;
@@ -142,8 +178,17 @@ void UpdateRecentFileMenu(CRecentFileList& list, CCmdUI* cmdUI) {
         return;
     }
     for (int i = 0; i < list.GetSize(); ++i) {
+        // Entries 1 to 9 take their digit as the mnemonic, the tenth "1&0"; later ones have none.
+        CString name = AbbreviatePath(list[i], RecentFileDisplayLength);
+        name.Replace("&", "&&");
         CString text;
-        text.Format("&%d %s", (i + 1) % 10, list[i].GetString());
+        if (i < 9) {
+            text.Format("&%d %s", i + 1, name.GetString());
+        } else if (i == 9) {
+            text.Format("1&0 %s", name.GetString());
+        } else {
+            text.Format("%d %s", i + 1, name.GetString());
+        }
         UINT id = ID_FILE_MRU_FILE1 + static_cast<UINT>(i);
         if (i == 0) {
             menu->ModifyMenu(cmdUI->m_nIndex, MF_BYPOSITION | MF_STRING, id, text);
@@ -158,7 +203,17 @@ void UpdateRecentFileMenu(CRecentFileList& list, CCmdUI* cmdUI) {
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, &CFrameWnd::OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
+
+// Lit while the lock is on. Qt does not tell the state of the lock keys, so here the panes stay
+// blank rather than claim a state nobody knows.
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* cmdUI) {
+    const int key = cmdUI->m_nID == ID_INDICATOR_CAPS  ? VK_CAPITAL
+                    : cmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
+                                                       : VK_SCROLL;
+    cmdUI->Enable((GetKeyState(key) & 1) != 0);
+}
 
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;
@@ -194,8 +249,31 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
         return FALSE;
     }
     SetMenu(m_hMenuDefault);
+    if (HICON icon = AfxLoadIcon(resourceId)) {
+        SetIcon(icon, TRUE);
+    }
     OnUpdateFrameTitle(TRUE);
     return TRUE;
+}
+
+// Every dropped file is opened, as File Open would open it.
+void CFrameWnd::OnDropFiles(HDROP drop) {
+    const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+    std::vector<CString> paths;
+    for (UINT i = 0; i < count; ++i) {
+        CString path;
+        const UINT length = DragQueryFile(drop, i, nullptr, 0);
+        DragQueryFile(drop, i, path.GetBuffer(static_cast<int>(length) + 1), length + 1);
+        path.ReleaseBuffer(static_cast<int>(length));
+        paths.push_back(path);
+    }
+    DragFinish(drop);
+    CWinApp* app = AfxGetApp();
+    for (const CString& path : paths) {
+        if (app) {
+            app->OpenDocumentFile(path);
+        }
+    }
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT cs) {
@@ -312,6 +390,7 @@ void CFrameWnd::SetMenu(HMENU menu) {
             frame->OnInitMenuPopup(CMenu::FromHandle(popup));
             FillQMenuFromData(sub, frame, popup);
         });
+        QObject::connect(sub, &QMenu::aboutToHide, [frame] { frame->SetMessageText(AFX_IDS_IDLEMESSAGE); });
     });
 }
 
@@ -344,8 +423,33 @@ CWnd* CFrameWnd::GetMessageBar() {
     return nullptr;
 }
 
+namespace {
+constexpr std::pair<UINT, DWORD> DockSides[] = {{AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP},
+                                                {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM},
+                                                {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT},
+                                                {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT}};
+} // namespace
+
+// The framework's dock bars for the sides asked that have none yet.
 void CFrameWnd::EnableDocking(DWORD dockStyle) {
-    dockStyle_ = dockStyle;
+    for (const auto& [id, side] : DockSides) {
+        if ((dockStyle & side) && !GetDockBar(id)) {
+            auto* dock = new CDockBar;
+            if (!dock->Create(this, WS_CHILD | WS_VISIBLE | side, id)) {
+                delete dock;
+                AfxThrowResourceException();
+            }
+        }
+    }
+}
+
+CDockBar* CFrameWnd::GetDockBar(UINT id) const {
+    for (CControlBar* bar : controlBars_) {
+        if (auto* dock = dynamic_cast<CDockBar*>(bar); dock && dock->GetDlgCtrlID() == static_cast<int>(id)) {
+            return dock;
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -387,7 +491,13 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
         break;
     }
     Qt::ToolBarAreas allowed;
-    DWORD dockable = bar->GetDockStyle() & dockStyle_;
+    DWORD sides = 0;
+    for (const auto& [id, side] : DockSides) {
+        if (GetDockBar(id)) {
+            sides |= side;
+        }
+    }
+    DWORD dockable = bar->GetDockStyle() & sides;
     if (dockable & CBRS_ALIGN_LEFT) {
         allowed |= Qt::LeftToolBarArea;
     }
@@ -405,6 +515,16 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
     Qt::ToolBarArea area = AreaFor(side);
     toolBar->setOrientation(area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea ? Qt::Vertical
                                                                                         : Qt::Horizontal);
+    // Docked without a rectangle a bar takes a row (a column at the sides) of its own.
+    bool rowTaken = false;
+    for (const auto& [other, otherArea] : dockedBars_) {
+        rowTaken = rowTaken || (other != bar && otherArea == static_cast<int>(area));
+    }
+    std::erase_if(dockedBars_, [bar](const auto& docked) { return docked.first == bar; });
+    if (rowTaken) {
+        window->addToolBarBreak(area);
+    }
+    dockedBars_.emplace_back(bar, static_cast<int>(area));
     window->addToolBar(area, toolBar);
     toolBar->show();
 }
@@ -422,6 +542,7 @@ void CFrameWnd::AddControlBar(CControlBar* bar) {
 }
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar) {
+    std::erase_if(dockedBars_, [bar](const auto& docked) { return docked.first == bar; });
     controlBars_.erase(std::remove(controlBars_.begin(), controlBars_.end(), bar), controlBars_.end());
 }
 
@@ -619,15 +740,82 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
     }
 }
 
+namespace {
+// The windows that take part in cascade and tile: shown and not minimised, in creation order.
+std::vector<QMdiSubWindow*> ArrangedWindows(const CMDIFrameWnd* frame) {
+    std::vector<QMdiSubWindow*> windows;
+    for (CMDIChildWnd* child : frame->GetChildren()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget());
+        if (sub && sub->isVisible() && !sub->isMinimized()) {
+            windows.push_back(sub);
+        }
+    }
+    return windows;
+}
+} // namespace
+
+// Each window steps down and right by a caption's height from the one before and keeps at least half
+// the client area in each direction; the steps start again from the corner when they run out.
 void CMDIFrameWnd::MDICascade() {
-    if (QMdiArea* area = AreaOf(this)) {
-        area->cascadeSubWindows();
+    QMdiArea* area = AreaOf(this);
+    if (!area) {
+        return;
+    }
+    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(this);
+    const QRect client = area->viewport()->rect();
+    const int step = std::max(20, area->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int n = static_cast<int>(windows.size());
+    const int width = std::max(client.width() / 2, client.width() - step * (n - 1));
+    const int height = std::max(client.height() / 2, client.height() - step * (n - 1));
+    const int room =
+        std::max(1, std::min((client.width() - width) / step, (client.height() - height) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+        windows[static_cast<size_t>(i)]->showNormal();
+        windows[static_cast<size_t>(i)]->setGeometry((i % room) * step, (i % room) * step, width, height);
+    }
+    if (!windows.empty()) {
+        area->setActiveSubWindow(area->activeSubWindow());
     }
 }
 
+// Horizontal tiling: the windows lie one above the other across the whole width; with more than
+// three they are laid in columns, each column a stack of rows.
 void CMDIFrameWnd::MDITile(int) {
-    if (QMdiArea* area = AreaOf(this)) {
-        area->tileSubWindows();
+    QMdiArea* area = AreaOf(this);
+    if (!area) {
+        return;
+    }
+    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(this);
+    const int n = static_cast<int>(windows.size());
+    if (n == 0) {
+        return;
+    }
+    const QRect client = area->viewport()->rect();
+    const int columns = n <= 3 ? 1 : static_cast<int>(std::sqrt(static_cast<double>(n)));
+    int index = 0;
+    for (int column = 0; column < columns; ++column) {
+        // The last columns take the windows that do not divide evenly.
+        const int rows = n / columns + (column >= columns - n % columns ? 1 : 0);
+        const int left = client.width() * column / columns;
+        const int right = client.width() * (column + 1) / columns;
+        for (int row = 0; row < rows && index < n; ++row, ++index) {
+            const int top = client.height() * row / rows;
+            const int bottom = client.height() * (row + 1) / rows;
+            windows[static_cast<size_t>(index)]->showNormal();
+            windows[static_cast<size_t>(index)]->setGeometry(left, top, right - left, bottom - top);
+        }
+    }
+}
+
+void CMDIFrameWnd::MDINext(BOOL previous) {
+    QMdiArea* area = AreaOf(this);
+    if (!area || children_.size() < 2) {
+        return;
+    }
+    if (previous) {
+        area->activatePreviousSubWindow();
+    } else {
+        area->activateNextSubWindow();
     }
 }
 
@@ -706,11 +894,71 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+    // The document windows' own keys: Ctrl+F6 the next window, Ctrl+Shift+F6 the one before.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F6 && GetKeyState(VK_CONTROL) < 0) {
+        MDINext(GetKeyState(VK_SHIFT) < 0);
+        return TRUE;
+    }
     if (activeChild_ &&
         TranslateAccelerator(msg, activeChild_->m_hAccelShared, activeChild_->m_nAccelSharedCount)) {
         return TRUE;
     }
     return CFrameWnd::PreTranslateMessage(msg);
+}
+
+namespace {
+// The Window popup of a menu: the one holding the cascade or tile command.
+bool IsWindowPopup(CMenu* popup) {
+    return popup->GetMenuState(ID_WINDOW_CASCADE, MF_BYCOMMAND) != static_cast<UINT>(-1) ||
+           popup->GetMenuState(ID_WINDOW_TILE_HORZ, MF_BYCOMMAND) != static_cast<UINT>(-1);
+}
+} // namespace
+
+// The Window popup ends with the open document windows, numbered in creation order, the active
+// one checked; their commands activate them.
+void CMDIFrameWnd::OnInitMenuPopup(CMenu* popup) {
+    CFrameWnd::OnInitMenuPopup(popup);
+    if (!popup || !IsWindowPopup(popup)) {
+        return;
+    }
+    for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
+        UINT id = popup->GetMenuItemID(i);
+        bool listed = id >= AFX_IDM_FIRST_MDICHILD && id != static_cast<UINT>(-1);
+        bool separatorBeforeList = id == 0 && i + 1 < popup->GetMenuItemCount() &&
+                                   popup->GetMenuItemID(i + 1) >= AFX_IDM_FIRST_MDICHILD &&
+                                   popup->GetMenuItemID(i + 1) != static_cast<UINT>(-1);
+        if (listed || separatorBeforeList || (id == 0 && i == popup->GetMenuItemCount() - 1)) {
+            popup->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+        }
+    }
+    if (children_.empty()) {
+        return;
+    }
+    popup->AppendMenu(MF_SEPARATOR);
+    for (size_t i = 0; i < children_.size() && i < MaxListedWindows; ++i) {
+        CString title;
+        children_[i]->GetWindowText(title);
+        CString text;
+        if (i < 9) {
+            text.Format("&%u %s", static_cast<unsigned>(i + 1), title.GetString());
+        } else {
+            text.Format("%u %s", static_cast<unsigned>(i + 1), title.GetString());
+        }
+        popup->AppendMenu(MF_STRING | (children_[i] == activeChild_ ? UINT{MF_CHECKED} : 0u),
+                          AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(i), text);
+    }
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    UINT id = LOWORD(static_cast<uint32_t>(wParam));
+    if (id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + MaxListedWindows) {
+        size_t index = id - AFX_IDM_FIRST_MDICHILD;
+        if (index < children_.size()) {
+            MDIActivate(children_[index]);
+        }
+        return TRUE;
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 void CMDIFrameWnd::OnUpdateFrameMenuAndBars() {
@@ -720,7 +968,11 @@ void CMDIFrameWnd::OnUpdateFrameMenuAndBars() {
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     CString text = m_strTitle;
     CDocument* doc = GetActiveDocument();
-    if (addToTitle && (frameStyle_ & FWS_ADDTOTITLE) && doc) {
+    // A maximised document window shows its own title in the frame's caption ("... - [title]"),
+    // as the platform's MDI frames do; the frame adds it only while no child is maximised.
+    BOOL maximized = FALSE;
+    MDIGetActive(&maximized);
+    if (addToTitle && (frameStyle_ & FWS_ADDTOTITLE) && doc && !maximized) {
         text = text.IsEmpty() ? doc->GetTitle() : text + " - " + doc->GetTitle();
     }
     SetWindowText(text);
@@ -761,6 +1013,14 @@ public:
 
 QWidget* CMDIChildWnd::CreateWidget(QWidget* parent) {
     auto* sub = new ChildFrameWidget(nullptr);
+    // Maximising or restoring moves the document title between the two captions.
+    HWND self = reinterpret_cast<HWND>(this);
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [self] {
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(self));
+            child && child->GetMDIFrame()) {
+            child->GetMDIFrame()->OnUpdateFrameTitle(TRUE);
+        }
+    });
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(sub);
     } else if (parent) {
@@ -776,6 +1036,13 @@ QWidget* CMDIChildWnd::GetClientWidget() const {
 
 BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs);
+}
+
+int CMDIChildWnd::OnCreate(LPCREATESTRUCT cs) {
+    // The window shows when its document is ready (ActivateFrame), not when it is made: a window
+    // shown now would take over, and un-maximise, the active one even for an open that fails.
+    ModifyStyle(WS_VISIBLE, 0);
+    return CFrameWnd::OnCreate(cs);
 }
 
 BOOL CMDIChildWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
@@ -838,8 +1105,8 @@ BOOL CMDIChildWnd::DestroyWindow() {
     }
     mdiFrame_ = nullptr;
     auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
-    if (sub && sub->mdiArea()) {
-        sub->mdiArea()->removeSubWindow(sub);
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+        area->removeSubWindow(sub);
     }
     return CFrameWnd::DestroyWindow();
 }
@@ -982,6 +1249,11 @@ void CToolBar::Rebuild() {
         }
         UINT id = button->id;
         QObject::connect(action, &QAction::triggered, [self, id] { self->PressButton(id); });
+        QObject::connect(action, &QAction::hovered, [self, id] {
+            if (CFrameWnd* frame = self->GetParentFrame()) {
+                frame->SetMessageText(id);
+            }
+        });
         button->action = action;
     }
 }
@@ -1272,3 +1544,27 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL) {
 }
 
 CDockBar::CDockBar(BOOL floating) : m_bFloating(floating) {}
+
+BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id) {
+    auto* frame = dynamic_cast<CFrameWnd*>(parent);
+    if (!frame || id < AFX_IDW_DOCKBAR_TOP || id > AFX_IDW_DOCKBAR_BOTTOM || frame->GetDockBar(id)) {
+        return FALSE;
+    }
+    SetBarStyle(style & CBRS_ALIGN_ANY);
+    // The side itself is Qt's tool-bar area; the dock bar's own window stays out of sight.
+    if (!CWnd::Create(nullptr, nullptr, (style & ~WS_VISIBLE) | WS_CHILD, RECT{}, parent, id)) {
+        return FALSE;
+    }
+    frame->AddControlBar(this);
+    return TRUE;
+}
+
+void CDockBar::PostNcDestroy() {
+    if (m_bAutoDelete) {
+        delete this;
+    }
+}
+
+void AfxThrowResourceException() {
+    throw CResourceException();
+}

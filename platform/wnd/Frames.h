@@ -1,10 +1,12 @@
 #pragma once
 // Frames, MDI, control bars (tool bars, status bar, dock bars).
 
+#include "platform/base/Files.h"
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/Wnd.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CView;
@@ -14,6 +16,7 @@ class CMDIChildWnd;
 class CControlBar;
 class CToolBar;
 class CStatusBar;
+class CDockBar;
 
 struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
@@ -59,6 +62,8 @@ public:
     void AddControlBar(CControlBar* bar);
 
     void RemoveControlBar(CControlBar* bar);
+    // The dock bar of a side (AFX_IDW_DOCKBAR_TOP ...), null when the frame has none there.
+    CDockBar* GetDockBar(UINT id) const;
 
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -69,6 +74,7 @@ public:
     void PostNcDestroy() override;
     void OnClose() override;
     void OnDestroy() override;
+    void OnDropFiles(HDROP drop) override;
     QWidget* GetClientWidget() const override;
 
     // Idle-time update of the frame's tool bars and status bar.
@@ -81,6 +87,7 @@ public:
 
     CString m_strTitle;
     const std::vector<CControlBar*>& GetControlBars() const { return controlBars_; }
+    void OnUpdateKeyIndicator(CCmdUI* cmdUI);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -88,7 +95,8 @@ protected:
     std::unique_ptr<CMenu> menu_;
     std::vector<CControlBar*> controlBars_;
     DWORD frameStyle_ = 0;
-    DWORD dockStyle_ = 0;
+    // The docked bars with the tool-bar area each went to.
+    std::vector<std::pair<CControlBar*, int>> dockedBars_;
     CCreateContext* pendingContext_ = nullptr;
 
     DECLARE_MESSAGE_MAP()
@@ -119,6 +127,13 @@ public:
 
     void OnWindowCascade();
     void OnWindowTile();
+    // Activates the next document window in creation order (or the one before), wrapping round.
+    void MDINext(BOOL previous = FALSE);
+    void OnInitMenuPopup(CMenu* popup) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The Window menu's list of document windows: their command ids and how many it shows.
+    static constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
+    static constexpr size_t MaxListedWindows = 64;
 
     // The framework's: the children in creation order.
     std::vector<CMDIChildWnd*> GetChildren() const;
@@ -155,6 +170,7 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     BOOL DestroyWindow() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT cs) override;
     virtual void OnChildActivate();
     void OnClose() override;
     QWidget* GetClientWidget() const override;
@@ -194,6 +210,11 @@ enum : UINT {
     AFX_IDW_DOCKBAR_RIGHT = 0xE81D,
     AFX_IDW_DOCKBAR_BOTTOM = 0xE81E,
 };
+
+// A path shortened for a menu to at most maxLength bytes: "/first/.../last/file", or the file
+// name alone when even that is too long.
+CString AbbreviatePath(const CString& path, int maxLength);
+constexpr int RecentFileDisplayLength = 30;
 
 class CControlBar : public CWnd {
 public:
@@ -308,11 +329,22 @@ private:
 };
 
 // The frame's docking area on one side. Layout is the frame's own (Qt's tool-bar areas).
+// The dock bar of one side of a frame: its id names the side (AFX_IDW_DOCKBAR_TOP ...). Bars
+// docked on that side go into it, each on a row of its own unless a rectangle places it. A dock
+// bar deletes itself with its window, as the frame made it with new.
 class CDockBar : public CControlBar {
 public:
     explicit CDockBar(BOOL floating = FALSE);
+    using CControlBar::Create;
+    BOOL Create(CWnd* parent, DWORD style, UINT id);
+    void PostNcDestroy() override;
     BOOL m_bFloating;
+    BOOL m_bAutoDelete = TRUE;
 };
+
+// What the framework throws when a window resource cannot be made.
+class CResourceException : public CException {};
+[[noreturn]] void AfxThrowResourceException();
 
 // Calls update handlers of a frame's descendants and bars; the message loop calls it at idle.
 void AfxUpdateFrameCmdUI(CFrameWnd* frame);

@@ -5,7 +5,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <memory>
@@ -17,14 +20,38 @@ bool mainLoopRunning = false;
 int argcStore = 1;
 char programName[] = "velmora";
 char* argvStore[] = {programName, nullptr};
+
+// The program speaks Chinese everywhere, so do Qt's own dialogs and buttons (file dialogs, the
+// overwrite question, message-box buttons): Qt's Chinese translations, as Debian installs them.
+// Without them the texts stay Qt's English ones.
+void LoadQtTranslations() {
+    static QCoreApplication* translated = nullptr;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || application == translated) {
+        return;
+    }
+    translated = application;
+    auto* translator = new QTranslator(application);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+void CreateApplication(int& argc, char** argv) {
+    if (!QApplication::instance()) {
+        ownedApplication = new QApplication(argc, argv);
+    }
+    // The program ends when its main window goes, not when Qt sees no window left.
+    QApplication::setQuitOnLastWindowClosed(false);
+    LoadQtTranslations();
+}
 } // namespace
 
 void AfxWinInit() {
-    if (!QApplication::instance()) {
-        ownedApplication = new QApplication(argcStore, argvStore);
-        // The program ends when its main window goes, not when Qt sees no window left.
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    CreateApplication(argcStore, argvStore);
 }
 
 // Qt's own globals are gone by the time exit handlers run, so the window system ends here, while
@@ -89,9 +116,7 @@ int RunMessageLoop(CWinApp* app) {
 int AfxWinMain(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[2] = {argv && argc > 0 ? argv[0] : programName, nullptr};
-    if (!QApplication::instance()) {
-        ownedApplication = new QApplication(qtArgc, qtArgv);
-    }
+    CreateApplication(qtArgc, qtArgv);
     std::vector<CString> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);

@@ -12,6 +12,9 @@
 
 #include <functional>
 
+// The pixels of an icon handle; empty for none.
+QImage IconImage(HICON icon);
+
 inline QString ToQt(const char* gbk) {
     return QString::fromStdString(Utf8FromGbk(std::string_view(gbk ? gbk : "")));
 }
@@ -81,3 +84,16 @@ void DestroySurfaceDC(CDC* dc);
 
 // The message box behind AfxMessageBox and CWnd::MessageBox (answered by the test hook if set).
 int ShowMessageBox(CWnd* owner, const CString& text, const CString& caption, UINT type);
+
+// The controls' side of the window part (Controls.cpp): the widget of a template control by its
+// class name and style, the window text of control widgets (false for other widgets), whether the
+// control takes the Enter key itself (a multi-line edit that wants it), selecting an edit's text.
+QWidget* CreateControlWidget(const char* className, DWORD style, QWidget* parent);
+bool SetControlText(QWidget* widget, const CString& text);
+bool GetControlText(const QWidget* widget, CString& text);
+bool ControlTakesEnter(const QWidget* widget);
+void SelectAllText(QWidget* widget);
+// The byte limit of a single-line edit (0 lifts it).
+void LimitEditText(QWidget* widget, int bytes);
+// The window a widget is bound to, or null.
+CWnd* WndFromWidget(const QWidget* widget);

@@ -48,11 +48,12 @@ DWORD GetModuleFileName(HINSTANCE, LPTSTR buffer, DWORD size) {
         }
         path = std::string(GbkPathFromNative(std::string_view(link, static_cast<size_t>(n))).View());
     }
-    // As on Windows: a path that does not fit is cut and still ends in a zero byte.
+    // As on Windows: a path that does not fit is cut, still ends in a zero byte, and the result is
+    // the buffer's size, so that a caller can tell and try a larger one.
     size_t copied = std::min<size_t>(path.size(), size - 1);
     std::memcpy(buffer, path.data(), copied);
     buffer[copied] = '\0';
-    return static_cast<DWORD>(copied);
+    return path.size() >= size ? size : static_cast<DWORD>(copied);
 }
 
 BOOL CreateDirectory(LPCTSTR path, void*) {

@@ -267,7 +267,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
     const auto& arguments = CommandLine();
     for (size_t i = 0; i < arguments.size(); ++i) {
         const CString& a = arguments[i];
-        bool flag = a.GetLength() > 1 && (a[0] == '-' || a[0] == '/') && a.Find('/', 1) < 0;
+        // "/" starts a path here, never a switch: only "-" does.
+        bool flag = a.GetLength() > 1 && a[0] == '-';
         bool last = i + 1 == arguments.size();
         info.ParseParam(flag ? a.GetString() + 1 : a.GetString(), flag, last);
     }

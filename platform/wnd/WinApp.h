@@ -63,7 +63,7 @@ public:
     enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
 
     virtual ~CCommandLineInfo() = default;
-    // One argument as the framework's parser sees it: flags start with "-" or "/".
+    // One argument as the framework's parser sees it: flags start with "-" ("/" starts a path here).
     virtual void ParseParam(const char* param, BOOL flag, BOOL last);
 
     BOOL m_bShowSplash = TRUE;

@@ -1,5 +1,9 @@
 #include "platform/wnd/Wnd.h"
 
+#include "platform/base/CodePage.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/MessageLoop.h"
@@ -10,17 +14,24 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -169,6 +180,23 @@ UINT VirtualKey(const QKeyEvent* e) {
     }
 }
 
+struct DropFiles {
+    std::vector<CString> paths;
+};
+
+bool HasLocalFiles(const QDropEvent* e) {
+    const QMimeData* data = e->mimeData();
+    if (!data || !data->hasUrls()) {
+        return false;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Turns the Qt events of one widget into the window's messages.
 class MessageFilter : public QObject {
 public:
@@ -269,6 +297,31 @@ protected:
             // The window decides: OnClose destroys it (or not, when a document refuses).
             event->ignore();
             DeliverMessage(wnd, WM_CLOSE, 0, 0);
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!wnd->AcceptsFiles() || !HasLocalFiles(e)) {
+                return false;
+            }
+            e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!wnd->AcceptsFiles() || !HasLocalFiles(e)) {
+                return false;
+            }
+            e->acceptProposedAction();
+            // The window owns the drop from here and ends it with DragFinish.
+            auto* files = new DropFiles;
+            for (const QUrl& url : e->mimeData()->urls()) {
+                if (url.isLocalFile()) {
+                    files->paths.push_back(GbkPathFromNative(url.toLocalFile().toStdString()));
+                }
+            }
+            DeliverMessage(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
             return true;
         }
         case QEvent::Timer:
@@ -455,6 +508,7 @@ void CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style) {
     style_ = style;
     m_hWnd = reinterpret_cast<HWND>(this);
     widget->setProperty("velmoraId", id);
+    widget->setProperty("velmoraWnd", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     InstallMessageFilter(widget, this);
 }
 
@@ -565,6 +619,9 @@ void CWnd::UpdateWindow() {
 }
 
 void CWnd::Invalidate(BOOL) {
+    if (widget_) {
+        widget_->setProperty("velmoraSurfaceOnly", false);
+    }
     if (widget_ && widget_ != paintingWidget) {
         if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
             plain->paintPending = true;
@@ -634,19 +691,26 @@ void CWnd::SetWindowText(LPCTSTR text) {
     if (!widget_) {
         return;
     }
+    if (SetControlText(widget_, text_)) {
+        return;
+    }
     if (auto* label = qobject_cast<QLabel*>(widget_)) {
         label->setText(ToQt(text_));
-    } else if (widget_->isWindow()) {
+    } else if (widget_->isWindow() || qobject_cast<QMdiSubWindow*>(widget_)) {
         widget_->setWindowTitle(ToQt(text_));
     }
 }
 
 void CWnd::GetWindowText(CString& text) const {
-    text = text_;
+    if (!widget_ || !GetControlText(widget_, text)) {
+        text = text_;
+    }
 }
 
 int CWnd::GetWindowTextLength() const {
-    return text_.GetLength();
+    CString text;
+    GetWindowText(text);
+    return text.GetLength();
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
@@ -816,6 +880,59 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 void CWnd::SetFont(CFont* font, BOOL) {
     font_ = font;
+    LOGFONT lf{};
+    if (widget_ && font && font->GetLogFont(&lf)) {
+        widget_->setFont(QFontFromLogFont(lf));
+    }
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL) {
+    QWidget* window = widget_ ? widget_->window() : nullptr;
+    if (!window) {
+        return nullptr;
+    }
+    window->setWindowIcon(icon ? QIcon(QPixmap::fromImage(IconImage(icon))) : QIcon());
+    return icon;
+}
+
+void CWnd::DragAcceptFiles(BOOL accept) {
+    acceptsFiles_ = accept;
+    if (widget_) {
+        widget_->setAcceptDrops(accept);
+    }
+}
+
+HICON CStatic::SetIcon(HICON icon) {
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (label) {
+        label->setPixmap(icon ? QPixmap::fromImage(IconImage(icon)) : QPixmap());
+    }
+    return icon;
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size) {
+    const auto* files = reinterpret_cast<const DropFiles*>(drop);
+    if (!files) {
+        return 0;
+    }
+    if (index == 0xFFFFFFFFu) {
+        return static_cast<UINT>(files->paths.size());
+    }
+    if (index >= files->paths.size()) {
+        return 0;
+    }
+    const CString& path = files->paths[index];
+    const auto length = static_cast<UINT>(path.GetLength());
+    if (buffer && size > 0) {
+        const UINT copied = std::min(length, size - 1);
+        std::memcpy(buffer, path.GetString(), copied);
+        buffer[copied] = '\0';
+    }
+    return length;
+}
+
+void DragFinish(HDROP drop) {
+    delete reinterpret_cast<DropFiles*>(drop);
 }
 
 CMenu* CWnd::GetMenu() const {
@@ -892,6 +1009,11 @@ int CWnd::ReleaseDC(CDC* dc) {
     clientDCs_.erase(it);
     DestroySurfaceDC(dc);
     ShowSurface();
+    // Controls show what was drawn without painting themselves anew, as a window DC's drawing
+    // stays on the screen until the next paint.
+    if (widget_) {
+        widget_->setProperty("velmoraSurfaceOnly", true);
+    }
     return 1;
 }
 
@@ -969,6 +1091,23 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         OnContextMenu(this, point);
         return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+        UINT code = LOWORD(static_cast<uint32_t>(wParam));
+        UINT pos = HIWORD(static_cast<uint32_t>(wParam));
+        message == WM_VSCROLL ? OnVScroll(code, pos, bar) : OnHScroll(code, pos, bar);
+        return 0;
+    }
+    case WM_DRAWITEM:
+        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_MEASUREITEM:
+        OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
     default:
         return DefWindowProc(message, wParam, lParam);
     }
@@ -994,7 +1133,9 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     UINT id = LOWORD(static_cast<uint32_t>(wParam));
-    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+    // Control notifications route by their code (BN_CLICKED is CN_COMMAND).
+    int code = static_cast<int>(HIWORD(static_cast<uint32_t>(wParam)));
+    return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
@@ -1086,6 +1227,9 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
     return FALSE;
 }
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
+void CWnd::OnDropFiles(HDROP drop) {
+    DragFinish(drop);
+}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 

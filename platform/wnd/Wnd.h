@@ -9,6 +9,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Types.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/wnd/CmdTarget.h"
 
 #include <functional>
@@ -22,12 +23,16 @@ class CFrameWnd;
 class CScrollBar;
 class QWidget;
 class QImage;
+struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
 
 struct HWND__;
 using HWND = HWND__*;
 struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 using HICON = void*;
+struct HDROP__;
+using HDROP = HDROP__*;
 
 struct MSG {
     HWND hwnd = nullptr;
@@ -62,6 +67,7 @@ enum : UINT {
     WM_KILLFOCUS = 0x0008,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
+    WM_DROPFILES = 0x0233,
     WM_ERASEBKGND = 0x0014,
     WM_SETCURSOR = 0x0020,
     WM_NOTIFY = 0x004E,
@@ -106,6 +112,7 @@ enum : UINT {
     VK_SHIFT = 0x10,
     VK_CONTROL = 0x11,
     VK_MENU = 0x12,
+    VK_CAPITAL = 0x14,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
     VK_PRIOR = 0x21,
@@ -121,6 +128,8 @@ enum : UINT {
     VK_F1 = 0x70,
     VK_F6 = 0x75,
     VK_F12 = 0x7B,
+    VK_NUMLOCK = 0x90,
+    VK_SCROLL = 0x91,
 };
 
 // Window styles.
@@ -131,6 +140,8 @@ enum : DWORD {
     WS_MINIMIZE = 0x20000000,
     WS_VISIBLE = 0x10000000,
     WS_DISABLED = 0x08000000,
+    WS_CLIPSIBLINGS = 0x04000000,
+    WS_CLIPCHILDREN = 0x02000000,
     WS_MAXIMIZE = 0x01000000,
     WS_CAPTION = 0x00C00000,
     WS_BORDER = 0x00800000,
@@ -146,6 +157,8 @@ enum : DWORD {
     SS_LEFT = 0x0000,
     SS_CENTER = 0x0001,
     SS_RIGHT = 0x0002,
+    SS_ICON = 0x0003,
+    SS_TYPEMASK = 0x001F,
     SS_NOTIFY = 0x0100,
     SS_CENTERIMAGE = 0x0200,
 };
@@ -213,8 +226,14 @@ public:
     void ClientToScreen(LPRECT rect) const;
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* timerProc = nullptr);
     BOOL KillTimer(UINT_PTR id);
+    // The control draws its text in the font from now on.
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const { return font_; }
+    // The window's icon (the caption's and the task switcher's); kept with the top-level window.
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+    // Files dropped on the window arrive as WM_DROPFILES (OnDropFiles).
+    void DragAcceptFiles(BOOL accept = TRUE);
+    BOOL AcceptsFiles() const { return acceptsFiles_; }
     CMenu* GetMenu() const;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -265,8 +284,17 @@ public:
     virtual void OnKillFocus(CWnd* newWnd);
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     virtual void OnContextMenu(CWnd* wnd, CPoint point);
+    virtual void OnDropFiles(HDROP drop);
     virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    // Owner drawing: by default the parent hands WM_DRAWITEM and WM_MEASUREITEM back to the
+    // control (OnChildNotify), so owner-drawn controls paint themselves.
+    virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
+    virtual void OnMeasureItem(int id, MEASUREITEMSTRUCT* item);
+    // A control asks its parent for its colours before it paints: a brush (null keeps the
+    // defaults) and the DC's text and background colours.
+    virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // The Qt widget standing for this window (null before Create); for the platform's own use.
     QWidget* GetWidget() const { return widget_; }
@@ -292,6 +320,7 @@ private:
     UINT id_ = 0;
     DWORD style_ = 0;
     CFont* font_ = nullptr;
+    BOOL acceptsFiles_ = FALSE;
     CString text_;
     std::unique_ptr<QImage> surface_;
     std::vector<CDC*> clientDCs_;
@@ -318,6 +347,18 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT point);
 
+// The files of a drop: index 0xFFFFFFFF gives their count; otherwise the length of file `index`'s
+// path, copied into `buffer` (zero-terminated, cut to `size`) when one is given.
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
+
+// Icons drawn in code: the painter fills a size x size ARGB image. An icon resource is loaded by
+// its id, as the framework loads a frame's icon with the frame's resource id.
+using IconPainter = void (*)(uint32_t* pixels, int size);
+void AfxRegisterIconResource(HINSTANCE module, UINT id, IconPainter draw);
+// Null when no icon of that id is registered.
+HICON AfxLoadIcon(UINT id);
+
 // Shows rich text (a link's colour and underline) in a static control's label.
 void SetRichLabel(CWnd* wnd, const CString& html);
 
@@ -326,6 +367,8 @@ class CStatic : public CWnd {
 public:
     using CWnd::Create;
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    // An icon static shows the icon in place of text.
+    HICON SetIcon(HICON icon);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

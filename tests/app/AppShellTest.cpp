@@ -10,10 +10,18 @@
 #include "support/ModalScript.h"
 #include "support/StreamBuilder.h"
 
+#include <QDropEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -545,6 +553,75 @@ TEST_F(AppShell, AboutBoxClosesByItsButtonEnterAndEscEvenAfterHoveringTheLink) {
 // One file is one document however its path is written: typed relative on the command line, by
 // its full path, with "." and ".." steps, or through a link. Two documents of one file would
 // lose one copy's changes on save.
+// A real click on the link opens the address on the button's release and leaves the box open.
+TEST_F(AppShell, ClickingTheAboutLinkOpensTheAddress) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const CString& target) {
+        opened.push_back(std::string(target.View()));
+        return true;
+    });
+    WhenModalShows([&](QWidget* box) {
+        QWidget* link = DialogControl(box, IDC_HYPERLINK);
+        MovePointerOver(link);
+        QTest::mousePress(link, Qt::LeftButton);
+        EXPECT_TRUE(opened.empty()) << "not before the release";
+        QTest::mouseRelease(link, Qt::LeftButton);
+        EXPECT_EQ(opened, std::vector<std::string>{ProductWebAddress});
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(AppShell, TheAboutBoxShowsTheProgramIconAndTheWholeLink) {
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame()->GetWidget()->windowIcon().isNull()) << "the main window carries the icon";
+    bool checked = false;
+    WhenModalShows([&](QWidget* box) {
+        auto* icon = DialogControl<QLabel>(box, IDC_PROGRAM_ICON);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        auto* link = DialogControl<QLabel>(box, IDC_HYPERLINK);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->text().contains(QString::fromUtf8(ProductWebAddress)));
+        // Fitted to its text in its own font, whatever the box's width in dialog units gives.
+        EXPECT_EQ(link->width(),
+                  QFontMetrics(link->font()).horizontalAdvance(QString::fromUtf8(ProductWebAddress)));
+        EXPECT_GE(link->width(), link->sizeHint().width()) << "the whole text is shown";
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_LE(link->geometry().right(), box->width()) << "and stays inside the box";
+        checked = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(checked);
+}
+
+// Files dropped on the main window open as documents; one that cannot be opened is reported as
+// any failed open is.
+TEST_F(AppShell, FilesDroppedOnTheMainWindowOpenAsDocuments) {
+    ASSERT_TRUE(Start());
+    WriteFile(folder / "a.zpd", ValidStream());
+    WriteFile(folder / "b.zpd", ValidStream());
+    WriteFile(folder / "broken.zpd", "not a drawing");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder / "a.zpd").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((folder / "broken.zpd").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((folder / "b.zpd").string()))});
+    QWidget* window = Frame()->GetWidget();
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    messages.clear();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    EXPECT_EQ(OpenDocuments(), 2);
+    EXPECT_EQ(messages, std::vector<std::string>{OpenFailure});
+}
+
 TEST_F(AppShell, AFileOpensAsOneDocumentWhateverPathNamesIt) {
     WriteFile(folder / "plan.zpd", ValidStream());
     fs::create_directories(folder / "sub");
@@ -661,4 +738,169 @@ TEST_F(AppShell, HelpOpensTheHelpFileBesideTheProgramAndAMissingOneIsReported) {
     opened.clear();
     Frame()->SendMessage(WM_COMMAND, ID_UPDATE_SITE, 0);
     EXPECT_EQ(opened, std::vector<std::string>{ProductWebAddress});
+}
+
+// A person pointing at a menu entry reads its prompt in the status bar; leaving the menu brings
+// back the idle prompt. A tool button explains itself in a tip.
+TEST_F(AppShell, MenuEntriesPromptInTheStatusBarAndToolButtonsHaveTips) {
+    ASSERT_TRUE(Start());
+    auto* statusBar = qobject_cast<QStatusBar*>(Frame()->StatusBar.GetWidget());
+    QLabel* messagePane = statusBar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).first();
+    QMenu* file = nullptr;
+    for (QAction* action : Frame()->GetWidget()->findChild<QMenuBar*>()->actions()) {
+        if (action->menu() && action->text().startsWith(QString::fromUtf8("文件"))) {
+            file = action->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    file->popup(Frame()->GetWidget()->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QAction* open = nullptr;
+    for (QAction* action : file->actions()) {
+        if (action->text().startsWith(QString::fromUtf8("打开"))) {
+            open = action;
+        }
+    }
+    ASSERT_NE(open, nullptr);
+    MovePointerOver(file);
+    QTest::mouseMove(file->windowHandle(), file->actionGeometry(open).center());
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("打开一个现有文档"));
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("就绪"));
+
+    // Pointing at a tool button prompts the same way.
+    auto* tools = qobject_cast<QToolBar*>(Frame()->ToolsBar.GetWidget());
+    MovePointerOver(tools->widgetForAction(tools->actions().first()));
+    EXPECT_EQ(messagePane->text(), QString::fromUtf8("绘制直线"));
+
+    // Every command of the menus and bars has its prompt and tip; a button shows the tip.
+    QList<QToolButton*> buttons = Frame()->GetWidget()->findChildren<QToolButton*>();
+    int withTips = 0;
+    for (QToolButton* button : buttons) {
+        if (button->defaultAction() && !button->defaultAction()->isSeparator() &&
+            !button->defaultAction()->icon().isNull()) {
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->defaultAction()->text().toStdString();
+            ++withTips;
+        }
+    }
+    EXPECT_GT(withTips, 40);
+    const UINT commands[] = {ID_FILE_CLOSE,
+                             ID_FILE_SAVE_AS,
+                             ID_PAGE_SETUP,
+                             ID_FILE_PRINT_PREVIEW,
+                             ID_APP_EXIT,
+                             ID_EDIT_DELETE_ELEMENTS,
+                             32860,
+                             32868,
+                             ID_SET_SCALE,
+                             ID_WINDOW_CASCADE,
+                             ID_HELP_CONTENTS,
+                             ID_TOOL_FIRST,
+                             ID_TOOL_LAST,
+                             ID_SELECT_KIND_FIRST,
+                             ID_CLEAR_KIND_FIRST + 17,
+                             32796,
+                             ID_FILE_MRU_FILE1 + 9};
+    for (UINT id : commands) {
+        CString text;
+        EXPECT_TRUE(AfxLoadString(id, text) && !text.IsEmpty()) << id;
+    }
+}
+
+// The lock-key panes claim nothing the platform cannot tell.
+TEST_F(AppShell, TheLockKeyPanesStayBlankWithoutAKnownState) {
+    ASSERT_TRUE(Start());
+    AfxPumpMessages();
+    CzpStatusBar& bar = Frame()->StatusBar;
+    auto* widget = qobject_cast<QStatusBar*>(bar.GetWidget());
+    QList<QLabel*> labels = widget->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (int pane : {10, 11, 12}) {
+        EXPECT_TRUE(labels[pane]->text().isEmpty()) << pane;
+    }
+}
+
+// Recent files are numbered as the platform numbers them, with long paths shortened in the menu.
+TEST_F(AppShell, RecentFileEntriesAreNumberedOneToTenAndLongPathsShortened) {
+    ASSERT_TRUE(Start());
+    const std::string deep = "/srv/inspections/2026/plant-north/boilers/unit-7/plan.zpd";
+    for (int i = 10; i >= 1; --i) {
+        app->AddToRecentFileList(i == 1 ? deep.c_str() : ("/d/p" + std::to_string(i) + ".zpd").c_str());
+    }
+    CMenu* popup = CMenu::FromHandle(Frame()->GetShownMenu())->GetSubMenu(0);
+    Frame()->OnInitMenuPopup(popup);
+    std::vector<std::string> texts;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+        UINT id = popup->GetMenuItemID(i);
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16) {
+            CString text;
+            popup->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            texts.push_back(std::string(text.View()));
+        }
+    }
+    ASSERT_EQ(texts.size(), 10u);
+    EXPECT_EQ(texts[0], "&1 /srv/.../unit-7/plan.zpd");
+    EXPECT_EQ(texts[1], "&2 /d/p2.zpd");
+    EXPECT_EQ(texts[8], "&9 /d/p9.zpd");
+    EXPECT_EQ(texts[9], "1&0 /d/p10.zpd");
+
+    const std::pair<const char*, const char*> shortened[] = {
+        {"/a/b.zpd", "/a/b.zpd"},
+        {"/one/two/three/four/five/six/file.zpd", "/one/.../five/six/file.zpd"},
+        {"/a/averyveryverylongfilenamethatfillsall.zpd", "averyveryverylongfilenamethatfillsall.zpd"},
+        {"relative/folder/with/many/parts/x.zpd", "relative/.../many/parts/x.zpd"},
+    };
+    for (const auto& [path, shown] : shortened) {
+        EXPECT_EQ(std::string(AbbreviatePath(path, 30).View()), shown) << path;
+    }
+}
+
+// The frame's dock bars are the program's; the tab bar and the attribute bar, both docked on top
+// without a rectangle, each take a row of their own.
+TEST_F(AppShell, TheTopBarsTakeARowEachInTheProgramsDockBars) {
+    ASSERT_TRUE(Start());
+    AfxPumpMessages();
+    for (UINT side :
+         {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT}) {
+        EXPECT_NE(dynamic_cast<CZpDockBar*>(Frame()->GetDockBar(side)), nullptr) << side;
+    }
+    const QRect tabs = Frame()->TabToolBar.GetWidget()->geometry();
+    const QRect attributes = Frame()->AttributeBar.GetWidget()->geometry();
+    EXPECT_LE(tabs.bottom(), attributes.top()) << "the attribute bar lies below the tab bar";
+    EXPECT_EQ(tabs.left(), attributes.left());
+    const QRect tools = Frame()->ToolsBar.GetWidget()->geometry();
+    const QRect edits = Frame()->EditBar.GetWidget()->geometry();
+    EXPECT_LT(tools.right(), edits.left()) << "the tools on the left, the edit bar on the right";
+}
+
+// Installed deep in the file system, the program still makes its folders beside itself.
+TEST_F(AppShell, TheProgramFolderIsTheWholePathOfTheExecutablesFolder) {
+    fs::path deep = folder;
+    while (deep.string().size() < 300) {
+        deep /= "a-rather-long-folder-name";
+    }
+    fs::create_directories(deep);
+    AfxSetModuleFileNameForTest((deep / "velmora").c_str());
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(std::string(ProgramFolder.View()), deep.string() + "/");
+    for (const char* made : {"temp", "map", "parts"}) {
+        EXPECT_TRUE(fs::is_directory(deep / made)) << made;
+    }
+}
+
+// On this platform an argument that starts with "/" is a path, whatever follows; "-" marks a switch.
+TEST_F(AppShell, ACommandLineArgumentStartingWithASlashIsAPath) {
+    ASSERT_TRUE(Start());
+    const std::pair<std::vector<CString>, std::pair<int, const char*>> cases[] = {
+        {{"/plan.zpd"}, {CCommandLineInfo::FileOpen, "/plan.zpd"}},
+        {{"/p"}, {CCommandLineInfo::FileOpen, "/p"}},
+        {{"/srv/d/plan.zpd"}, {CCommandLineInfo::FileOpen, "/srv/d/plan.zpd"}},
+        {{"-p", "/srv/d/plan.zpd"}, {CCommandLineInfo::FilePrint, "/srv/d/plan.zpd"}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        AfxSetCommandLine(arguments);
+        CCommandLineInfo info;
+        app->ParseCommandLine(info);
+        EXPECT_EQ(info.m_nShellCommand, expected.first) << arguments.back().GetString();
+        EXPECT_EQ(std::string(info.m_strFileName.View()), expected.second);
+    }
 }

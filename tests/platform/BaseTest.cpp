@@ -11,10 +11,20 @@
 #include <string>
 
 TEST(Numbers, TruncationIsTowardZeroAndSaturates) {
-    struct Case { double in; int32_t out; } cases[] = {
-        {1.9, 1}, {-1.9, -1}, {0.0, 0}, {-0.5, 0}, {2147483647.5, 2147483647}, {1e300, 2147483647},
-        {-1e300, -2147483647 - 1}, {std::numeric_limits<double>::infinity(), 2147483647},
-        {-std::numeric_limits<double>::infinity(), -2147483647 - 1}, {std::nan(""), 0},
+    struct Case {
+        double in;
+        int32_t out;
+    } cases[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {0.0, 0},
+        {-0.5, 0},
+        {2147483647.5, 2147483647},
+        {1e300, 2147483647},
+        {-1e300, -2147483647 - 1},
+        {std::numeric_limits<double>::infinity(), 2147483647},
+        {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+        {std::nan(""), 0},
     };
     for (auto c : cases) {
         EXPECT_EQ(TruncateToInt(c.in), c.out) << c.in;
@@ -22,9 +32,12 @@ TEST(Numbers, TruncationIsTowardZeroAndSaturates) {
 }
 
 TEST(Numbers, MulDivRoundsHalvesAwayFromZero) {
-    struct Case { int32_t a, b, c, out; } cases[] = {
-        {10, 96, 72, 13}, {3, 1, 2, 2}, {-3, 1, 2, -2}, {5, 1, -2, -3}, {1, 1, 0, -1},
-        {2000000000, 2, 4, 1000000000}, {2000000000, 4, 1, -1},
+    struct Case {
+        int32_t a, b, c, out;
+    } cases[] = {
+        {10, 96, 72, 13},       {3, 1, 2, 2},  {-3, 1, 2, -2},
+        {5, 1, -2, -3},         {1, 1, 0, -1}, {2000000000, 2, 4, 1000000000},
+        {2000000000, 4, 1, -1},
     };
     for (auto c : cases) {
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.out) << c.a << "*" << c.b << "/" << c.c;
@@ -75,6 +88,9 @@ TEST(CodePage, RoundTripsChineseThroughGbk) {
     EXPECT_EQ(static_cast<unsigned char>(main[1]), 0xF7);
     EXPECT_EQ(Utf8FromGbk(main), "主图");
     EXPECT_EQ(Utf8FromGbk(std::string_view("\xFF\x41", 2)).back(), 'A') << "bad bytes do not stop the rest";
+    // Converters are reused: one left in the middle of a character converts the next text whole.
+    EXPECT_EQ(Utf8FromGbk(std::string_view("A\xD6", 2)), "A?");
+    EXPECT_EQ(Utf8FromGbk(main), "主图");
 }
 
 TEST(CodePage, AnsiPathsBecomeWideCharactersOnlyWhenTheyFit) {
@@ -91,7 +107,8 @@ TEST(CodePage, AnsiPathsBecomeWideCharactersOnlyWhenTheyFit) {
 TEST(CodePage, WideTextComesBackAsAnsiOnlyWhenItFits) {
     const CString expected = GbkFromUtf8("JPEG 图");
     char text[16];
-    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", -1, nullptr, 0), 8) << "size asked, zero included";
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", -1, nullptr, 0), 8)
+        << "size asked, zero included";
     ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", -1, text, 16), 8);
     EXPECT_EQ(CString(text), expected);
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"JPEG \u56fe", 4, text, 16), 4);

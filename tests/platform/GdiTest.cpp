@@ -702,6 +702,51 @@ TEST(GdiText, CjkTextShowsInkInsideItsExtent) {
     EXPECT_GT(inkedColumns, extent.cx / 2);
 }
 
+TEST(GdiText, TheSameLineInksTheSamePixelsWhereverItLiesAndAtTheEdges) {
+    // Lines are drawn from glyph coverage the platform keeps: moved, or cut by the edge of the
+    // surface or the clip, they must ink exactly the moved or the remaining pixels.
+    CFont font;
+    const LOGFONT lf = SongFont(-20);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    const CString text = GbkFromUtf8("检验 Ag");
+    auto draw = [&](Canvas& canvas, int x, int y, const RECT* clip) {
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetTextColor(RGB(20, 60, 200));
+        if (clip != nullptr) {
+            canvas.dc.IntersectClipRect(clip);
+        }
+        canvas.dc.TextOut(x, y, text);
+    };
+    Canvas whole(120, 50);
+    draw(whole, 20, 10, nullptr);
+    const struct {
+        int x, y;
+        bool clipped;
+    } cases[] = {
+        {20 - 13, 10 + 4, false}, {20 - 27, 10 - 12, false}, {20 + 55, 10 + 25, false}, {20, 10, true}};
+    for (const auto& c : cases) {
+        Canvas moved(120, 50);
+        const RECT clip{31, 0, 70, 23};
+        draw(moved, c.x, c.y, c.clipped ? &clip : nullptr);
+        const int shiftX = c.x - 20, shiftY = c.y - 10;
+        int differing = 0, ink = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const int fromX = x - shiftX, fromY = y - shiftY;
+                const bool kept = c.clipped
+                                      ? (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+                                      : (fromX >= 0 && fromX < 120 && fromY >= 0 && fromY < 50);
+                const COLORREF want = kept ? whole.At(fromX, fromY) : kWhite;
+                differing += moved.At(x, y) != want ? 1 : 0;
+                ink += moved.At(x, y) != kWhite ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.x << "," << c.y;
+        EXPECT_GT(ink, 20) << c.x << "," << c.y;
+    }
+}
+
 TEST(GdiText, OpaqueBackgroundFillsTheCellAndEscapementTurnsTheText) {
     Canvas canvas(100, 100);
     CFont font;
@@ -806,6 +851,13 @@ TEST(GdiDevice, PrinterDcAnswersThePrinterGeometry) {
     EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), 4960, 2);  // 210 mm at 600 pixels per inch
     EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETX), 236, 5); // 10 mm, kept in points by Qt
     EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 4960 - 2 * 236, 10);
+    // The clip box is the printable area, so drawing that reaches far beyond it can be cut to it.
+    RECT clip{};
+    EXPECT_EQ(dc.GetClipBox(&clip), SIMPLEREGION);
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.top, 0);
+    EXPECT_EQ(clip.right, dc.GetDeviceCaps(HORZRES));
+    EXPECT_EQ(clip.bottom, dc.GetDeviceCaps(VERTRES));
     CPen pen(PS_SOLID, 14, kBlack);
     dc.SelectObject(&pen);
     dc.MoveTo(0, 0);

@@ -1,7 +1,10 @@
 #include "platform/wnd/Dialogs.h"
+#include "platform/wnd/DocView.h"
 #include "platform/wnd/WinApp.h"
 #include "support/ModalScript.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -115,4 +118,67 @@ TEST_F(DialogInput, InputAHandlerTakesNeverReachesTheControl) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(pressesSeen, 1);
+}
+
+namespace {
+// An edit whose character handler refuses digits and hands every other key to the control.
+class LetterEdit : public CWnd {
+public:
+    void OnChar(UINT ch, UINT repeat, UINT flags) override {
+        if (ch >= '0' && ch <= '9') {
+            ++refused;
+            return;
+        }
+        CWnd::OnChar(ch, repeat, flags);
+    }
+    int refused = 0;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override { return new QLineEdit(parent); }
+};
+} // namespace
+
+// Typed keys reach the edit through its messages: what the handler passes on is typed, what it
+// takes is not, and keys it does not handle (Backspace) keep their editing.
+TEST_F(DialogInput, AnEditTakesTheKeysItsHandlersPassOn) {
+    LetterEdit edit;
+    ASSERT_TRUE(edit.Create(nullptr, nullptr, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 30}, nullptr, 0));
+    auto* line = qobject_cast<QLineEdit*>(edit.GetWidget());
+    ASSERT_NE(line, nullptr);
+    line->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(line));
+    line->setFocus();
+    QTest::keyClicks(line, "a1b2c");
+    EXPECT_EQ(line->text(), "abc");
+    EXPECT_EQ(edit.refused, 2);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(line->text(), "ab");
+    edit.DestroyWindow();
+}
+
+// Qt's own dialogs speak the program's Chinese: message-box buttons and the file dialog.
+TEST_F(DialogInput, SystemDialogsAndMessageBoxButtonsAreChinese) {
+    QStringList buttons;
+    WhenModalShows([&](QWidget* box) {
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            buttons << button->text();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    AfxMessageBox("?", MB_YESNOCANCEL);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({QString::fromUtf8("取消"), QString::fromUtf8("否(&N)"),
+                                    QString::fromUtf8("是(&Y)")}))
+        << buttons.join(",").toStdString();
+
+    QStringList labels;
+    WhenModalShows([&](QWidget* dialog) {
+        for (auto* label : dialog->findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(labels.join("|").contains(QString::fromUtf8("文件名"))) << labels.join("|").toStdString();
 }

@@ -51,3 +51,12 @@ template <class W = QWidget> W* DialogControl(QWidget* dialog, unsigned id) {
     }
     return nullptr;
 }
+
+// Types text as key presses that carry it, character by character; unlike QTest::keyClicks it
+// takes any character, Chinese included.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}

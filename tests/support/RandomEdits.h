@@ -2,16 +2,17 @@
 // Random sequences of the journalled editing operations, for the undo property test and the undo
 // benchmark: element writes, delete, cut, paste, mirror, move, rotate, handle drag, flip, turn,
 // attributes, selection, text, picture, drawing order and label edits, each run through the
-// engine's own command code against a store and a journal. Header only, so that the benchmarks,
+// engine's exports where the view reaches the command through one (element writes, the edit
+// commands, attributes) and through the command code itself otherwise. Header only, so that the benchmarks,
 // which do not link the test support library, share it.
 
+#include "Delvane.h"
 #include "engine/edit/AttributeApplication.h"
 #include "engine/edit/FlipTurnCommit.h"
 #include "engine/edit/MirrorCommit.h"
 #include "engine/edit/TransformCommit.h"
 #include "engine/interact/SelectionState.h"
 #include "engine/interact/ToolState.h"
-#include "engine/store/ElementClipboard.h"
 #include "engine/store/ElementRecords.h"
 #include "engine/store/ElementWriter.h"
 #include "engine/store/RecordInsertion.h"
@@ -20,7 +21,6 @@
 #include "engine/store/StreamHead.h"
 #include "engine/store/TextPictureEdits.h"
 #include "engine/store/UndoRecords.h"
-#include "engine/store/ZOrder.h"
 #include "platform/base/Files.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -303,18 +303,18 @@ public:
         case Edit::Delete:
             // Deleting a few records at a time keeps records of every kind for the later steps.
             SelectFewRecords();
-            DeleteSelectedRecords(&store_, &journal_);
+            Command(CommandDelete);
             break;
         case Edit::Cut:
             SelectFewRecords();
-            CopySelectionToStream(&store_, &clipboard_, &journal_, 1);
+            Command(CommandCut);
             break;
         case Edit::Paste:
             if (clipboard_.GetLength() <= sizeof(EndRecord)) {
                 SelectSomeKind();
-                CopySelectionToStream(&store_, &clipboard_, &journal_, 0);
+                Command(CommandCopy);
             }
-            InsertRecordsFromStream(CurrentBit(), &store_, &clipboard_, &journal_, &state_);
+            Command(CommandPaste);
             break;
         case Edit::Mirror: {
             CMemFile copy(1024);
@@ -370,20 +370,7 @@ public:
         }
         case Edit::Order:
             SelectSomeKind();
-            switch (rng_() % 4) {
-            case 0:
-                BringSelectionToFront(&store_, &journal_);
-                break;
-            case 1:
-                SendSelectionToBack(&store_, &journal_);
-                break;
-            case 2:
-                MoveSelectionForward(&store_, &journal_);
-                break;
-            default:
-                MoveSelectionBackward(&store_, &journal_);
-                break;
-            }
+            Command(CommandBringToFront + rng_() % 4);
             break;
         case Edit::Label: {
             const uint32_t kinds[3] = {ElementAnnotation, ElementDimension, ElementNumberedPoint};
@@ -405,6 +392,22 @@ public:
 
     CDC& Dc() { return dc_; }
 
+    // One new record written by the element writer alone, without the commit's deselection: one
+    // entry exactly, for filling a journal to a given length.
+    void WriteOneElement() {
+        RecordWalker walker(store_);
+        while (walker.Next() == WalkStep::Record) {
+        }
+        if (walker.Last() != WalkStep::End) {
+            return;
+        }
+        state_.armedTool = ElementCircle;
+        SetLine();
+        store_.Seek(static_cast<LONGLONG>(walker.Position()), CFile::begin);
+        WriteElementRecord(&store_, &journal_, &state_, Scale);
+        WriteEndRecord(store_);
+    }
+
 private:
     uint32_t CurrentBit() const { return viewHead_.drawings[viewHead_.currentDrawing % MaxDrawings].ownBit; }
 
@@ -422,27 +425,24 @@ private:
         return words;
     }
 
+    void Command(uint32_t command) {
+        zp7126(command, &store_, &clipboard_, &journal_, Scale, Scale, &dc_, &state_);
+    }
+
     void SetLine() {
         state_.points[0] = RandomPoint();
         state_.points[1] = RandomPoint();
     }
 
     void WriteElement() {
-        RecordWalker walker(store_);
-        while (walker.Next() == WalkStep::Record) {
-        }
-        if (walker.Last() != WalkStep::End) {
-            return;
-        }
         const uint32_t tools[3] = {ElementCircle, ElementRectangle, ElementLine};
         state_.armedTool = tools[rng_() % 3];
+        state_.actionPhase = PhaseComplete;
         SetLine();
         state_.pointList.RemoveAll();
         state_.pointList.AddTail(state_.points[0]);
         state_.pointList.AddTail(state_.points[1]);
-        store_.Seek(static_cast<LONGLONG>(walker.Position()), CFile::begin);
-        WriteElementRecord(&store_, &journal_, &state_, Scale);
-        WriteEndRecord(store_);
+        zp7105(&store_, &journal_, Scale, &dc_, &state_);
     }
 
     void HandleDrag() {
@@ -504,16 +504,16 @@ private:
         }
         const uint8_t code = static_cast<uint8_t>(1 + rng_() % 11);
         if (code >= AttributeLineStyle && code <= AttributeLineColour) {
-            const PenStyle pen{static_cast<uint8_t>(rng_() % 7), static_cast<uint8_t>(rng_() % 16)};
-            ApplyAttributeToSelection(code, &store_, &journal_, &pen);
+            PenStyle pen{static_cast<uint8_t>(rng_() % 7), static_cast<uint8_t>(rng_() % 16)};
+            zp7124(code, &store_, &journal_, &pen);
         } else if (code >= AttributeFillPattern && code <= AttributeFillColour) {
-            const FillStyle fill{static_cast<uint8_t>(rng_() % 8), static_cast<uint8_t>(rng_() % 16)};
-            ApplyAttributeToSelection(code, &store_, &journal_, &fill);
+            FillStyle fill{static_cast<uint8_t>(rng_() % 8), static_cast<uint8_t>(rng_() % 16)};
+            zp7124(code, &store_, &journal_, &fill);
         } else {
             FontBlock font = RecordFont(rng_() % 23);
             font.angle = static_cast<int32_t>(rng_() % 3600);
             font.bold = static_cast<uint8_t>(rng_() % 2);
-            ApplyAttributeToSelection(code, &store_, &journal_, &font);
+            zp7124(code, &store_, &journal_, &font);
         }
     }
 

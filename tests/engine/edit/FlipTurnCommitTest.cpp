@@ -56,22 +56,25 @@ TEST(FlipRotateSelection, TextsChangeTheirFlipStateOrAngleAndKeepTheirAnchor) {
 
 TEST(FlipRotateSelection, EntriesForEveryKindAndCirclesAndPointsUnchanged) {
     const auto kinds = AllKinds();
-    Flipped f(SelectedSamples(kinds));
-    const Bytes before = ContentOf(*f.store);
-    f.Run(TransformTurn90);
-    const auto entries = JournalEntries(f.journal);
-    ASSERT_EQ(entries.size(), kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        SCOPED_TRACE(kinds[i]);
-        EXPECT_EQ(entries[i][4], TransformTurn90);
-        EXPECT_EQ(ReadAt<uint32_t>(entries[i], 8), i);
-        const uint32_t n = ReadAt<uint32_t>(entries[i], 12);
-        EXPECT_EQ(entries[i].size(), 152 + 16 * size_t(n));
-        if (kinds[i] == ElementCircle || kinds[i] == ElementPoint) {
-            EXPECT_EQ(f.Record(i), RecordIn(before, f.builder.RecordOffset(i), f.Record(i).size()));
-            EXPECT_EQ(std::memcmp(entries[i].data() + 16, entries[i].data() + 64, 48), 0);
+    const auto sources = SlotSources();
+    for (uint8_t code : {TransformFlipHorizontal, TransformTurn90}) {
+        Flipped g(SelectedSamples(kinds));
+        const Bytes before = ContentOf(*g.store);
+        g.Run(code);
+        const auto entries = JournalEntries(g.journal);
+        ASSERT_EQ(entries.size(), kinds.size());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << kinds[i] << " code " << int(code));
+            const Bytes after = g.Record(i);
+            const Bytes was = RecordIn(before, g.builder.RecordOffset(i), after.size());
+            EXPECT_EQ(entries[i], ExpectedEntry(sources[i], code, static_cast<uint32_t>(i), was, after));
+            if (kinds[i] == ElementCircle || kinds[i] == ElementPoint) {
+                EXPECT_EQ(after, was);
+            }
         }
     }
+    Flipped f(SelectedSamples(kinds));
+    f.Run(TransformTurn90);
     // The fill's break stays in place; its real points turn.
     const Bytes fill = f.Record(size_t(ElementFill - FirstElementKind));
     EXPECT_TRUE(IsFillContourBreak(PointIn(fill, 36 + 24)));

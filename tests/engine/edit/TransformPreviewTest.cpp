@@ -63,6 +63,13 @@ TEST(TransformPreview, EveryStepDrawnTwiceLeavesRasterStreamAndToolStateAsTheyWe
     Bytes vertical = SampleRecord(ElementNumberedPoint, StateSelected);
     vertical[offsetof(NumberedPointRecord, flip)] = FlipVertical;
     records.push_back(vertical);
+    // Three clicks on one level line: a dimension without overshoot.
+    DimensionRecord flat{};
+    std::strcpy(flat.font.face, "Sans");
+    flat.font.size = 120;
+    flat.points[2] = flat.points[3] = flat.points[5] = {100, 0};
+    flat.labelAnchor = {50, 0};
+    records.push_back(RecordBytes(ElementDimension, flat, {}, StateSelected));
     for (uint8_t code : {ToolMoveBaseTaken, ToolRotateCentreTaken, ToolMirrorFirstTaken, ToolDragging}) {
         for (size_t record = 0; record <= records.size(); ++record) {
             for (uint32_t handle = 1; handle <= (record < records.size() ? 10u : 1u); ++handle) {

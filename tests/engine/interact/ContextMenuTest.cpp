@@ -1,6 +1,7 @@
 #include "engine/interact/ContextMenu.h"
 
 #include "Delvane.h"
+#include "engine/edit/TransformPreview.h"
 #include "engine/interact/Snap.h"
 #include "support/FeedbackFixture.h"
 
@@ -280,6 +281,10 @@ TEST(ContextMenu, MenuAndActionExportsTakeTheMarkerOffWithItsKind) {
         f.state.snapPoint = {40, 30};
         DrawSnapMarker(SnapKeyPoint, 40 + 12, 30 + 8, surface.Dc());
         ASSERT_FALSE(surface.IsBlank());
+        if (command == CommandOk || command == CommandCancel) {
+            // The rotation's preview as the last mouse move left it; OK and cancel erase it.
+            DrawTransformPreview(f.store.get(), 40, 30, 12, 8, 1.0, Scale96, surface.Dc(), &f.state);
+        }
         if (command == 0) {
             CMenu popup;
             popup.CreatePopupMenu();
@@ -287,7 +292,8 @@ TEST(ContextMenu, MenuAndActionExportsTakeTheMarkerOffWithItsKind) {
                              &f.clipboard, &f.state),
                       0);
         } else {
-            zp7121(command, 40, 30, 12, 8, 1.0, Scale96, Scale96, surface.Dc(), f.store.get(), nullptr, &f.state);
+            zp7121(command, 40, 30, 12, 8, 1.0, Scale96, Scale96, surface.Dc(), f.store.get(), nullptr,
+                   &f.state);
         }
         EXPECT_TRUE(surface.IsBlank()) << command;
         EXPECT_EQ(f.state.snapKind, 0u) << command;

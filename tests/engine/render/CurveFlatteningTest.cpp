@@ -98,6 +98,65 @@ TEST(CurveFlattening, ArcPointsAndCounts) {
     EXPECT_NEAR(box.bottom, 100, 1e-2);
 }
 
+TEST(CurveFlattening, ArcPointsAreThoseOfEveryStepComputedInFull) {
+    // The flattener skips points it can tell the duplicate removal drops; what it keeps must be
+    // exactly what computing both points of every step and removing duplicates keeps, and the
+    // drawing's variant must keep the same pixels.
+    auto reference = [](float cx, float cy, float r, float startAngle, float endAngle) {
+        double start = startAngle, end = endAngle;
+        if (end <= start) {
+            end += 2.0 * PI;
+        }
+        const double step = ArcStepLength(r) / (2.0 * PI * r);
+        const double sweep = end - start;
+        const int steps = std::min(int(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+        std::vector<tagPOINTF> points;
+        auto add = [&](double angle) {
+            const float a = static_cast<float>(angle);
+            const tagPOINTF p{static_cast<float>(cx + double(r) * std::cos(a)),
+                              static_cast<float>(cy - double(r) * std::sin(a))};
+            if (points.empty() || int(points.back().x) != int(p.x) || int(points.back().y) != int(p.y)) {
+                points.push_back(p);
+            }
+        };
+        for (int i = 0; i < steps; ++i) {
+            const double from = start + i * step;
+            add(from);
+            add(from + ((i == steps - 1) ? sweep - i * step : step));
+        }
+        return points;
+    };
+    uint32_t seed = 2718;
+    auto next = [&](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * float(seed >> 8) / float(1 << 24);
+    };
+    for (int k = 0; k < 400; ++k) {
+        // Centres on and beside whole pixels, on both sides of 0; radii across the step bands.
+        const float cx = k % 4 == 0 ? float(int(next(-900, 900))) : next(-900, 900);
+        const float cy = k % 3 == 0 ? float(int(next(-900, 900))) + 0.5f : next(-900, 900);
+        const float r = k % 5 == 0 ? float(int(next(1, 300))) : next(0.3f, 4500);
+        const float a0 = k % 7 == 0 ? 0.0f : next(-7, 7), a1 = k % 7 == 0 ? 0.0f : next(-7, 7);
+        CList<tagPOINTF> out;
+        ASSERT_TRUE(ArcToPoints(cx, cy, r, a0, a1, &out));
+        const std::vector<tagPOINTF> got = ToVector(out), want = reference(cx, cy, r, a0, a1);
+        ASSERT_EQ(got.size(), want.size()) << k;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].x, want[i].x) << k << " point " << i;
+            ASSERT_EQ(got[i].y, want[i].y) << k << " point " << i;
+        }
+        // What drawing takes: the same whole-pixel positions.
+        CList<tagPOINTF> pixels;
+        ASSERT_TRUE(ArcToPixelPoints(cx, cy, r, a0, a1, &pixels));
+        const std::vector<tagPOINTF> drawn = ToVector(pixels);
+        ASSERT_EQ(drawn.size(), want.size()) << k;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            ASSERT_EQ(int(drawn[i].x), int(want[i].x)) << k << " point " << i;
+            ASSERT_EQ(int(drawn[i].y), int(want[i].y)) << k << " point " << i;
+        }
+    }
+}
+
 TEST(CurveFlattening, ArcDegenerateAndAbsurdInput) {
     EXPECT_TRUE(Arc(5, 5, 0, 0, 1).empty());
     EXPECT_TRUE(Arc(5, 5, -3, 0, 1).empty());

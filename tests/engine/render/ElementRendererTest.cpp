@@ -276,6 +276,19 @@ TEST(ElementRenderer, MarkersOfPointsBeyondTheCoordinateRangeStayAtItsEnd) {
     }
 }
 
+TEST(ElementRenderer, ThickDashedLineOneBillionLongDrawsItsDashesAcrossThePage) {
+    LineRecord r{};
+    r.pen = {LineThickDashed, 9};
+    r.from = {0, 10};
+    r.to = {1e9f, 10};
+    StreamBuilder stream(ExampleHead());
+    stream.Add(RecordBytes(ElementLine, r));
+    const auto page = Render(stream.Build(), 1.0, true, 0, "", 300, 20);
+    const int dashes = page->Count(kRed, 0, 10, 300, 11);
+    EXPECT_GT(dashes, 150);
+    EXPECT_LT(dashes, 290);
+}
+
 // Which pixel centres a set of contours covers by the exclusive-or rule, each contour filled
 // odd-even on its own: the definition the renderer's one-pass region has to meet.
 bool InsideByExclusiveOr(const std::vector<std::vector<POINT>>& contours, double x, double y) {

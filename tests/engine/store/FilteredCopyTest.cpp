@@ -393,3 +393,32 @@ TEST(FilteredCopy, DamagedStreamsEndTheCopyCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FilteredCopy, TheMakePartCommandSavesThePartAtThePathOfTheToolState) {
+    const std::filesystem::path dir = OutputFolder() / "command";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    StreamBuilder builder;
+    builder.Add(LineBytes({10, 10}, {50, 10}, StateSelected))
+        .Add(LineBytes({10, 30}, {50, 30}, StateSelected));
+    auto store = builder.File();
+    const Bytes original = ContentOf(*store);
+    CMemFile clipboard(1024), journal(1024);
+    ToolState state;
+    state.partPath = CString((dir / "made.par").string().c_str());
+    RenderPage page(16, 16, true);
+    EXPECT_EQ(zp7126(CommandMakePart, store.get(), &clipboard, &journal, Scale96, Scale96, &page.dc, &state),
+              1);
+    EXPECT_EQ(FileBytes(dir / "made.par"), ContentOf(clipboard));
+    EXPECT_EQ(ReadAt<int32_t>(ContentOf(clipboard), offsetof(PartHeader, right)), 42);
+    EXPECT_EQ(ContentOf(*store), original);
+    EXPECT_EQ(journal.GetLength(), 0u);
+
+    state.partPath = CString((dir / "missing" / "made.par").string().c_str());
+    EXPECT_EQ(zp7126(CommandMakePart, store.get(), &clipboard, &journal, Scale96, Scale96, &page.dc, &state),
+              0);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "app/shell/NewDocumentSettings.h"
+
+NewDocumentChoices NewDocumentSettings;

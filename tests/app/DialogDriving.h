@@ -1,0 +1,98 @@
+#pragma once
+// Driving the program's dialogs as a person does: typing into a field, picking a combo row with
+// the keys, clicking a button; and the messages the dialogs showed.
+
+#include "platform/base/CodePage.h"
+#include "platform/wnd/Dialogs.h"
+#include "support/ModalScript.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Replaces the field's text by typing; an empty text empties it.
+inline void TypeInto(QWidget* dialog, unsigned id, const QString& text) {
+    auto* edit = DialogControl<QLineEdit>(dialog, id);
+    if (!edit) {
+        if (auto* combo = DialogControl<QComboBox>(dialog, id)) {
+            edit = combo->lineEdit();
+        }
+    }
+    ASSERT_NE(edit, nullptr) << "no field " << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    TypeText(edit, text);
+}
+
+// Picks a row of a combo box with the arrow keys, as the user's choice (it notifies).
+inline void PickRow(QWidget* dialog, unsigned id, int row) {
+    auto* combo = DialogControl<QComboBox>(dialog, id);
+    ASSERT_NE(combo, nullptr) << "no combo " << id;
+    combo->setFocus();
+    if (combo->currentIndex() < 0) {
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    while (combo->currentIndex() < row) {
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    while (combo->currentIndex() > row) {
+        QTest::keyClick(combo, Qt::Key_Up);
+    }
+    ASSERT_EQ(combo->currentIndex(), row);
+}
+
+inline void Click(QWidget* dialog, unsigned id) {
+    auto* button = DialogControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline bool Enabled(QWidget* dialog, unsigned id) {
+    QWidget* w = DialogControl<QWidget>(dialog, id);
+    return w && w->isEnabled();
+}
+
+inline QString TextOf(QWidget* dialog, unsigned id) {
+    if (auto* edit = DialogControl<QLineEdit>(dialog, id)) {
+        return edit->text();
+    }
+    if (auto* combo = DialogControl<QComboBox>(dialog, id)) {
+        return combo->currentText();
+    }
+    return QString();
+}
+
+// Collects every message box, answering each with `answer`.
+class MessageLog {
+public:
+    MessageLog() {
+        AfxSetMessageBoxHook([this](const CString& text, const CString& caption, UINT type) {
+            texts.push_back(Utf8FromGbk(text));
+            captions.push_back(Utf8FromGbk(caption));
+            types.push_back(type);
+            return (type & 0x0F) == MB_YESNO ? answer : IDOK;
+        });
+    }
+    ~MessageLog() { AfxSetMessageBoxHook(nullptr); }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+    void Clear() {
+        texts.clear();
+        captions.clear();
+        types.clear();
+    }
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    std::vector<UINT> types;
+    int answer = IDYES;
+};
