@@ -402,11 +402,25 @@ public:
     UINT GetItemState(int item, UINT mask) const;
     int GetNextItem(int item, UINT flags) const;
     int GetSelectionMark() const;
+    // Report view (ListView.h): extended styles (grid lines, full-row selection, two-click
+    // activation) and the column widths in pixels.
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const { return extendedStyle_; }
+    int GetColumnWidth(int column) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
+    friend class ReportView;
+    struct ColumnLayout {
+        int format = LVCFMT_LEFT;
+        int width = -1;
+    };
+    // The user picked `row` (-1: none); the row states follow and the parent hears of each change.
+    void OnUserSelection(int row);
+    std::vector<ColumnLayout> layout_;
+    DWORD extendedStyle_ = 0;
     struct Row {
         std::vector<CString> texts;
         DWORD_PTR data = 0;
