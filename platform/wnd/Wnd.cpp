@@ -9,6 +9,7 @@
 #include "platform/wnd/ListView.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
+#include "platform/wnd/Cursors.h"
 #include "platform/wnd/WinApp.h"
 
 #include <QApplication>
@@ -339,7 +340,7 @@ private:
                                                        : -1;
         static constexpr UINT press[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static constexpr UINT release[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, 0};
+        static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
         switch (e->type()) {
         case QEvent::MouseMove:
             return WM_MOUSEMOVE;
@@ -436,9 +437,13 @@ QWidget* paintingWidget = nullptr;
 
 void WndWidget::paintEvent(QPaintEvent*) {
     QImage* surface = wnd->GetSurface();
-    paintingWidget = this;
-    wnd->SendMessage(WM_PAINT);
-    paintingWidget = nullptr;
+    const bool paint = paintPending || !surfaceOnly;
+    surfaceOnly = paintPending = false;
+    if (paint) {
+        paintingWidget = this;
+        wnd->SendMessage(WM_PAINT);
+        paintingWidget = nullptr;
+    }
     QPainter painter(this);
     if (surface) {
         painter.drawImage(0, 0, *surface);
@@ -446,6 +451,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::resizeEvent(QResizeEvent*) {
+    paintPending = true;
     wnd->GetSurface();
 }
 
@@ -618,13 +624,31 @@ void CWnd::Invalidate(BOOL) {
         widget_->setProperty("velmoraSurfaceOnly", false);
     }
     if (widget_ && widget_ != paintingWidget) {
+        if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
+            plain->paintPending = true;
+        }
         widget_->update();
     }
+}
+
+void CWnd::ShowSurface() {
+    if (!widget_ || widget_ == paintingWidget) {
+        return;
+    }
+    // Drawing through a client DC is no request to paint (as on the platform): the screen only
+    // catches up with the retained surface, unless a paint is pending anyway.
+    if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
+        plain->surfaceOnly = true;
+    }
+    widget_->update();
 }
 
 void CWnd::InvalidateRect(const RECT* rect, BOOL) {
     if (!widget_) {
         return;
+    }
+    if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
+        plain->paintPending = true;
     }
     if (rect) {
         widget_->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -985,7 +1009,7 @@ int CWnd::ReleaseDC(CDC* dc) {
     }
     clientDCs_.erase(it);
     DestroySurfaceDC(dc);
-    Invalidate(FALSE);
+    ShowSurface();
     // Controls show what was drawn without painting themselves anew, as a window DC's drawing
     // stays on the screen until the next paint.
     if (widget_) {
@@ -1036,6 +1060,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MBUTTONUP:
         OnMButtonUp(flags, point);
+        return 0;
+    case WM_MBUTTONDBLCLK:
+        OnMButtonDblClk(flags, point);
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(flags, point);
@@ -1176,6 +1203,9 @@ void CWnd::OnMButtonDown(UINT, CPoint) {
 void CWnd::OnMButtonUp(UINT, CPoint) {
     Default();
 }
+void CWnd::OnMButtonDblClk(UINT, CPoint) {
+    Default();
+}
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
@@ -1223,6 +1253,9 @@ HCURSOR LoadStandardCursor(UINT_PTR id) {
     case IDC_SIZEALL:
         shape = Qt::SizeAllCursor;
         break;
+    case IDC_SIZENS:
+        shape = Qt::SizeVerCursor;
+        break;
     case IDC_SIZEWE:
         shape = Qt::SizeHorCursor;
         break;
@@ -1236,13 +1269,16 @@ namespace {
 HCURSOR currentCursor = nullptr;
 }
 
+HCURSOR GetCursor() {
+    return currentCursor;
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR previous = currentCursor;
     currentCursor = cursor;
     if (cursor && QApplication::instance()) {
-        auto shape = static_cast<Qt::CursorShape>(reinterpret_cast<uintptr_t>(cursor) - 1);
         if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
-            under->setCursor(QCursor(shape));
+            under->setCursor(CursorFromHandle(cursor));
         }
     }
     return previous;
