@@ -6,6 +6,7 @@
 #include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
+#include "platform/wnd/ListView.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/Cursors.h"
@@ -533,6 +534,7 @@ BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT
         return FALSE;
     }
     AttachWidget(widget, parent, id, static_cast<DWORD>(cs.style));
+    widget->setProperty("velmoraClass", QString::fromLatin1(cs.lpszClass ? cs.lpszClass : ""));
     if (cs.lpszName) {
         SetWindowText(cs.lpszName);
     }
@@ -1138,8 +1140,16 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
-    return FALSE;
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header) {
+        return FALSE;
+    }
+    AFX_NOTIFY notify;
+    notify.pResult = result;
+    notify.pNMHDR = header;
+    return OnCmdMsg(static_cast<UINT>(header->idFrom), NotifyCmdCode(static_cast<int>(header->code)), &notify,
+                    nullptr);
 }
 
 void CWnd::PreSubclassWindow() {}
@@ -1308,39 +1318,17 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 QWidget* CListCtrl::CreateWidget(QWidget* parent) {
-    auto* tree = new QTreeWidget(parent);
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
-    return tree;
+    return CreateReportViewWidget(parent);
 }
 
-void CListCtrl::Refresh() {
-    auto* tree = qobject_cast<QTreeWidget*>(GetWidget());
-    if (!tree) {
-        return;
-    }
-    tree->clear();
-    QStringList headings;
-    for (const auto& c : columns_) {
-        headings << ToQt(c);
-    }
-    tree->setColumnCount(std::max<int>(1, static_cast<int>(columns_.size())));
-    tree->setHeaderLabels(headings);
-    for (const auto& row : rows_) {
-        auto* item = new QTreeWidgetItem(tree);
-        for (size_t i = 0; i < row.texts.size(); ++i) {
-            item->setText(static_cast<int>(i), ToQt(row.texts[i]));
-        }
-        item->setSelected(row.state & LVIS_SELECTED);
-    }
-}
-
-int CListCtrl::InsertColumn(int column, LPCTSTR heading, int, int, int) {
+int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, int) {
     if (column < 0) {
         return -1;
     }
     size_t at = std::min(static_cast<size_t>(column), columns_.size());
     columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(at), CString(heading ? heading : ""));
+    layout_.insert(layout_.begin() + static_cast<std::ptrdiff_t>(std::min(at, layout_.size())),
+                   ColumnLayout{format, width});
     Refresh();
     return static_cast<int>(at);
 }
@@ -1350,6 +1338,9 @@ BOOL CListCtrl::DeleteColumn(int column) {
         return FALSE;
     }
     columns_.erase(columns_.begin() + column);
+    if (static_cast<size_t>(column) < layout_.size()) {
+        layout_.erase(layout_.begin() + column);
+    }
     for (auto& row : rows_) {
         if (static_cast<size_t>(column) < row.texts.size()) {
             row.texts.erase(row.texts.begin() + column);
