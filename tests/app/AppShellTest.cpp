@@ -407,6 +407,7 @@ TEST_F(AppShell, ClosingAModifiedDocumentAsksAndFollowsTheAnswer) {
     }
 }
 
+
 // Commands without a handler are disabled as the framework does it; the ones the framework, the
 // application, the document and the view handle stay enabled.
 TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
@@ -419,10 +420,10 @@ TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
         UINT id;
         bool enabled;
     } cases[] = {
-        {&frame->TabToolBar, ID_FILE_NEW, true},     {&frame->TabToolBar, ID_FILE_OPEN, true},
-        {&frame->TabToolBar, ID_FILE_SAVE, true},    {&frame->TabToolBar, ID_APP_ABOUT, true},
-        {&frame->TabToolBar, ID_EDIT_UNDO, false},   {&frame->TabToolBar, ID_EDIT_CUT_ELEMENTS, false},
-        {&frame->TabToolBar, ID_SERIES, true},       {&frame->ToolsBar, ID_TOOL_FIRST, true},
+        {&frame->TabToolBar, ID_FILE_NEW, true},      {&frame->TabToolBar, ID_FILE_OPEN, true},
+        {&frame->TabToolBar, ID_FILE_SAVE, true},     {&frame->TabToolBar, ID_APP_ABOUT, true},
+        {&frame->TabToolBar, ID_EDIT_UNDO, false},    {&frame->TabToolBar, ID_EDIT_CUT_ELEMENTS, false},
+        {&frame->TabToolBar, ID_SERIES, true},        {&frame->ToolsBar, ID_TOOL_FIRST, true},
         {&frame->EditBar, ID_EDIT_SELECT_ALL, true},
     };
     for (const Case& c : cases) {
