@@ -598,6 +598,10 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(static_cast<uint32_t>(wParam));
+    // A control's notification is no command of the user interface: nothing disables it.
+    if (lParam != 0) {
+        return CWnd::OnCommand(wParam, lParam);
+    }
     // Commands that are disabled right now do nothing, whoever sends them (accelerators, menus).
     class ProbeCmdUI : public CCmdUI {
     public:
@@ -1129,6 +1133,21 @@ CControlBar::~CControlBar() {
 
 void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND || message == WM_NOTIFY) {
+        LRESULT result = 0;
+        if (message == WM_COMMAND ? OnCommand(wParam, lParam) : OnNotify(wParam, lParam, &result)) {
+            return result;
+        }
+        CFrameWnd* frame = GetParentFrame();
+        while (frame && frame->GetParentFrame()) {
+            frame = frame->GetParentFrame();
+        }
+        return frame ? frame->SendMessage(message, wParam, lParam) : 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CControlBar::DestroyWindow() {
     if (CFrameWnd* frame = GetParentFrame()) {
         frame->RemoveControlBar(this);
@@ -1139,6 +1158,7 @@ BOOL CControlBar::DestroyWindow() {
 struct CToolBar::Button {
     UINT id = 0;
     UINT style = TBBS_BUTTON;
+    int separatorWidth = 0;
     BOOL enabled = TRUE;
     BOOL checked = FALSE;
     QAction* action = nullptr;
@@ -1230,6 +1250,16 @@ void CToolBar::Rebuild() {
     }
     CToolBar* self = this;
     for (auto& button : buttons_) {
+        if ((button->style & TBBS_SEPARATOR) && button->separatorWidth > 0) {
+            // The slot of a control: an empty widget of that width, under the control that the
+            // program creates with the bar as parent.
+            auto* slot = new QWidget(bar);
+            slot->setFixedWidth(button->separatorWidth);
+            slot->setMinimumHeight(buttonSize_.cy);
+            button->action = bar->addWidget(slot);
+            slot->lower();
+            continue;
+        }
         if (button->style & TBBS_SEPARATOR) {
             button->action = bar->addSeparator();
             continue;
@@ -1282,12 +1312,14 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const {
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int) {
+void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
     if (index < 0 || index >= GetCount()) {
         return;
     }
-    buttons_[static_cast<size_t>(index)]->id = id;
-    buttons_[static_cast<size_t>(index)]->style = style;
+    Button& button = *buttons_[static_cast<size_t>(index)];
+    button.id = id;
+    button.style = style;
+    button.separatorWidth = (style & TBBS_SEPARATOR) ? std::max(image, 0) : 0;
     Rebuild();
 }
 
