@@ -19,13 +19,18 @@ struct GdiplusImageData {
     Gdiplus::Status status = Gdiplus::Ok;
     QImage image;
     std::unique_ptr<QPicture> picture; // recordings
-    QRect pictureBounds;
+    // In double: a recording of far-off figures has a box whose int width overflows.
+    QRectF pictureBounds;
     HENHMETAFILE ownedMetaFile = nullptr;
 };
 
 namespace Gdiplus {
 
 namespace {
+
+// The largest side of a recording written out as pixels; a recording of far-off figures is larger
+// than any picture and is refused instead of allocated.
+constexpr double kMaxEncodedSide = 32767;
 
 struct Codec {
     const char* qtFormat;
@@ -201,11 +206,15 @@ Status Encode(const GdiplusImageData& data, const CLSID* encoder, QIODevice* dev
     }
     QImage image = data.image;
     if (image.isNull() && data.picture) {
-        image =
-            QImage(data.pictureBounds.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        const QRectF& bounds = data.pictureBounds;
+        if (bounds.width() > kMaxEncodedSide || bounds.height() > kMaxEncodedSide) {
+            return ValueOverflow;
+        }
+        image = QImage(bounds.toAlignedRect().size().expandedTo(QSize(1, 1)),
+                       QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.drawPicture(-data.pictureBounds.topLeft(), *data.picture);
+        painter.drawPicture(-bounds.topLeft(), *data.picture);
     }
     if (std::strcmp(codec->qtFormat, "jpeg") == 0 || std::strcmp(codec->qtFormat, "bmp") == 0) {
         image = image.convertToFormat(QImage::Format_RGB32);
@@ -257,14 +266,16 @@ UINT Image::GetWidth() const {
     if (data_->status != Ok) {
         return 0;
     }
-    return UINT(data_->picture ? data_->pictureBounds.width() : data_->image.width());
+    return data_->picture ? UINT(std::min<double>(data_->pictureBounds.width(), UINT32_MAX))
+                          : UINT(data_->image.width());
 }
 
 UINT Image::GetHeight() const {
     if (data_->status != Ok) {
         return 0;
     }
-    return UINT(data_->picture ? data_->pictureBounds.height() : data_->image.height());
+    return data_->picture ? UINT(std::min<double>(data_->pictureBounds.height(), UINT32_MAX))
+                          : UINT(data_->image.height());
 }
 
 PixelFormat Image::GetPixelFormat() const {
@@ -373,7 +384,9 @@ Metafile::Metafile(HENHMETAFILE metaFile, BOOL deleteEmf) {
         return;
     }
     data_->picture = std::make_unique<QPicture>(metaFile->picture);
-    data_->pictureBounds = metaFile->picture.boundingRect();
+    const QRect box = metaFile->picture.boundingRect();
+    data_->pictureBounds =
+        QRectF(QPointF(box.left(), box.top()), QPointF(double(box.right()) + 1, double(box.bottom()) + 1));
     if (deleteEmf) {
         data_->ownedMetaFile = metaFile;
     }
@@ -464,7 +477,7 @@ Status Graphics::DrawOnto(Image* image, const double (&c)[6]) {
         }
     }
     const GdiplusImageData& source = *image->Data();
-    const QRectF sourceRect = source.picture ? QRectF(source.pictureBounds) : QRectF(source.image.rect());
+    const QRectF sourceRect = source.picture ? source.pictureBounds : QRectF(source.image.rect());
     if (sourceRect.isEmpty()) {
         return Ok;
     }

@@ -14,25 +14,41 @@
 
 #include <functional>
 
-// Arms `script` for the next modal window; call the code that opens it right after.
-inline void WhenModalShows(std::function<void(QWidget* modal)> script, int timeoutMs = 10000) {
-    QTimer::singleShot(0, [script = std::move(script), timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
+namespace modal_script_detail {
+// Looks for the modal window until it is up: the code that opens it may run the event loop for a
+// while first (a repaint, a wait cursor), so the first look can come too early.
+inline void RunWhenUp(std::function<void(QWidget* modal)> script, int timeoutMs, QElapsedTimer waited) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        if (waited.elapsed() > timeoutMs) {
             ADD_FAILURE() << "no modal window came up";
             return;
         }
-        QPointer<QWidget> guard(modal);
-        QTimer::singleShot(timeoutMs, modal, [guard] {
-            if (guard && guard->isVisible()) {
-                ADD_FAILURE() << "the modal window did not close";
-                if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
-                    dialog->done(-1);
-                }
-            }
+        QTimer::singleShot(10, [script = std::move(script), timeoutMs, waited] {
+            RunWhenUp(std::move(script), timeoutMs, waited);
         });
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-        script(modal);
+        return;
+    }
+    QPointer<QWidget> guard(modal);
+    QTimer::singleShot(timeoutMs, modal, [guard] {
+        if (guard && guard->isVisible()) {
+            ADD_FAILURE() << "the modal window did not close";
+            if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+                dialog->done(-1);
+            }
+        }
+    });
+    EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+    script(modal);
+}
+} // namespace modal_script_detail
+
+// Arms `script` for the next modal window; call the code that opens it right after.
+inline void WhenModalShows(std::function<void(QWidget* modal)> script, int timeoutMs = 10000) {
+    QElapsedTimer waited;
+    waited.start();
+    QTimer::singleShot(0, [script = std::move(script), timeoutMs, waited] {
+        modal_script_detail::RunWhenUp(std::move(script), timeoutMs, waited);
     });
 }
 
