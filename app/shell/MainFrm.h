@@ -17,6 +17,8 @@ public:
     explicit CZpDockBar(DWORD style = 0) : CDockBar(FALSE) { SetBarStyle(style); }
 };
 
+class CZpUndoRedoWnd;
+
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -25,12 +27,17 @@ public:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnHelp();
     void OnUpdateSite();
+    // The arrows of the Undo and Redo buttons open the step list below the button.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnToolbarDropDown(NMTOOLBAR* note, LRESULT* result);
 
     CToolBar TabToolBar;
     CToolBar ToolsBar;
     CToolBar EditBar;
     CToolBar AttributeBar;
     CzpStatusBar StatusBar;
+    // Null when it could not be made: the arrows then do nothing.
+    CZpUndoRedoWnd* UndoRedoWnd = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

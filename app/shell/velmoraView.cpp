@@ -1,6 +1,8 @@
 #include "app/shell/velmoraView.h"
 
 #include "Delvane.h"
+#include "app/shell/NewDocumentSettings.h"
+#include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
 #include "platform/gdi/DC.h"
 #include "platform/wnd/WndDC.h"
@@ -16,9 +18,17 @@ CvelmoraDoc* CvelmoraView::GetDocument() const {
 void CvelmoraView::OnInitialUpdate() {
     CvelmoraDoc* doc = GetDocument();
     if (doc) {
-        // A new document gets its stream from the page-setup call (A4 portrait, the usual margins).
+        // A new document gets its stream from the page-setup call: File New's choices, else A4
+        // portrait with the usual margins.
         SHORT paper = 9, orientation = 1, frame = 0;
         RECT margins{191, 254, 191, 254};
+        if (NewDocumentFromDialog == 1 && doc->DocumentStore->GetLength() == 0) {
+            paper = NewDocumentSettings.paper;
+            orientation = NewDocumentSettings.orientation;
+            frame = NewDocumentSettings.frame;
+            margins = RECT{NewDocumentSettings.marginLeft, NewDocumentSettings.marginTop,
+                           NewDocumentSettings.marginRight, NewDocumentSettings.marginBottom};
+        }
         zp7101(doc->DocumentStore, &paper, &orientation, &frame, &TenthsMmPerPixelX, &TenthsMmPerPixelY,
                &margins);
     }
@@ -26,6 +36,10 @@ void CvelmoraView::OnInitialUpdate() {
 }
 
 void CvelmoraView::OnDraw(CDC* dc) {
+    if (dc->IsPrinting()) {
+        DrawPrintPage(dc);
+        return;
+    }
     CRect client;
     GetClientRect(&client);
     // The desk, the page, and on it the current drawing at zoom 1 from the page's corner.
