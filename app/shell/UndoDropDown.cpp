@@ -176,7 +176,7 @@ void CZpUndoRedoWnd::SetStepCountLabel(int count) {
 }
 
 void CZpUndoRedoWnd::HidePopupAndFocusView() {
-    ShowWindow(SW_HIDE);
+    HidePopup();
     if (CvelmoraView* view = ActiveDrawingView()) {
         view->SetFocus();
     }

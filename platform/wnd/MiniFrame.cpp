@@ -81,3 +81,14 @@ void CMiniFrameWnd::ShowPopup(CWnd* focus) {
         focus->GetWidget()->setFocus(Qt::PopupFocusReason);
     }
 }
+
+void CMiniFrameWnd::HidePopup() {
+    QWidget* w = GetWidget();
+    if (!w) {
+        return;
+    }
+    w->hide();
+    if (GetParent() && GetParent()->GetWidget()) {
+        GetParent()->GetWidget()->activateWindow();
+    }
+}

@@ -23,6 +23,8 @@ public:
     // Shows the popup above its owner and gives the focus to one of its controls, so that the
     // popup hears when the focus leaves it; the owner's caption stays active.
     void ShowPopup(CWnd* focus);
+    // Hides the popup and gives the activation back to its owner.
+    void HidePopup();
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
