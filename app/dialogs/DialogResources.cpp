@@ -47,8 +47,9 @@ void Closed(CDC& dc, const std::vector<POINT>& points) {
 void DrawFigure(CDC& dc, UINT id) {
     // The white ground fixes the picture's extent, so every figure plays into the same frame.
     dc.FillSolidRect(0, 0, Size, Size, RGB(255, 255, 255));
+    // A one-pixel pen stays one pixel wide however small the button plays the picture.
     CPen pen;
-    pen.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     CPen* old = dc.SelectObject(&pen);
     std::vector<POINT> points;
     switch (id) {

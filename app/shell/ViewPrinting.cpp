@@ -1,7 +1,6 @@
 // The view's printing and preview, and the picture export of a save under another extension.
 
 #include "Delvane.h"
-#include "app/dialogs/PageChoices.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
@@ -74,18 +73,13 @@ void CvelmoraView::OnBeginPrinting(CDC* dc, CPrintInfo*) {
             }
         }
     }
-    // The engine rescales the copy to the printer's pixel size; the store keeps the screen's.
+    // The engine rescales the copy to the printer's pixel size and hands back the current
+    // drawing's paper, orientation and frame; the store keeps the screen's pixel size.
     RECT margins{};
     double sx = Printer.factorX, sy = Printer.factorY;
-    zp7101(&PrintCopy, &Printer.paperCode, &Printer.orientation, &Printer.frame, &sx, &sy, &margins);
-    const int row = PaperRow(Printer.paperCode);
-    if (row >= 0) {
-        int width = PaperList[row].width * 10, height = PaperList[row].height * 10;
-        if (Printer.orientation == 2) {
-            std::swap(width, height);
-        }
-        PrintableRectMm = RECT{margins.left, margins.top, width - margins.right, height - margins.bottom};
-    }
+    PageGeometryRecord& g = PageGeometry;
+    zp7101(&PrintCopy, &g.paper, &g.orientation, &g.frame, &sx, &sy, &margins);
+    const RECT& PrintableRectMm = g.printableRectMm;
     Printer.printable = RECT{TruncateToInt(PrintableRectMm.left / Printer.factorX),
                              TruncateToInt(PrintableRectMm.top / Printer.factorY),
                              TruncateToInt(PrintableRectMm.right / Printer.factorX),
@@ -135,7 +129,7 @@ void CvelmoraView::DrawPrintPage(CDC* dc) {
     const CPoint oldOrigin = dc->SetViewportOrg(p.left, p.top);
     RunViewOperation(2, nullptr, nullptr, nullptr, nullptr, 0, dc);
     dc->SetViewportOrg(oldOrigin);
-    if (Printer.frame == 1) {
+    if (PageGeometry.frame == 1) {
         const int w = TruncateToInt(60.0 * 0.05 / Printer.factorX);
         CPen pen(PS_SOLID, 2 * w, RGB(0, 0, 0));
         CPen* oldPen = dc->SelectObject(&pen);
@@ -157,6 +151,9 @@ BYTE CvelmoraView::RunViewOperation(BYTE mode, CFile* file, const BITMAPINFOHEAD
                                     const BITMAPFILEHEADER* fileHeader, const void* pixels, UINT byteCount,
                                     CDC* dc) {
     switch (mode) {
+    case 0:
+        ChoosePart();
+        break;
     case 1:
         file->Write(fileHeader, sizeof(BITMAPFILEHEADER));
         file->Write(info, sizeof(BITMAPINFOHEADER));
@@ -224,7 +221,7 @@ BYTE CvelmoraView::ExportPicture(const CString& extension, CFile* file, const RE
     const int oldMode = memory.SetBkMode(TRANSPARENT);
     CRect all(0, 0, w, h);
     memory.FillSolidRect(&all, RGB(255, 255, 255));
-    zp7107(0, 0, &memory, file, 1.0, TenthsMmPerPixelX, TenthsMmPerPixelY, 1);
+    zp7107(0, 0, &memory, file, 1.0, PageGeometry.tenthsMmPerPixelX, PageGeometry.tenthsMmPerPixelY, 1);
     memory.SetBkMode(oldMode);
     memory.SelectObject(oldBitmap);
 

@@ -73,12 +73,11 @@ BOOL CvelmoraView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 }
 
 void CvelmoraView::OnUpdateEditUndo(CCmdUI* cmdUI) {
-    cmdUI->Enable(JournalPointer && JournalPointer->GetLength() != 0 && JournalPointer->GetPosition() != 0);
+    cmdUI->Enable(Journal && Journal->GetLength() != 0 && Journal->GetPosition() != 0);
 }
 
 void CvelmoraView::OnUpdateEditRedo(CCmdUI* cmdUI) {
-    cmdUI->Enable(JournalPointer && JournalPointer->GetLength() != 0 &&
-                  JournalPointer->GetPosition() < JournalPointer->GetLength());
+    cmdUI->Enable(Journal && Journal->GetLength() != 0 && Journal->GetPosition() < Journal->GetLength());
 }
 
 void CvelmoraView::OnEditUndo() {
@@ -95,37 +94,36 @@ void CvelmoraView::OnEditRedo() {
 
 bool CvelmoraView::ReplayJournalRecord(BYTE direction, BYTE* appliedFlag) {
     CvelmoraDoc* doc = GetDocument();
-    if (!JournalPointer || !doc) {
+    if (!Journal || !doc) {
         return false;
     }
     try {
         uint32_t type = 0;
-        if (JournalPointer->Read(&type, sizeof(type)) < sizeof(type)) {
-            JournalPointer = nullptr;
+        if (Journal->Read(&type, sizeof(type)) < sizeof(type)) {
+            Journal = nullptr;
             return false;
         }
-        JournalPointer->Seek(-4, CFile::current);
+        Journal->Seek(-4, CFile::current);
         if (IsEngineEntry(type)) {
-            const BYTE result = zp7150(doc->DocumentStore, JournalPointer, type, direction);
+            const BYTE result = zp7150(doc->DocumentStore, Journal, type, direction);
             *appliedFlag = 1;
             if (result == 0) {
-                JournalPointer = nullptr;
+                Journal = nullptr;
                 return false;
             }
             return true;
         }
         // Reserved entries are read over; anything else means the journal is not ours to trust.
         UndoEntryExtent extent;
-        const ULONGLONG start = JournalPointer->GetPosition();
-        if (UndoHeadSize(type) == 0 || !ReadUndoEntryExtent(*JournalPointer, start, &extent)) {
-            JournalPointer = nullptr;
+        const ULONGLONG start = Journal->GetPosition();
+        if (UndoHeadSize(type) == 0 || !ReadUndoEntryExtent(*Journal, start, &extent)) {
+            Journal = nullptr;
             return false;
         }
-        JournalPointer->Seek(static_cast<LONGLONG>(start + extent.length - sizeof(UndoEntryLength)),
-                             CFile::begin);
+        Journal->Seek(static_cast<LONGLONG>(start + extent.length - sizeof(UndoEntryLength)), CFile::begin);
         return true;
     } catch (const CFileException&) {
-        JournalPointer = nullptr;
+        Journal = nullptr;
         return false;
     }
 }
@@ -133,20 +131,20 @@ bool CvelmoraView::ReplayJournalRecord(BYTE direction, BYTE* appliedFlag) {
 void CvelmoraView::UndoSteps(UINT count) {
     BYTE applied = 0;
     try {
-        for (UINT i = 0; i < count && JournalPointer; ++i) {
+        for (UINT i = 0; i < count && Journal; ++i) {
             UndoEntryExtent extent;
-            if (!StepUndoEntryBack(*JournalPointer, &extent)) {
-                JournalPointer = nullptr;
+            if (!StepUndoEntryBack(*Journal, &extent)) {
+                Journal = nullptr;
                 break;
             }
-            const ULONGLONG start = JournalPointer->GetPosition();
+            const ULONGLONG start = Journal->GetPosition();
             if (!ReplayJournalRecord(UndoDirection, &applied)) {
                 break;
             }
-            JournalPointer->Seek(static_cast<LONGLONG>(start), CFile::begin);
+            Journal->Seek(static_cast<LONGLONG>(start), CFile::begin);
         }
     } catch (const CFileException&) {
-        JournalPointer = nullptr;
+        Journal = nullptr;
     }
     FinishWalk(applied);
 }
@@ -154,24 +152,24 @@ void CvelmoraView::UndoSteps(UINT count) {
 void CvelmoraView::RedoSteps(UINT count) {
     BYTE applied = 0;
     try {
-        for (UINT i = 0; i < count && JournalPointer; ++i) {
-            const ULONGLONG start = JournalPointer->GetPosition();
-            if (start >= JournalPointer->GetLength()) {
+        for (UINT i = 0; i < count && Journal; ++i) {
+            const ULONGLONG start = Journal->GetPosition();
+            if (start >= Journal->GetLength()) {
                 break;
             }
             UndoEntryExtent extent;
-            if (!StepUndoEntryForward(*JournalPointer, &extent)) {
-                JournalPointer = nullptr;
+            if (!StepUndoEntryForward(*Journal, &extent)) {
+                Journal = nullptr;
                 break;
             }
-            JournalPointer->Seek(static_cast<LONGLONG>(start), CFile::begin);
+            Journal->Seek(static_cast<LONGLONG>(start), CFile::begin);
             if (!ReplayJournalRecord(RedoDirection, &applied)) {
                 break;
             }
-            JournalPointer->Seek(static_cast<LONGLONG>(start + extent.length), CFile::begin);
+            Journal->Seek(static_cast<LONGLONG>(start + extent.length), CFile::begin);
         }
     } catch (const CFileException&) {
-        JournalPointer = nullptr;
+        Journal = nullptr;
     }
     FinishWalk(applied);
 }
@@ -182,7 +180,7 @@ void CvelmoraView::FinishWalk(BYTE appliedFlag) {
     if (appliedFlag != 1 || !doc) {
         return;
     }
-    zp7151(doc->DocumentStore, &ToolRecord);
+    zp7151(doc->DocumentStore, &State);
     doc->SetModifiedFlag(TRUE);
     if (GetSafeHwnd()) {
         Invalidate(TRUE);
@@ -197,25 +195,25 @@ void CvelmoraView::UndoRedoSteps(BYTE mode, UINT count) {
 }
 
 bool CvelmoraView::FillUndoRedoList(CListBox* list, BYTE mode) {
-    if (!JournalPointer) {
+    if (!Journal) {
         return false;
     }
     list->ResetContent();
-    const ULONGLONG cursor = JournalPointer->GetPosition();
+    const ULONGLONG cursor = Journal->GetPosition();
     bool failed = false, refused = false;
     try {
         if (mode == 1) {
-            JournalPointer->SeekToBegin();
+            Journal->SeekToBegin();
         }
-        while (!(mode == 1 && JournalPointer->GetPosition() >= cursor)) {
+        while (!(mode == 1 && Journal->GetPosition() >= cursor)) {
             uint32_t type = 0;
-            if (JournalPointer->Read(&type, sizeof(type)) < sizeof(type)) {
+            if (Journal->Read(&type, sizeof(type)) < sizeof(type)) {
                 break;
             }
-            JournalPointer->Seek(-4, CFile::current);
+            Journal->Seek(-4, CFile::current);
             const uint32_t headSize = UndoHeadSize(type);
             BYTE head[LargestUndoHeadSize];
-            if (headSize == 0 || JournalPointer->Read(head, headSize) != headSize) {
+            if (headSize == 0 || Journal->Read(head, headSize) != headSize) {
                 failed = true;
                 break;
             }
@@ -227,38 +225,16 @@ bool CvelmoraView::FillUndoRedoList(CListBox* list, BYTE mode) {
                     break;
                 }
             }
-            JournalPointer->Seek(static_cast<LONGLONG>(UndoDataSize(type, head) + sizeof(UndoEntryLength)),
-                                 CFile::current);
+            Journal->Seek(static_cast<LONGLONG>(UndoDataSize(type, head) + sizeof(UndoEntryLength)),
+                          CFile::current);
         }
     } catch (const CFileException&) {
         failed = true;
     }
     if (failed) {
-        JournalPointer = nullptr;
+        Journal = nullptr;
         return false;
     }
-    JournalPointer->Seek(static_cast<LONGLONG>(cursor), CFile::begin);
+    Journal->Seek(static_cast<LONGLONG>(cursor), CFile::begin);
     return !refused;
-}
-
-BOOL CvelmoraView::CommitPendingAction() {
-    CvelmoraDoc* doc = GetDocument();
-    const UINT pending = zp7125(&ToolRecord);
-    if (pending == 0 || !doc) {
-        return FALSE;
-    }
-    BOOL asked = FALSE;
-    UINT command = 32852;
-    if (pending == 2) {
-        asked = TRUE;
-        if (AfxMessageBox(GbkFromUtf8("上一次的操作未保存,是否保存?"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            command = 32851;
-        }
-    }
-    CClientDC dc(this);
-    zp7121(command, 0, 0, 0, 0, 1.0, TenthsMmPerPixelX, TenthsMmPerPixelY, &dc, doc->DocumentStore,
-           JournalPointer, &ToolRecord);
-    zp7105(doc->DocumentStore, JournalPointer, TenthsMmPerPixelY, &dc, &ToolRecord);
-    Invalidate(TRUE);
-    return asked;
 }

@@ -159,7 +159,7 @@ BOOL CvelmoraDoc::ExportCurrentDrawing(CvelmoraView& view, const CString& extens
     CClientDC client(&view);
     CMemFile scratch(1024);
     RECT box{};
-    if (zp7109(SaveBuffer, &scratch, view.TenthsMmPerPixelX, view.TenthsMmPerPixelY, &client, &box) == 1) {
+    if (zp7109(SaveBuffer, &scratch, view.PageGeometry.tenthsMmPerPixelX, view.PageGeometry.tenthsMmPerPixelY, &client, &box) == 1) {
         scratch.SeekToBegin();
         SaveBuffer->SetLength(0);
         CopyInChunks(scratch, *SaveBuffer);

@@ -1,10 +1,13 @@
 #pragma once
-// The drawing view, as far as the document and the frames need it now: it shows the page of the
-// document's drawing and hands its copy of the stream head back before a save.
+// The drawing view: it shows the current drawing of a document on its printable page, maps the
+// page to client pixels at the zoom, and turns mouse, key and command messages into the engine's
+// interaction calls. The engine keeps nothing between calls: the tool state, the journal and the
+// view's copy of the stream head live here.
 
-#include "engine/interact/ToolState.h"
+#include "Delvane.h"
+#include "app/shell/ViewDialogs.h"
 #include "platform/base/Files.h"
-#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/Printing.h"
@@ -13,26 +16,97 @@
 
 class CvelmoraDoc;
 
-class CvelmoraView : public CView {
+// 1 when the picture encoders include one for `mimeType`, its id copied out.
+int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
+// Whether a picture encoder lists "*.<extension>", case ignored; its CLSID when so.
+bool GetEncoderClsidByExtension(const CString& extension, CLSID* clsid);
+class CzpStatusBar;
+class CMenu;
+
+// The user's unit system shown in the status bar and by the coordinate label.
+struct ScaleUnitsRecord {
+    float originX = 0, originY = 0;
+    float scaleX = 1, scaleY = 1;
+    UINT unitKind = 1; // 0 px, 1 mm, 2 cm, 3 dm, 4 m, 5 km
+    float factorX = 10, factorY = 10;
+    CString unitName;
+    float gridStepX = 50, gridStepY = 50;
+    int gridCounts[2] = {0, 0}; // horizontal and vertical grid lines
+};
+
+struct PageGeometryRecord {
+    double zoom = 1.0;
+    SHORT paper = 9;
+    SHORT orientation = 1;
+    SHORT frame = 0;
+    RECT margins{191, 254, 191, 254};
+    double tenthsMmPerPixelX = 254.0 / 96.0;
+    double tenthsMmPerPixelY = 254.0 / 96.0;
+    RECT paperRect{};
+    RECT printableRectMm{};
+    RECT pageRect{};
+    // left and top: the printable area's client position at the zoom; width and height: its size
+    // in pixels at zoom 1.
+    RECT printableRect{};
+};
+
+class CvelmoraView : public CScrollView {
     DECLARE_DYNCREATE(CvelmoraView)
 public:
     CvelmoraView();
+    ~CvelmoraView() override;
     CvelmoraDoc* GetDocument() const;
+
+    // Framework hooks.
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
-    // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
-    void WriteBackDrawingSetBlock(CFile& store);
+    void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMButtonDown(UINT flags, CPoint point) override;
+    void OnMButtonUp(UINT flags, CPoint point) override;
+    void OnMButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
 
-    BYTE BlockChanged = 0;
-    std::vector<BYTE> DrawingSetBlockCopy;
-    double TenthsMmPerPixelX = 254.0 / 96.0;
-    double TenthsMmPerPixelY = 254.0 / 96.0;
+    // Units and page geometry.
+    void ResetScaleUnits();
+    void UpdateUnitFactors();
+    void FormatCoordinates(float x, float y, int label);
+    void UpdateGridCounts();
+    void LayoutPage();
+    void UpdateScrollLayout();
 
-    ToolState ToolRecord;
-    // The journal of undo entries; its position is the undo cursor. A null pointer means the
-    // journal is off: nothing more is journalled and both commands stay disabled.
-    CMemFile UndoJournal{1024};
-    CFile* JournalPointer = &UndoJournal;
+    // Painting.
+    void DrawRubberBand();
+    void DrawCoordinateLabel(float x, float y);
+
+    // Interaction.
+    BYTE GetToolCode();
+    bool SetToolCursor();
+    bool CommitPendingAction();
+    void FinishToolAction();
+
+    // Commands.
+    void OnSelectTool(UINT id);
+    void ForwardToOnCommand(UINT id);
+    void OnUpdateToolCommand(CCmdUI* ui);
+    void OnUpdateEditCommand(CCmdUI* ui);
+    void OnUpdatePasteCommand(CCmdUI* ui);
+    void OnUpdateTransformCommand(CCmdUI* ui);
+    void OnUpdateSelectByKind(CCmdUI* ui);
+    void OnUpdateAlwaysEnabled(CCmdUI* ui);
+    // mode 0: the part tool's choice of a part.
+    void RunViewOperation(BYTE mode);
+    void ChoosePart();
 
     // Printing and picture export (ViewPrinting.cpp).
     struct PrinterGeometry {
@@ -41,21 +115,19 @@ public:
         RECT paper{};                    // printer pixels
         RECT printable{};                // the page's printable area in printer pixels
         RECT clip{};                     // printable AND paper
-        SHORT paperCode = 9, orientation = 1, frame = 0;
     };
     BOOL OnPreparePrinting(CPrintInfo* info) override;
     void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
     void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
     // The print path of OnDraw: the print copy clipped to the printable area, with the frame.
     void DrawPrintPage(CDC* dc);
-    // Mode 1 writes a BMP file image, mode 2 draws the print copy; 1 in every mode.
+    // Mode 0 chooses a part, mode 1 writes a BMP file image, mode 2 draws the print copy; 1 in
+    // every mode.
     BYTE RunViewOperation(BYTE mode, CFile* file, const BITMAPINFOHEADER* info,
                           const BITMAPFILEHEADER* fileHeader, const void* pixels, UINT byteCount, CDC* dc);
     // Replaces the export copy in `file` by the picture file's bytes; 0 when nothing can be made.
     BYTE ExportPicture(const CString& extension, CFile* file, const RECT& box);
-    CMemFile PrintCopy{1024};
     PrinterGeometry Printer;
-    RECT PrintableRectMm{};
 
     // Undo and redo (ViewUndo.cpp).
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -68,13 +140,73 @@ public:
     void RedoSteps(UINT count);
     void UndoRedoSteps(BYTE mode, UINT count);
     bool FillUndoRedoList(class CListBox* list, BYTE mode);
-    // Asks about or cancels a pending tool action and lets the engine finish it; TRUE when the
-    // user was asked.
-    BOOL CommitPendingAction();
+
+    // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
+    void WriteBackDrawingSetBlock(CFile& store);
+
+    CzpStatusBar* StatusBar = nullptr;
+    CString CoordTextX, CoordTextY, ZoomText;
+    float MousePoint[2] = {0, 0};
+    float LastPoint[2] = {0, 0};
+    float CursorPoint[2] = {0, 0};
+    float ShownPoint[2] = {0, 0};
+    CPoint PanStart;
+    BYTE PanState = 0;
+    BYTE MoveSkipCount = 0;
+    CFont ViewFont;
+    BYTE ViewActive = 0;
+    ScaleUnitsRecord ScaleUnits;
+    BYTE GridOn = 0, SnapToggle = 1, DrawingBoard = 0;
+    HCURSOR ToolCursors[7] = {};
+    CPoint ViewportOrigin, PreviousViewportOrigin;
+    CPen FeedbackPen;
+    CPen ShadowPens[9];
+    CPen GridPen, GuidePen, FramePen, LabelPen;
+    CFont LabelFont;
+    BYTE LabelShown = 0;
+    CString LabelText;
+    int FrameInset = 0;
+    UINT ToolButtonId = 0;
+    std::vector<BYTE> BlockCopy;
+    UINT RelayoutInProgress = 0;
+    CPoint CentringOffset;
+    CMemFile* StoreFile = nullptr;
+    CMemFile PrintCopy{1024};
+    PageGeometryRecord PageGeometry;
+    ToolState State;
+    CMemFile UndoJournal{1024};
+    CFile* Journal = nullptr;
+    BYTE HighlightOn = 0;
+    ULONGLONG HighlightedRecordPos = 0;
+
+    // The stream head's bookkeeping kept for the document's save.
+    BYTE BlockChanged = 0;
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     void FinishWalk(BYTE appliedFlag);
-};
+    DrawingSetBlock* Head();
+    void PointSeriesAtCurrentDrawing();
+    // The client point in document units.
+    void DocumentPoint(CPoint client, float* out) const;
+    void LockToAxis(float* point, UINT flags) const;
+    void FollowCursorAfterRelayout(CPoint client);
+    // A client DC prepared for the engine's XOR feedback; release with ReleaseFeedbackDC.
+    CDC* FeedbackDC(bool transparent = false);
+    void ReleaseFeedbackDC(CDC* dc);
+    void RunActionCommand(UINT id);
+    int EditCommand(UINT id);
+    void ShowPaneText(int pane, const CString& text);
+    void RunTextDialog();
+    void ChangePicture();
+    void EditText();
+    void MakePart();
+    // A picture file chosen by the user, fitted into 1024 x 768 and encoded as JPEG; false when
+    // the user cancelled or it failed (after saying why when `report`).
+    int LoadPictureFile(CString& bytes, int* width, int* height);
+    void ImportPicture();
 
-// Whether a GDI+ encoder lists "*.<extension>", case ignored; its CLSID when so.
-bool GetEncoderClsidByExtension(const CString& extension, CLSID* clsid);
+    int ScrollBarSize() const;
+    bool ImportedPicture_ = false;
+};

@@ -5,6 +5,7 @@
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/RecordWalker.h"
 #include "engine/store/UndoJournal.h"
+#include "engine/store/UndoRecordFields.h"
 
 #include <cstring>
 
@@ -26,42 +27,6 @@ uint8_t GroupOfCode(uint8_t code) {
     case AttributeItalic:
     case AttributeUnderline:
         return AttributeFont;
-    default:
-        return 0;
-    }
-}
-
-// The offset of the group's field in a record of the kind; 0 when the kind does not carry it.
-size_t FieldOffset(uint32_t kind, uint8_t group) {
-    switch (group) {
-    case AttributePen:
-        switch (kind) {
-        case ElementText:
-        case ElementFill:
-            return 0;
-        case ElementRectangle:
-            return offsetof(RectangleRecord, pen);
-        case ElementPicture:
-            return offsetof(PictureRecord, pen);
-        default:
-            return offsetof(LineRecord,
-                            pen); // +28 for every other kind, the part figure's first two style bytes
-        }
-    case AttributeFill:
-        switch (kind) {
-        case ElementCircle:
-            return offsetof(CircleRecord, fill);
-        case ElementEllipse:
-            return offsetof(ThreePointRecord, fill);
-        case ElementRectangle:
-            return offsetof(RectangleRecord, fill);
-        case ElementFill:
-            return offsetof(FillRecord, fill);
-        default:
-            return 0;
-        }
-    case AttributeFont:
-        return LayoutOfKind(kind).font;
     default:
         return 0;
     }
@@ -112,7 +77,7 @@ uint8_t ApplyAttributeToSelection(uint8_t code, CFile* store, CFile* journal, co
     const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
     while (walker.Next() == WalkStep::Record) {
         const ElementHeader& header = walker.Header();
-        const size_t offset = FieldOffset(walker.Kind(), group);
+        const size_t offset = AttributeFieldOffset(walker.Kind(), group);
         if (header.state != StateSelected || !IsVisibleIn(header.drawingBit, visible) || offset == 0) {
             continue;
         }

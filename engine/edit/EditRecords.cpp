@@ -1,5 +1,6 @@
 #include "engine/edit/EditRecords.h"
 
+#include "engine/store/RecordData.h"
 #include "engine/store/RecordWalker.h"
 
 namespace {
@@ -119,9 +120,8 @@ void WritePointList(CFile* store, const RecordWalker& walker, const std::vector<
 }
 
 bool ReadVariableBytes(CFile* store, const RecordWalker& walker, std::vector<char>* bytes) {
-    // The walker has checked that the record, and so these bytes, lie within the stream.
-    const auto length = static_cast<UINT>(walker.VariableLength());
-    bytes->assign(size_t(length) + 1, '\0');
-    walker.SeekToVariableData();
-    return length == 0 || store->Read(bytes->data(), length) == length;
+    const std::vector<BYTE> read = ReadRecordBytes(walker, *store);
+    bytes->assign(read.begin(), read.end());
+    bytes->push_back('\0');
+    return read.size() == walker.VariableLength();
 }

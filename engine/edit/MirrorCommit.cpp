@@ -61,17 +61,17 @@ void MirrorFixedPart(const Mirror& m, RecordCopy& copy, const std::vector<char>&
         break;
     case ElementAnnotation: {
         const auto r = copy.As<AnnotationRecord>();
-        MirrorText(m, copy, ShownLabel(r.label, sizeof(r.label), r.displayNumber, r.decimals));
+        MirrorText(m, copy, LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals));
         break;
     }
     case ElementNumberedPoint: {
         const auto r = copy.As<NumberedPointRecord>();
-        MirrorText(m, copy, ShownLabel(r.label, sizeof(r.label), r.displayNumber, r.decimals));
+        MirrorText(m, copy, LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals));
         break;
     }
     case ElementDimension: {
         const auto r = copy.As<DimensionRecord>();
-        MirrorText(m, copy, StoredLabel(r.label, sizeof(r.label)));
+        MirrorText(m, copy, StoredLabel(r.label));
         break;
     }
     default:

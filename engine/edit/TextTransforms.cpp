@@ -8,20 +8,6 @@
 
 #include <cstring>
 
-CString StoredLabel(const char* field, size_t fieldSize) {
-    return CString(field, static_cast<int>(strnlen(field, fieldSize)));
-}
-
-CString ShownLabel(const char* field, size_t fieldSize, uint32_t displayNumber, uint8_t decimals) {
-    CString text = StoredLabel(field, fieldSize);
-    if (text.Find('$') >= 0) {
-        CString number;
-        FormatFixedPoint(displayNumber, decimals, &number);
-        text.Replace("$", number);
-    }
-    return text;
-}
-
 int32_t TextTurnTenths(float rho) {
     // In this order the product stays a hair below a whole number: a turn by 0 adds 3599.
     return TruncateToInt((2.0 * PI - double(rho)) * (1800.0 / PI));

@@ -14,12 +14,6 @@
 
 class CDC;
 
-// The label of an annotation line or numbered point as it is shown: every "$" replaced by the
-// displayed number with the record's decimals. A label field ends at its first zero byte or its end.
-CString ShownLabel(const char* field, size_t fieldSize, uint32_t displayNumber, uint8_t decimals);
-// A dimension label, measured as stored.
-CString StoredLabel(const char* field, size_t fieldSize);
-
 // The angle a rotation by rho (a direction angle) adds to an unflipped text, tenths of a degree.
 int32_t TextTurnTenths(float rho);
 

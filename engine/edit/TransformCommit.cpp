@@ -77,15 +77,15 @@ CString TurningText(CFile* store, const RecordWalker& walker, const RecordCopy& 
     }
     case ElementAnnotation: {
         const auto r = copy.As<AnnotationRecord>();
-        return ShownLabel(r.label, sizeof(r.label), r.displayNumber, r.decimals);
+        return LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals);
     }
     case ElementNumberedPoint: {
         const auto r = copy.As<NumberedPointRecord>();
-        return ShownLabel(r.label, sizeof(r.label), r.displayNumber, r.decimals);
+        return LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals);
     }
     case ElementDimension: {
         const auto r = copy.As<DimensionRecord>();
-        return StoredLabel(r.label, sizeof(r.label));
+        return StoredLabel(r.label);
     }
     default:
         return CString();

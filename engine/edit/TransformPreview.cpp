@@ -199,7 +199,7 @@ bool PreviewRecord(PreviewCall& call, const RecordWalker& walker) {
             PreviewTransformedLeader(step, handle - 1, &call.list);
         }
         if (!(step.InHandleDrag() && handle != 1)) {
-            DrawLabel(call, ShownLabel(r.label, sizeof(r.label), r.displayNumber, r.decimals), r.flip,
+            DrawLabel(call, LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals), r.flip,
                       Scaled(r.labelAnchor, zoom), r.font, step.offset);
         }
         return true;
@@ -217,7 +217,7 @@ bool PreviewRecord(PreviewCall& call, const RecordWalker& walker) {
                 labelOffset = {static_cast<float>(step.originX), static_cast<float>(step.originY)};
             }
         }
-        DrawLabel(call, StoredLabel(r.label, sizeof(r.label)), r.flip, r.labelAnchor, r.font, labelOffset);
+        DrawLabel(call, StoredLabel(r.label), r.flip, r.labelAnchor, r.font, labelOffset);
         return true;
     }
     case ElementPoint: {
@@ -230,7 +230,7 @@ bool PreviewRecord(PreviewCall& call, const RecordWalker& walker) {
         const auto r = walker.FixedAs<NumberedPointRecord>();
         tagPOINTF anchor = Scaled(r.point, zoom);
         anchor.x += 4.0f;
-        DrawLabel(call, ShownLabel(r.label, sizeof(r.label), r.displayNumber, r.decimals), r.flip, anchor,
+        DrawLabel(call, LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals), r.flip, anchor,
                   r.font, step.offset);
         return true;
     }

@@ -6,6 +6,7 @@
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/render/TextDrawing.h"
+#include "engine/store/RecordData.h"
 #include "engine/store/RecordWalker.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
@@ -19,48 +20,10 @@ namespace {
 
 const float kFullCircle = static_cast<float>(PI + PI);
 
-// The variable data of the current record, read whole; the walker has checked that it lies within
-// the record.
-std::vector<BYTE> ReadVariableBytes(const ElementPass& pass, const RecordWalker& walker, uint64_t count) {
-    std::vector<BYTE> bytes(static_cast<size_t>(count));
-    walker.SeekToVariableData();
-    if (!bytes.empty()) {
-        const UINT got = pass.stream->Read(bytes.data(), static_cast<UINT>(bytes.size()));
-        bytes.resize(got);
-    }
-    return bytes;
-}
-
-std::vector<tagPOINTF> ReadPoints(const ElementPass& pass, const RecordWalker& walker) {
-    const std::vector<BYTE> bytes =
-        ReadVariableBytes(pass, walker, uint64_t(walker.VariableCount()) * sizeof(tagPOINTF));
-    std::vector<tagPOINTF> points(bytes.size() / sizeof(tagPOINTF));
-    if (!points.empty()) {
-        std::memcpy(points.data(), bytes.data(), points.size() * sizeof(tagPOINTF));
-    }
-    return points;
-}
-
 void DevicePointList(const ElementPass& pass, const std::vector<tagPOINTF>& points, CList<tagPOINTF>* out) {
     for (const tagPOINTF& p : points) {
         out->AddTail(pass.Device(p));
     }
-}
-
-// A label field ends at its first zero byte or, without one, at the field's end.
-template <size_t N> CString LabelText(const char (&field)[N]) {
-    return CString(field, static_cast<int>(strnlen(field, N)));
-}
-
-// "$" stands for the displayed number with the record's decimals.
-CString LabelWithNumber(const CString& label, uint32_t displayNumber, uint8_t decimals) {
-    CString text = label;
-    if (text.Find('$') >= 0) {
-        CString number;
-        FormatFixedPoint(displayNumber, decimals, &number);
-        text.Replace("$", number);
-    }
-    return text;
 }
 
 class SelectedPen {
@@ -141,7 +104,7 @@ void DrawLine(const ElementPass& pass, const RecordWalker& walker) {
 void DrawPointList(const ElementPass& pass, const RecordWalker& walker) {
     const auto r = walker.FixedAs<PointListRecord>();
     CList<tagPOINTF> points;
-    DevicePointList(pass, ReadPoints(pass, walker), &points);
+    DevicePointList(pass, ReadRecordPoints(walker, *pass.stream), &points);
     const bool spline = walker.Kind() == ElementSpline;
     Stroke(pass, r.start.header, r.pen, [&] {
         if (spline) {
@@ -314,7 +277,7 @@ void DrawText(const ElementPass& pass, const RecordWalker& walker) {
     const ElementHeader& header = r.start.header;
     const tagPOINTF anchor = pass.Device(r.anchor);
     if (r.textLength > 0) {
-        std::vector<BYTE> text = ReadVariableBytes(pass, walker, r.textLength);
+        std::vector<BYTE> text = ReadRecordBytes(walker, *pass.stream);
         const auto length = static_cast<uint32_t>(text.size());
         text.push_back(0);
         const bool frame = pass.Emphasised(header);
@@ -383,7 +346,7 @@ void DrawFill(const ElementPass& pass, const RecordWalker& walker) {
     }
     // The rectangle only stands in until the first contour: a fill without a closed contour shows
     // nothing, not a placeholder square.
-    if (!BuildFillRegion(pass, ReadPoints(pass, walker), &combined)) {
+    if (!BuildFillRegion(pass, ReadRecordPoints(walker, *pass.stream), &combined)) {
         return;
     }
     FillRegionWith(pass, &combined, r.fill.pattern, &brush);
@@ -398,7 +361,7 @@ void DrawFill(const ElementPass& pass, const RecordWalker& walker) {
 
 void DrawAnnotation(const ElementPass& pass, const RecordWalker& walker) {
     const auto r = walker.FixedAs<AnnotationRecord>();
-    const std::vector<tagPOINTF> stored = ReadPoints(pass, walker);
+    const std::vector<tagPOINTF> stored = ReadRecordPoints(walker, *pass.stream);
     std::vector<tagPOINTF> points;
     points.reserve(stored.size());
     for (const tagPOINTF& p : stored) {
@@ -424,8 +387,8 @@ void DrawAnnotation(const ElementPass& pass, const RecordWalker& walker) {
             DrawLeaderSegment(a.x, a.y, b.x, b.y, r.pen.lineStyle, tx, ty, pass.dc);
         }
     });
-    DrawLabel(pass, r.start.header, LabelWithNumber(LabelText(r.label), r.displayNumber, r.decimals), r.flip,
-              pass.Device(r.labelAnchor), r.font);
+    DrawLabel(pass, r.start.header, LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals),
+              r.flip, pass.Device(r.labelAnchor), r.font);
 }
 
 void DrawDimension(const ElementPass& pass, const RecordWalker& walker) {
@@ -440,7 +403,7 @@ void DrawDimension(const ElementPass& pass, const RecordWalker& walker) {
         DrawDimensionLine(points, r.pen.lineStyle, pass.tenthsMmPerPixelX, pass.tenthsMmPerPixelY, pass.dc);
     });
     // A dimension label is drawn as it stands, "$" included.
-    DrawLabel(pass, r.start.header, LabelText(r.label), r.flip, pass.Device(r.labelAnchor), r.font);
+    DrawLabel(pass, r.start.header, StoredLabel(r.label), r.flip, pass.Device(r.labelAnchor), r.font);
 }
 
 // A disc in the element's colour, its pen keeping its width when selected.
@@ -478,8 +441,8 @@ void DrawPoint(const ElementPass& pass, const RecordWalker& walker) {
 void DrawNumberedPoint(const ElementPass& pass, const RecordWalker& walker) {
     const auto r = walker.FixedAs<NumberedPointRecord>();
     const tagPOINTF p = pass.Device(r.point);
-    DrawLabel(pass, r.start.header, LabelWithNumber(LabelText(r.label), r.displayNumber, r.decimals), r.flip,
-              {p.x + 4.0f, p.y}, r.font);
+    DrawLabel(pass, r.start.header, LabelShowingNumber(StoredLabel(r.label), r.displayNumber, r.decimals),
+              r.flip, {p.x + 4.0f, p.y}, r.font);
     DrawDisc(pass, r.pen, TruncateToIntOffset(p.x, -1), TruncateToIntOffset(p.y, -1),
              TruncateToIntOffset(p.x, 2), TruncateToIntOffset(p.y, 2));
 }

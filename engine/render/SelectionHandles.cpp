@@ -2,6 +2,7 @@
 
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/store/RecordData.h"
 #include "engine/store/RecordWalker.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
@@ -64,16 +65,6 @@ private:
     CDC* dc_;
     double zoom_;
 };
-
-std::vector<tagPOINTF> ReadPoints(CFile* stream, const RecordWalker& walker) {
-    std::vector<tagPOINTF> points(walker.VariableCount());
-    walker.SeekToVariableData();
-    if (!points.empty()) {
-        const UINT got = stream->Read(points.data(), static_cast<UINT>(points.size() * sizeof(tagPOINTF)));
-        points.resize(got / sizeof(tagPOINTF));
-    }
-    return points;
-}
 
 void RectangleHandles(const HandleDrawing& draw, const RectangleRecord& r) {
     tagPOINTF corners[4];
@@ -168,7 +159,7 @@ bool DrawSelectionHandles(CDC* dc, const RecordWalker& walker, CFile* stream, do
         break;
     }
     case ElementFreehand: {
-        const std::vector<tagPOINTF> points = ReadPoints(stream, walker);
+        const std::vector<tagPOINTF> points = ReadRecordPoints(walker, *stream);
         if (!points.empty()) {
             draw.Square(points.front());
             draw.Square(points.back());
@@ -176,7 +167,7 @@ bool DrawSelectionHandles(CDC* dc, const RecordWalker& walker, CFile* stream, do
         break;
     }
     case ElementSpline: {
-        const std::vector<tagPOINTF> points = ReadPoints(stream, walker);
+        const std::vector<tagPOINTF> points = ReadRecordPoints(walker, *stream);
         draw.Squares(points.data(), points.size());
         break;
     }
@@ -203,7 +194,7 @@ bool DrawSelectionHandles(CDC* dc, const RecordWalker& walker, CFile* stream, do
     case ElementFill:
         break;
     case ElementAnnotation: {
-        const std::vector<tagPOINTF> points = ReadPoints(stream, walker);
+        const std::vector<tagPOINTF> points = ReadRecordPoints(walker, *stream);
         draw.Squares(points.data(), points.size());
         draw.Crossed(walker.FixedAs<AnnotationRecord>().labelAnchor, 1);
         break;

@@ -5,6 +5,7 @@
 
 #include "Delvane.h"
 #include "engine/store/FilteredCopy.h"
+#include "engine/store/RecordWalker.h"
 #include "engine/store/TextPictureEdits.h"
 #include "engine/store/UndoApplier.h"
 #include "engine/store/UndoRecords.h"
@@ -12,6 +13,7 @@
 #include "fuzz/harness/FuzzSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -31,11 +33,13 @@ void CheckJournal(CMemFile& store, CMemFile& journal) {
             journal.Seek(static_cast<LONGLONG>(at), CFile::begin);
             const BYTE result = zp7150(&store, &journal, type, direction);
             if (type < UndoElementAdded || type > UndoLabelChanged) {
-                FuzzCheck(result == 1 && journal.GetPosition() == at, "a type outside the journal reads nothing");
+                FuzzCheck(result == 1 && journal.GetPosition() == at,
+                          "a type outside the journal reads nothing");
                 FuzzCheck(ContentOf(store) == before, "a type outside the journal changes nothing");
             } else if (result == 1) {
                 FuzzCheck(whole, "only a whole entry is applied");
-                FuzzCheck(journal.GetPosition() == at + extent.length - 4, "an applied entry ends at its length");
+                FuzzCheck(journal.GetPosition() == at + extent.length - 4,
+                          "an applied entry ends at its length");
             } else {
                 const bool setsStates = type <= UndoElementsPasted || type == UndoSelectionChanged;
                 FuzzCheck(setsStates || ContentOf(store) == before, "a refused entry leaves the store alone");
@@ -47,6 +51,23 @@ void CheckJournal(CMemFile& store, CMemFile& journal) {
             at += extent.length;
         }
     }
+}
+
+// How much of a stream its walk covers: up to the end of its EndRecord, or of its last whole record.
+struct Walked {
+    size_t length;
+    bool hasEnd;
+};
+Walked WalkedLength(const FuzzBytes& bytes) {
+    CMemFile file;
+    Fill(file, bytes);
+    RecordWalker walker(file);
+    WalkStep step = walker.Next();
+    while (step == WalkStep::Record) {
+        step = walker.Next();
+    }
+    const bool hasEnd = step == WalkStep::End;
+    return {static_cast<size_t>(walker.Position()) + (hasEnd ? sizeof(EndRecord) : 0), hasEnd};
 }
 
 struct EditInput {
@@ -99,7 +120,19 @@ void CheckEdits(CMemFile& store, const EditInput& edit) {
         journal.Seek(static_cast<LONGLONG>(entry), CFile::begin);
     }
     if (journal.GetLength() > 0) {
-        FuzzCheck(ContentOf(store) == original, "undoing an edit restores the stream");
+        // A rebuild keeps the records up to where the walk ended and drops what follows: bytes
+        // behind the EndRecord, or the piece of a header that the stream ends in.
+        const FuzzBytes undone = ContentOf(store);
+        const Walked walked = WalkedLength(original);
+        FuzzCheck(undone.size() == original.size() || undone.size() == walked.length,
+                  "an undone edit keeps every record");
+        // The EndRecord is written anew, whatever the unused fields of the stored one held.
+        const size_t records = walked.hasEnd ? walked.length - sizeof(EndRecord) : walked.length;
+        FuzzCheck(std::equal(undone.begin(),
+                             undone.begin() + static_cast<ptrdiff_t>(std::min(records, undone.size())),
+                             original.begin()) ||
+                      undone == original,
+                  "undoing an edit restores the stream");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/Dialogs.h"
+#include "platform/wnd/ListView.h"
 #include "platform/wnd/QtBridge.h"
 
 #include <QAbstractItemView>
@@ -778,6 +779,9 @@ QWidget* CreateControlWidget(const char* className, DWORD style, QWidget* parent
     }
     if (is("SCROLLBAR")) {
         return new ControlScroll(style, parent);
+    }
+    if (is("SysListView32")) {
+        return CreateReportViewWidget(parent);
     }
     if (is("msctls_updown32")) {
         return new ControlUpDown(style, parent);

@@ -284,12 +284,7 @@ enum : UINT { TBBS_BUTTON = 0x00, TBBS_SEPARATOR = 0x01, TBBS_CHECKBOX = 0x02, T
 
 // The tool bar's message and notification of drop-down buttons.
 enum : UINT { TB_GETRECT = WM_USER + 51 };
-constexpr int TBN_DROPDOWN = -710;
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    int code = 0;
-};
+constexpr UINT TBN_DROPDOWN = static_cast<UINT>(-710);
 struct NMTOOLBAR {
     NMHDR hdr;
     int iItem = 0; // the command id of the button

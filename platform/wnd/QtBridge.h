@@ -67,6 +67,11 @@ class WndWidget : public QWidget {
 public:
     WndWidget(CWnd* wnd, QWidget* parent);
     CWnd* wnd;
+    // Set while the only pending update is a client DC's drawing: the next paint shows the
+    // retained surface as it stands, without asking the window to paint.
+    bool surfaceOnly = false;
+    // Set by Invalidate until the window has painted.
+    bool paintPending = true;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,11 +3,13 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/ListView.h"
 #include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
+#include "platform/wnd/Cursors.h"
 #include "platform/wnd/WinApp.h"
 
 #include <QApplication>
@@ -348,7 +350,7 @@ private:
                                                        : -1;
         static constexpr UINT press[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static constexpr UINT release[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, 0};
+        static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
         switch (e->type()) {
         case QEvent::MouseMove:
             return WM_MOUSEMOVE;
@@ -451,9 +453,13 @@ QWidget* paintingWidget = nullptr;
 
 void WndWidget::paintEvent(QPaintEvent*) {
     QImage* surface = wnd->GetSurface();
-    paintingWidget = this;
-    wnd->SendMessage(WM_PAINT);
-    paintingWidget = nullptr;
+    const bool paint = paintPending || !surfaceOnly;
+    surfaceOnly = paintPending = false;
+    if (paint) {
+        paintingWidget = this;
+        wnd->SendMessage(WM_PAINT);
+        paintingWidget = nullptr;
+    }
     QPainter painter(this);
     if (surface) {
         painter.drawImage(0, 0, *surface);
@@ -461,6 +467,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::resizeEvent(QResizeEvent*) {
+    paintPending = true;
     wnd->GetSurface();
 }
 
@@ -633,13 +640,31 @@ void CWnd::Invalidate(BOOL) {
         widget_->setProperty("velmoraSurfaceOnly", false);
     }
     if (widget_ && widget_ != paintingWidget) {
+        if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
+            plain->paintPending = true;
+        }
         widget_->update();
     }
+}
+
+void CWnd::ShowSurface() {
+    if (!widget_ || widget_ == paintingWidget) {
+        return;
+    }
+    // Drawing through a client DC is no request to paint (as on the platform): the screen only
+    // catches up with the retained surface, unless a paint is pending anyway.
+    if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
+        plain->surfaceOnly = true;
+    }
+    widget_->update();
 }
 
 void CWnd::InvalidateRect(const RECT* rect, BOOL) {
     if (!widget_) {
         return;
+    }
+    if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
+        plain->paintPending = true;
     }
     if (rect) {
         widget_->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -1000,7 +1025,7 @@ int CWnd::ReleaseDC(CDC* dc) {
     }
     clientDCs_.erase(it);
     DestroySurfaceDC(dc);
-    Invalidate(FALSE);
+    ShowSurface();
     // Controls show what was drawn without painting themselves anew, as a window DC's drawing
     // stays on the screen until the next paint.
     if (widget_) {
@@ -1051,6 +1076,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MBUTTONUP:
         OnMButtonUp(flags, point);
+        return 0;
+    case WM_MBUTTONDBLCLK:
+        OnMButtonDblClk(flags, point);
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(flags, point);
@@ -1191,6 +1219,9 @@ void CWnd::OnMButtonDown(UINT, CPoint) {
 void CWnd::OnMButtonUp(UINT, CPoint) {
     Default();
 }
+void CWnd::OnMButtonDblClk(UINT, CPoint) {
+    Default();
+}
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
@@ -1238,6 +1269,12 @@ HCURSOR LoadStandardCursor(UINT_PTR id) {
     case IDC_SIZEALL:
         shape = Qt::SizeAllCursor;
         break;
+    case IDC_SIZENS:
+        shape = Qt::SizeVerCursor;
+        break;
+    case IDC_SIZEWE:
+        shape = Qt::SizeHorCursor;
+        break;
     default:
         break;
     }
@@ -1248,13 +1285,16 @@ namespace {
 HCURSOR currentCursor = nullptr;
 }
 
+HCURSOR GetCursor() {
+    return currentCursor;
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR previous = currentCursor;
     currentCursor = cursor;
     if (cursor && QApplication::instance()) {
-        auto shape = static_cast<Qt::CursorShape>(reinterpret_cast<uintptr_t>(cursor) - 1);
         if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
-            under->setCursor(QCursor(shape));
+            under->setCursor(CursorFromHandle(cursor));
         }
     }
     return previous;
@@ -1285,39 +1325,17 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 QWidget* CListCtrl::CreateWidget(QWidget* parent) {
-    auto* tree = new QTreeWidget(parent);
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
-    return tree;
+    return CreateReportViewWidget(parent);
 }
 
-void CListCtrl::Refresh() {
-    auto* tree = qobject_cast<QTreeWidget*>(GetWidget());
-    if (!tree) {
-        return;
-    }
-    tree->clear();
-    QStringList headings;
-    for (const auto& c : columns_) {
-        headings << ToQt(c);
-    }
-    tree->setColumnCount(std::max<int>(1, static_cast<int>(columns_.size())));
-    tree->setHeaderLabels(headings);
-    for (const auto& row : rows_) {
-        auto* item = new QTreeWidgetItem(tree);
-        for (size_t i = 0; i < row.texts.size(); ++i) {
-            item->setText(static_cast<int>(i), ToQt(row.texts[i]));
-        }
-        item->setSelected(row.state & LVIS_SELECTED);
-    }
-}
-
-int CListCtrl::InsertColumn(int column, LPCTSTR heading, int, int, int) {
+int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, int) {
     if (column < 0) {
         return -1;
     }
     size_t at = std::min(static_cast<size_t>(column), columns_.size());
     columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(at), CString(heading ? heading : ""));
+    layout_.insert(layout_.begin() + static_cast<std::ptrdiff_t>(std::min(at, layout_.size())),
+                   ColumnLayout{format, width});
     Refresh();
     return static_cast<int>(at);
 }
@@ -1327,6 +1345,9 @@ BOOL CListCtrl::DeleteColumn(int column) {
         return FALSE;
     }
     columns_.erase(columns_.begin() + column);
+    if (static_cast<size_t>(column) < layout_.size()) {
+        layout_.erase(layout_.begin() + column);
+    }
     for (auto& row : rows_) {
         if (static_cast<size_t>(column) < row.texts.size()) {
             row.texts.erase(row.texts.begin() + column);

@@ -90,6 +90,7 @@ enum : UINT {
     WM_RBUTTONDBLCLK = 0x0206,
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
+    WM_MBUTTONDBLCLK = 0x0209,
     WM_MOUSEWHEEL = 0x020A,
     WM_USER = 0x0400,
 };
@@ -173,6 +174,14 @@ enum : int {
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum : UINT { HTCLIENT = 1 };
 
+// The head of every WM_NOTIFY message's data.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+using LPNMHDR = NMHDR*;
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
@@ -193,6 +202,8 @@ public:
     BOOL ShowWindow(int cmdShow);
     void UpdateWindow();
     void Invalidate(BOOL erase = TRUE);
+    // Shows what client DCs drew into the retained surface, without asking the window to paint.
+    void ShowSurface();
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
@@ -270,6 +281,7 @@ public:
     virtual void OnRButtonUp(UINT flags, CPoint point);
     virtual void OnMButtonDown(UINT flags, CPoint point);
     virtual void OnMButtonUp(UINT flags, CPoint point);
+    virtual void OnMButtonDblClk(UINT flags, CPoint point);
     virtual void OnMouseMove(UINT flags, CPoint point);
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     virtual void OnKeyDown(UINT ch, UINT repeat, UINT flags);
@@ -330,6 +342,8 @@ enum : UINT_PTR {
     IDC_WAIT = 32514,
     IDC_CROSS = 32515,
     IDC_HAND = 32649,
+    IDC_SIZEWE = 32644,
+    IDC_SIZENS = 32645,
     IDC_SIZEALL = 32646
 };
 HCURSOR LoadStandardCursor(UINT_PTR id);
@@ -337,6 +351,8 @@ BOOL ReleaseCapture();
 // The state of a key at the last input event: high bit set while down (shift and control only).
 SHORT GetKeyState(int virtualKey);
 HCURSOR SetCursor(HCURSOR cursor);
+// The cursor last set by SetCursor.
+HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT point);
 
 // The files of a drop: index 0xFFFFFFFF gives their count; otherwise the length of file `index`'s
@@ -394,11 +410,25 @@ public:
     UINT GetItemState(int item, UINT mask) const;
     int GetNextItem(int item, UINT flags) const;
     int GetSelectionMark() const;
+    // Report view (ListView.h): extended styles (grid lines, full-row selection, two-click
+    // activation) and the column widths in pixels.
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const { return extendedStyle_; }
+    int GetColumnWidth(int column) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
+    friend class ReportView;
+    struct ColumnLayout {
+        int format = LVCFMT_LEFT;
+        int width = -1;
+    };
+    // The user picked `row` (-1: none); the row states follow and the parent hears of each change.
+    void OnUserSelection(int row);
+    std::vector<ColumnLayout> layout_;
+    DWORD extendedStyle_ = 0;
     struct Row {
         std::vector<CString> texts;
         DWORD_PTR data = 0;

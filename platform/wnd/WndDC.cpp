@@ -22,7 +22,7 @@ CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd) {
 
 CClientDC::~CClientDC() {
     if (m_hWnd && CWnd::FromHandle(m_hWnd->GetSafeHwnd()) == m_hWnd) {
-        m_hWnd->Invalidate(FALSE);
+        m_hWnd->ShowSurface();
         // Controls show the drawing without painting themselves anew (see CWnd::ReleaseDC).
         if (QWidget* widget = m_hWnd->GetWidget()) {
             widget->setProperty("velmoraSurfaceOnly", true);

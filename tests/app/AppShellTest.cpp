@@ -3,6 +3,7 @@
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
+#include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Shell.h"
@@ -287,17 +288,15 @@ TEST_F(AppShell, TheViewDrawsTheLiveElementsOfItsDocumentOnThePage) {
     ASSERT_GT(surface->width(), 100);
     ASSERT_GT(surface->height(), 100);
     const QRgb page = qRgb(204, 232, 207);
-    // The page starts 20 pixels into the view; the live line runs to (50, 50), the deleted one on
-    // to (60, 60).
+    // Document (0, 0) is the printable area's corner; the live line runs to (50, 50), the deleted
+    // one on to (60, 60).
+    const RECT& corner = dynamic_cast<CvelmoraView*>(view)->PageGeometry.printableRect;
     struct Probe {
         int x, y;
         bool inked;
-    } probes[] = {{20 + 30, 20 + 30, true},
-                  {20 + 45, 20 + 45, true},
-                  {20 + 57, 20 + 57, false},
-                  {20 + 100, 20 + 30, false}};
+    } probes[] = {{30, 30, true}, {45, 45, true}, {57, 57, false}, {100, 30, false}};
     for (const Probe& p : probes) {
-        EXPECT_EQ(surface->pixel(p.x, p.y) != page, p.inked) << p.x << "," << p.y;
+        EXPECT_EQ(surface->pixel(corner.left + p.x, corner.top + p.y) != page, p.inked) << p.x << "," << p.y;
     }
 }
 
@@ -408,8 +407,9 @@ TEST_F(AppShell, ClosingAModifiedDocumentAsksAndFollowsTheAnswer) {
     }
 }
 
-// Until their handlers exist, the program's commands are disabled as the framework does it; the
-// ones the framework, the application and the document handle stay enabled.
+
+// Commands without a handler are disabled as the framework does it; the ones the framework, the
+// application, the document and the view handle stay enabled.
 TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
     WriteFile(folder / "plan.zpd", ValidStream());
     ASSERT_TRUE(Start({CString((folder / "plan.zpd").c_str())}));
@@ -423,8 +423,8 @@ TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
         {&frame->TabToolBar, ID_FILE_NEW, true},      {&frame->TabToolBar, ID_FILE_OPEN, true},
         {&frame->TabToolBar, ID_FILE_SAVE, true},     {&frame->TabToolBar, ID_APP_ABOUT, true},
         {&frame->TabToolBar, ID_EDIT_UNDO, false},    {&frame->TabToolBar, ID_EDIT_CUT_ELEMENTS, false},
-        {&frame->TabToolBar, ID_SERIES, false},       {&frame->ToolsBar, ID_TOOL_FIRST, false},
-        {&frame->EditBar, ID_EDIT_SELECT_ALL, false},
+        {&frame->TabToolBar, ID_SERIES, true},        {&frame->ToolsBar, ID_TOOL_FIRST, true},
+        {&frame->EditBar, ID_EDIT_SELECT_ALL, true},
     };
     for (const Case& c : cases) {
         ASSERT_GE(c.bar->CommandToIndex(c.id), 0) << c.id;

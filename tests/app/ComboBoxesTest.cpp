@@ -167,8 +167,7 @@ TEST_F(ComboBoxes, TheFlatFrameRisesOnlyWhileTheSharedFlagAllows) {
     CFlatComboBox::HoverShown = 0;
     QCursor::setPos(a->mapToGlobal(a->rect().center()));
     MovePointerOver(a);
-    QTest::qWait(40);
-    EXPECT_EQ(CFlatComboBox::HoverShown, 1);
+    EXPECT_TRUE(WaitUntil([] { return CFlatComboBox::HoverShown == 1; }));
     EXPECT_EQ(buttonEdge(a), shadow) << "state 2 over it";
     // The pointer goes straight onto the second box; the ticks come in this order.
     QCursor::setPos(b->mapToGlobal(b->rect().center()));
@@ -191,7 +190,6 @@ TEST_F(ComboBoxes, TheFlatFrameRisesOnlyWhileTheSharedFlagAllows) {
     first.DrawFlatFrame(2, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     EXPECT_EQ(buttonEdge(a), face) << "a disabled box keeps its plain frame";
     QCursor::setPos(QPoint(2000, 2000));
-    QTest::qWait(30);
 }
 
 TEST_F(ComboBoxes, TheFaceListHoldsEveryFamilyOnceAndNoVerticalOnes) {

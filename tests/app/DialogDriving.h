@@ -38,15 +38,10 @@ inline void TypeInto(QWidget* dialog, unsigned id, const QString& text) {
 inline void PickRow(QWidget* dialog, unsigned id, int row) {
     auto* combo = DialogControl<QComboBox>(dialog, id);
     ASSERT_NE(combo, nullptr) << "no combo " << id;
+    ASSERT_TRUE(combo->isEnabled()) << "combo " << id << " is disabled";
     combo->setFocus();
-    if (combo->currentIndex() < 0) {
-        QTest::keyClick(combo, Qt::Key_Down);
-    }
-    while (combo->currentIndex() < row) {
-        QTest::keyClick(combo, Qt::Key_Down);
-    }
-    while (combo->currentIndex() > row) {
-        QTest::keyClick(combo, Qt::Key_Up);
+    for (int presses = 0; combo->currentIndex() != row && presses <= combo->count(); ++presses) {
+        QTest::keyClick(combo, combo->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
     }
     ASSERT_EQ(combo->currentIndex(), row);
 }

@@ -164,8 +164,7 @@ TEST_F(FigureDialogs, TheHoverFrameComesOnEntryAndGoesOneTickAfterLeaving) {
         QTest::qWait(40);
         EXPECT_EQ(Pixel(b, 2, middle), faceRgb) << "it stays while the pointer does";
         QCursor::setPos(d->mapToGlobal(QPoint(d->width() - 2, d->height() - 2)));
-        QTest::qWait(40);
-        EXPECT_EQ(dialog.Buttons[3].Hovering, 0u);
+        EXPECT_TRUE(WaitUntil([&] { return dialog.Buttons[3].Hovering == 0; })) << "the next tick ends it";
         EXPECT_EQ(Pixel(b, 2, middle), 0xFFFFFFu) << "gone after leaving";
         QTest::keyClick(d, Qt::Key_Escape);
     });

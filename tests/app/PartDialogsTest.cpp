@@ -175,6 +175,30 @@ TEST_F(PartLibrary, AThumbnailShowsItsPartWhereTheFitPutsIt) {
     dialog.DoModal();
 }
 
+TEST_F(PartLibrary, ALargePartIsShrunkByOneFactorForBothSides) {
+    WriteBytes(Folder("A") / "wide.par", DiagonalPart(1000, 200));
+    CZpPartsDlg dialog;
+    WhenModalShows([&](QWidget* d) {
+        QPushButton* button = Picture(d, 0);
+        const QImage image = button->grab().toImage();
+        const int r = button->width() - 1;
+        const int b = button->height() - 1;
+        const unsigned aw = static_cast<unsigned>(r - 10);
+        const unsigned ah = static_cast<unsigned>(b - 26);
+        const float s = std::min(float(aw) / 1000.f, float(ah) / 200.f);
+        const int pw = static_cast<int>(1000 * s);
+        const int ph = static_cast<int>(200 * s);
+        EXPECT_EQ(pw, static_cast<int>(aw)) << "the width decides";
+        const int my = std::max(1, static_cast<int>((ah - static_cast<unsigned>(ph)) >> 1));
+        const int mx = std::max(1, static_cast<int>((aw - static_cast<unsigned>(pw)) >> 1));
+        const QPoint top(5 + mx + 2, 5 + my);
+        EXPECT_EQ(image.pixel(top) & 0xFFFFFF, PageColor) << "the ground starts where the proportions put it";
+        EXPECT_EQ(image.pixel(top - QPoint(0, 1)) & 0xFFFFFF, 0xFFFFFFu) << "and not above";
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    dialog.DoModal();
+}
+
 TEST_F(PartLibrary, TheChoiceFollowsThePartThroughScrolling) {
     Parts("A", 9);
     CZpPartsDlg dialog;

@@ -26,28 +26,28 @@ protected:
     }
     CFile* Store() const { return doc->DocumentStore; }
     void Click(float x, float y) {
-        ToolState& s = view->ToolRecord;
+        ToolState& s = view->State;
         s.toolCode = s.actionPhase == PhaseRunning ? ToolConstructing : ToolArmed;
         CClientDC dc(view);
-        zp7111(1, x, y, last, 0, 0, 1.0, view->TenthsMmPerPixelX, view->TenthsMmPerPixelY, Store(),
-               view->JournalPointer, &dc, &s);
+        zp7111(1, x, y, last, 0, 0, 1.0, view->PageGeometry.tenthsMmPerPixelX,
+               view->PageGeometry.tenthsMmPerPixelY, Store(), view->Journal, &dc, &s);
     }
     // A polyline of the line tool: one record and one entry per segment.
     void Polyline(std::vector<tagPOINTF> points) {
         Command(CommandClearSelection);
-        view->ToolRecord.armedTool = ElementLine;
+        view->State.armedTool = ElementLine;
         for (tagPOINTF p : points) {
             Click(p.x, p.y);
         }
         CClientDC dc(view);
-        zp7121(CommandOk, last[0], last[1], 0, 0, 1.0, view->TenthsMmPerPixelX, view->TenthsMmPerPixelY, &dc,
-               Store(), view->JournalPointer, &view->ToolRecord);
-        zp7105(Store(), view->JournalPointer, view->TenthsMmPerPixelY, &dc, &view->ToolRecord);
+        zp7121(CommandOk, last[0], last[1], 0, 0, 1.0, view->PageGeometry.tenthsMmPerPixelX,
+               view->PageGeometry.tenthsMmPerPixelY, &dc, Store(), view->Journal, &view->State);
+        zp7105(Store(), view->Journal, view->PageGeometry.tenthsMmPerPixelY, &dc, &view->State);
     }
     void Command(UINT id) {
         CClientDC dc(view);
-        zp7126(id, Store(), &GlobalClipboard, view->JournalPointer, view->TenthsMmPerPixelX,
-               view->TenthsMmPerPixelY, &dc, &view->ToolRecord);
+        zp7126(id, Store(), &GlobalClipboard, view->Journal, view->PageGeometry.tenthsMmPerPixelX,
+               view->PageGeometry.tenthsMmPerPixelY, &dc, &view->State);
     }
     // What the Undo and Redo buttons show after the idle update.
     bool UndoEnabled() {
@@ -134,7 +134,7 @@ TEST_F(Undo, AFailedEntrySwitchesTheJournalOffForGoodAndKeepsWhatWasApplied) {
     Polyline({{10, 10}, {60, 10}});
     doc->SetModifiedFlag(FALSE);
     view->UndoSteps(2);
-    EXPECT_EQ(view->JournalPointer, nullptr);
+    EXPECT_EQ(view->Journal, nullptr);
     EXPECT_TRUE(doc->IsModified()) << "the first step was applied before the walk stopped";
     EXPECT_FALSE(UndoEnabled());
     EXPECT_FALSE(RedoEnabled());
@@ -152,14 +152,14 @@ TEST_F(Undo, ReservedEntriesAreReadOverAndOtherStrangeTypesStopTheJournal) {
     Polyline({{10, 10}, {60, 10}});
     AppendEntry(Entry(UndoReserved12, {0}));
     view->UndoSteps(2);
-    EXPECT_NE(view->JournalPointer, nullptr) << "type 12 is read over";
+    EXPECT_NE(view->Journal, nullptr) << "type 12 is read over";
     EXPECT_EQ(view->UndoJournal.GetPosition(), 0u);
     view->RedoSteps(2);
     EXPECT_EQ(view->UndoJournal.GetPosition(), view->UndoJournal.GetLength());
 
     AppendEntry(Entry(99, {0}));
     view->UndoSteps(1);
-    EXPECT_EQ(view->JournalPointer, nullptr) << "type 99 is no entry of ours";
+    EXPECT_EQ(view->Journal, nullptr) << "type 99 is no entry of ours";
 }
 
 // ---- the drop-down
@@ -308,14 +308,14 @@ TEST_F(DropDown, OneStepGivesTheSmallestWindowAndManyTheLargest) {
 
 TEST_F(DropDown, OpeningItWhileALineIsDrawnAsksAndDoesNotOpen) {
     Command(CommandSelectAll);
-    view->ToolRecord.armedTool = ElementLine;
+    view->State.armedTool = ElementLine;
     Click(10, 10);
     Click(50, 10);
-    ASSERT_EQ(zp7125(&view->ToolRecord), 2u);
+    ASSERT_EQ(zp7125(&view->State), 2u);
     answer = IDNO;
     ClickArrow(ID_EDIT_UNDO);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "上一次的操作未保存,是否保存?");
     EXPECT_FALSE(Popup()->IsWindowVisible());
-    EXPECT_EQ(zp7125(&view->ToolRecord), 0u) << "the action was cancelled";
+    EXPECT_EQ(zp7125(&view->State), 0u) << "the action was cancelled";
 }

@@ -1,0 +1,350 @@
+// The view's units, its page laid out in client pixels, the zoom and the pan.
+
+#include "app/shell/MainFrm.h"
+#include "app/shell/velmoraView.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+struct PaperSize {
+    SHORT code;
+    int width, height; // tenths of a millimetre, portrait
+};
+constexpr PaperSize PaperSizes[] = {
+    {0, 8410, 11890}, {1, 5940, 8410},  {66, 4200, 5940}, {8, 2970, 4200},
+    {9, 2100, 2970},  {11, 1480, 2100}, {12, 2500, 3540}, {13, 1820, 2570},
+    {29, 3240, 4580}, {30, 2290, 3240}, {28, 1620, 2290}, {31, 1140, 1620},
+};
+constexpr PaperSize A4Paper{9, 2100, 2970};
+
+constexpr float UnitFactors[6] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 10000000.0f};
+constexpr const char* UnitNames[6] = {"px", "mm", "cm", "dm", "m", "km"};
+
+void MoveRect(RECT& r, int dx, int dy) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
+} // namespace
+
+void CvelmoraView::ResetScaleUnits() {
+    ScaleUnits.unitKind = 1;
+    ScaleUnits.originX = ScaleUnits.originY = 0;
+    ScaleUnits.scaleX = ScaleUnits.scaleY = 1;
+}
+
+void CvelmoraView::UpdateUnitFactors() {
+    if (ScaleUnits.unitKind > 5) {
+        return;
+    }
+    const float unit = UnitFactors[ScaleUnits.unitKind];
+    ScaleUnits.factorX = unit / ScaleUnits.scaleX;
+    ScaleUnits.factorY = unit / ScaleUnits.scaleY;
+    ScaleUnits.unitName = UnitNames[ScaleUnits.unitKind];
+}
+
+void CvelmoraView::FormatCoordinates(float x, float y, int label) {
+    if (State.snapKind >= 1 && State.snapKind <= 4) {
+        x = State.snapPoint.x;
+        y = State.snapPoint.y;
+    }
+    ShownPoint[0] = x;
+    ShownPoint[1] = y;
+    const ScaleUnitsRecord& u = ScaleUnits;
+    if (u.unitKind == 0) {
+        CoordTextX.Format("%ld %s", static_cast<long>(TruncateToInt(u.originX + x / u.factorX)),
+                          static_cast<const char*>(u.unitName));
+        CoordTextY.Format("%ld %s", static_cast<long>(TruncateToInt(u.originY + y / u.factorY)),
+                          static_cast<const char*>(u.unitName));
+        return;
+    }
+    const double X = x * PageGeometry.tenthsMmPerPixelX / u.factorX + u.originX;
+    const double Y = y * PageGeometry.tenthsMmPerPixelY / u.factorY + u.originY;
+    static constexpr const char* labelFormats[6] = {"",        "%.0f %s", "%.1f %s",
+                                                    "%.2f %s", "%.3f %s", "%.5f %s"};
+    static constexpr const char* barFormats[6] = {"", "%.1f %s", "%.2f %s", "%.2f %s", "%.3f %s", "%.5f %s"};
+    const char* format = (label ? labelFormats : barFormats)[std::min<UINT>(u.unitKind, 5)];
+    CoordTextX.Format(format, X, static_cast<const char*>(u.unitName));
+    CoordTextY.Format(format, Y, static_cast<const char*>(u.unitName));
+}
+
+void CvelmoraView::UpdateGridCounts() {
+    ScaleUnits.gridStepX = ScaleUnits.gridStepY = 50.0f;
+    const RECT& r = PageGeometry.printableRect;
+    auto count = [](float length) {
+        const int whole = TruncateToInt(length);
+        return whole / 50 + (whole % 50 > 0 ? 1 : 0);
+    };
+    ScaleUnits.gridCounts[0] = count(static_cast<float>((r.bottom - r.top) * PageGeometry.tenthsMmPerPixelY));
+    ScaleUnits.gridCounts[1] = count(static_cast<float>((r.right - r.left) * PageGeometry.tenthsMmPerPixelX));
+}
+
+// The page and the printable area at the zoom, before the 20-pixel desk border and the centring.
+static void PlacePage(PageGeometryRecord& g) {
+    const double tx = g.tenthsMmPerPixelX, ty = g.tenthsMmPerPixelY, zoom = g.zoom;
+    const RECT& mm = g.printableRectMm;
+    // However wide the margins, at least one pixel of the page stays printable.
+    const int pw = std::max(1, TruncateToInt((mm.right - mm.left) / tx + 0.5));
+    const int ph = std::max(1, TruncateToInt((mm.bottom - mm.top) / ty + 0.5));
+    g.printableRect = RECT{0, 0, pw, ph};
+    g.pageRect = RECT{0, 0, TruncateToInt(pw * zoom), TruncateToInt(ph * zoom)};
+    const float dx = static_cast<float>(zoom * g.margins.left / tx + 0.5);
+    const float dy = static_cast<float>(zoom * g.margins.top / ty + 0.5);
+    g.pageRect.right += TruncateToInt(static_cast<float>(g.margins.right * zoom / tx + 0.5) + dx);
+    g.pageRect.bottom += TruncateToInt(static_cast<float>(g.margins.bottom * zoom / ty + 0.5) + dy);
+    MoveRect(g.printableRect, TruncateToInt(dx), TruncateToInt(dy));
+}
+
+void CvelmoraView::LayoutPage() {
+    PageGeometryRecord& g = PageGeometry;
+    // A paper code this program does not know (a foreign file) is laid out as A4; the stream
+    // keeps its own code.
+    PaperSize paper = A4Paper;
+    for (const PaperSize& p : PaperSizes) {
+        if (p.code == g.paper) {
+            paper = p;
+        }
+    }
+    int width = paper.width, height = paper.height;
+    if (g.orientation != 1) {
+        std::swap(width, height);
+    }
+    g.paperRect = RECT{0, 0, width, height};
+    g.printableRectMm =
+        RECT{g.margins.left, g.margins.top, width - g.margins.right, height - g.margins.bottom};
+    PlacePage(g);
+    const int w = g.pageRect.right - g.pageRect.left + 40, h = g.pageRect.bottom - g.pageRect.top + 40;
+    if (w >= 0 && h >= 0) {
+        SetScrollSizes(MM_TEXT, CSize(w, h));
+    }
+    MoveRect(g.pageRect, 20, 20);
+    MoveRect(g.printableRect, 20, 20);
+    CRect client;
+    GetClientRect(&client);
+    CentringOffset.x = std::max(0, (client.Width() - w) / 2);
+    CentringOffset.y = std::max(0, (client.Height() - h) / 2);
+    MoveRect(g.pageRect, CentringOffset.x, CentringOffset.y);
+    MoveRect(g.printableRect, CentringOffset.x, CentringOffset.y);
+    UpdateGridCounts();
+    FrameInset = g.frame == 1 ? static_cast<int>(60.0 * 0.05 / g.tenthsMmPerPixelX) : 0;
+}
+
+int CvelmoraView::ScrollBarSize() const {
+    // The scroll view scrolls without bars of its own, so showing one takes no client space.
+    return 0;
+}
+
+void CvelmoraView::UpdateScrollLayout() {
+    PageGeometryRecord& g = PageGeometry;
+    const int bar = ScrollBarSize();
+    CRect client;
+    GetClientRect(&client);
+    int cw = client.Width(), ch = client.Height();
+    const int oldW = g.pageRect.right - g.pageRect.left + 40, oldH = g.pageRect.bottom - g.pageRect.top + 40;
+    if (oldW > cw) {
+        ch += bar;
+    }
+    if (oldH > ch) {
+        cw += bar;
+    }
+    const float oldOverX = static_cast<float>(oldW - cw), oldOverY = static_cast<float>(oldH - ch);
+
+    PlacePage(g);
+    MoveRect(g.pageRect, 20, 20);
+    MoveRect(g.printableRect, 20, 20);
+    const int w = g.pageRect.right - g.pageRect.left + 40, h = g.pageRect.bottom - g.pageRect.top + 40;
+    bool needX = false, needY = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!needX && cw < w) {
+            needX = true;
+            ch -= bar;
+        }
+        if (!needY && ch < h) {
+            needY = true;
+            cw -= bar;
+        }
+    }
+    CentringOffset.x = std::max(0, (cw - w) / 2);
+    CentringOffset.y = std::max(0, (ch - h) / 2);
+    MoveRect(g.pageRect, CentringOffset.x, CentringOffset.y);
+    MoveRect(g.printableRect, CentringOffset.x, CentringOffset.y);
+
+    const float newOverX = static_cast<float>(w - cw), newOverY = static_cast<float>(h - ch);
+    CPoint position = GetScrollPosition();
+    bool doneX = false, doneY = false;
+    auto keep = [](float oldOver, float newOver, int oldPosition) {
+        return oldOver > 0 && newOver > 0 ? static_cast<int>(newOver * std::abs(oldPosition) / oldOver) : 0;
+    };
+    if (ViewportOrigin.x < 0 && oldOverX > newOverX) {
+        position.x = keep(oldOverX, newOverX, position.x);
+        doneX = true;
+    }
+    if (ViewportOrigin.y < 0 && oldOverY > newOverY) {
+        position.y = keep(oldOverY, newOverY, position.y);
+        doneY = true;
+    }
+    if (w >= 0 && h >= 0) {
+        SetScrollSizes(MM_TEXT, CSize(w, h));
+    }
+    auto place = [](float oldOver, float newOver, int oldPosition) {
+        if (newOver <= 0) {
+            return 0;
+        }
+        if (oldOver <= 0) {
+            return static_cast<int>(newOver / 2);
+        }
+        return static_cast<int>(newOver * std::abs(oldPosition) / oldOver);
+    };
+    if (needX && !doneX) {
+        position.x = place(oldOverX, newOverX, position.x);
+    }
+    if (needY && !doneY) {
+        position.y = place(oldOverY, newOverY, position.y);
+    }
+    if (!needX && !doneX) {
+        position.x = 0;
+    }
+    if (!needY && !doneY) {
+        position.y = 0;
+    }
+    ScrollToPosition(position);
+    const CPoint shown = GetScrollPosition();
+    ViewportOrigin = CPoint(-shown.x, -shown.y);
+}
+
+void CvelmoraView::OnSize(UINT type, int cx, int cy) {
+    CScrollView::OnSize(type, cx, cy);
+    if (RelayoutInProgress == 1 || !StoreFile) {
+        return;
+    }
+    PageGeometryRecord& g = PageGeometry;
+    MoveRect(g.pageRect, -CentringOffset.x, -CentringOffset.y);
+    MoveRect(g.printableRect, -CentringOffset.x, -CentringOffset.y);
+    CRect client;
+    GetClientRect(&client);
+    const int w = g.pageRect.right - g.pageRect.left + 40, h = g.pageRect.bottom - g.pageRect.top + 40;
+    CentringOffset.x = std::max(0, (client.Width() - w) / 2);
+    CentringOffset.y = std::max(0, (client.Height() - h) / 2);
+    MoveRect(g.pageRect, CentringOffset.x, CentringOffset.y);
+    MoveRect(g.printableRect, CentringOffset.x, CentringOffset.y);
+    const CPoint shown = GetScrollPosition();
+    ViewportOrigin = CPoint(-shown.x, -shown.y);
+}
+
+void CvelmoraView::DocumentPoint(CPoint client, float* out) const {
+    const RECT& r = PageGeometry.printableRect;
+    out[0] = static_cast<float>((client.x - r.left - ViewportOrigin.x) / PageGeometry.zoom);
+    out[1] = static_cast<float>((client.y - r.top - ViewportOrigin.y) / PageGeometry.zoom);
+}
+
+void CvelmoraView::FollowCursorAfterRelayout(CPoint client) {
+    DocumentPoint(client, CursorPoint);
+    LastPoint[0] = CursorPoint[0];
+    LastPoint[1] = CursorPoint[1];
+    if (GetKeyState(VK_SHIFT) < 0) {
+        LastPoint[0] = State.axisLockPoint.x;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        LastPoint[1] = State.axisLockPoint.y;
+    }
+}
+
+BOOL CvelmoraView::OnMouseWheel(UINT, short delta, CPoint point) {
+    if (PanState == 2) {
+        PanState = 0;
+        return TRUE;
+    }
+    if (PanState == 1 || !StoreFile) {
+        return TRUE;
+    }
+    if (GridOn && LabelShown) {
+        DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
+        LabelShown = 0;
+    }
+    PageGeometryRecord& g = PageGeometry;
+    const float e = static_cast<float>(delta / 1200.0);
+    if (e < 0 && g.zoom <= 0.01) {
+        ShowPaneText(0, GbkFromUtf8("已无法进一步缩小."));
+        return TRUE;
+    }
+    if (e >= 0) {
+        const double height = g.pageRect.bottom - g.pageRect.top, width = g.pageRect.right - g.pageRect.left;
+        if ((1 + e) * height > 7000 || (1 + e) * width > 7000) {
+            ShowPaneText(0, GbkFromUtf8("已无法进一步放大."));
+            return TRUE;
+        }
+    }
+    g.zoom = std::max(0.01, g.zoom + e * g.zoom);
+    ZoomText.Format(GbkFromUtf8("缩放 %.2f"), g.zoom);
+    ShowPaneText(7, ZoomText);
+    RelayoutInProgress = 1;
+    UpdateScrollLayout();
+    ScreenToClient(&point);
+    FollowCursorAfterRelayout(point);
+    RelayoutInProgress = 0;
+    Invalidate(FALSE);
+    UpdateWindow();
+    return TRUE;
+}
+
+void CvelmoraView::OnMButtonDblClk(UINT, CPoint point) {
+    if (!StoreFile) {
+        return;
+    }
+    PageGeometry.zoom = 1.0;
+    ZoomText.Format(GbkFromUtf8("缩放 %.2f"), PageGeometry.zoom);
+    ShowPaneText(7, ZoomText);
+    RelayoutInProgress = 1;
+    UpdateScrollLayout();
+    FollowCursorAfterRelayout(point);
+    RelayoutInProgress = 0;
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CvelmoraView::OnMButtonDown(UINT, CPoint point) {
+    if (GridOn && LabelShown) {
+        DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
+        LabelShown = 0;
+    }
+    PanState = 1;
+    PanStart = point;
+}
+
+void CvelmoraView::OnMButtonUp(UINT, CPoint point) {
+    if (PanState != 1) {
+        return;
+    }
+    PanState = 2;
+    const PageGeometryRecord& g = PageGeometry;
+    CRect client;
+    GetClientRect(&client);
+    const int overX = g.pageRect.right - g.pageRect.left + 40 - client.Width();
+    const int overY = g.pageRect.bottom - g.pageRect.top + 40 - client.Height();
+    CPoint position = GetScrollPosition();
+    bool moved = false;
+    const int dragX = PanStart.x - point.x, dragY = PanStart.y - point.y;
+    if (overX > 0 && dragX != 0) {
+        position.x = std::clamp(dragX + position.x, 0, overX);
+        moved = true;
+    }
+    if (overY > 0 && dragY != 0) {
+        position.y = std::clamp(dragY + position.y, 0, overY);
+        moved = true;
+    }
+    if (!moved) {
+        return;
+    }
+    ScrollToPosition(position);
+    const CPoint shown = GetScrollPosition();
+    ViewportOrigin = CPoint(-shown.x, -shown.y);
+    FollowCursorAfterRelayout(point);
+    RelayoutInProgress = 1;
+    Invalidate(FALSE);
+    UpdateWindow();
+    RelayoutInProgress = 0;
+}

@@ -1,0 +1,256 @@
+// The view's paint: desk, page, shadow and grid around the engine's rendering of the drawing,
+// with the engine's XOR feedback and the coordinate label taken off before and put back after.
+
+#include "app/shell/velmoraView.h"
+#include "platform/gdi/DC.h"
+#include "platform/wnd/WndDC.h"
+
+#include <vector>
+
+namespace {
+constexpr COLORREF DeskColor = RGB(200, 200, 200);
+constexpr COLORREF PageColor = RGB(204, 232, 207);
+
+void FillStrip(CDC* dc, int left, int top, int right, int bottom, COLORREF color) {
+    if (right > left && bottom > top) {
+        dc->FillSolidRect(left, top, right - left, bottom - top, color);
+    }
+}
+
+void Outline(CDC* dc, const RECT& r) {
+    dc->MoveTo(r.left, r.top);
+    dc->LineTo(r.left, r.bottom);
+    dc->LineTo(r.right, r.bottom);
+    dc->LineTo(r.right, r.top);
+    dc->LineTo(r.left, r.top);
+}
+} // namespace
+
+BOOL CvelmoraView::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+CDC* CvelmoraView::FeedbackDC(bool transparent) {
+    CDC* dc = GetDC();
+    dc->SetROP2(R2_XORPEN);
+    dc->SelectObject(&FeedbackPen);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->SetViewportOrg(ViewportOrigin.x, ViewportOrigin.y);
+    if (transparent) {
+        dc->SetBkMode(TRANSPARENT);
+    }
+    return dc;
+}
+
+void CvelmoraView::ReleaseFeedbackDC(CDC* dc) {
+    ReleaseDC(dc);
+}
+
+void CvelmoraView::DrawRubberBand() {
+    if (!StoreFile) {
+        return;
+    }
+    CDC* dc = FeedbackDC();
+    const PageGeometryRecord& g = PageGeometry;
+    zp7118(LastPoint[0], LastPoint[1], g.printableRect.left, g.printableRect.top, g.zoom, g.tenthsMmPerPixelX,
+           g.tenthsMmPerPixelY, dc, StoreFile, &State);
+    ReleaseFeedbackDC(dc);
+}
+
+void CvelmoraView::DrawCoordinateLabel(float x, float y) {
+    CDC* dc = GetDC();
+    dc->SetROP2(R2_XORPEN);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetViewportOrg(ViewportOrigin.x, ViewportOrigin.y);
+    dc->SelectObject(&LabelPen);
+    if (LabelFont.GetSafeHandle()) {
+        dc->SelectObject(&LabelFont);
+    }
+    const PageGeometryRecord& g = PageGeometry;
+    const int tx = static_cast<int>(x * g.zoom + g.printableRect.left - ViewportOrigin.x + 32.0);
+    const int ty = static_cast<int>(y * g.zoom + g.printableRect.top - ViewportOrigin.y + 6.0);
+    dc->BeginPath();
+    dc->TextOut(tx, ty, LabelText);
+    dc->EndPath();
+    CRgn region;
+    if (region.CreateFromPath(dc)) {
+        const int bytes = region.GetRegionData(nullptr, 0);
+        if (bytes > static_cast<int>(sizeof(RGNDATAHEADER))) {
+            std::vector<BYTE> data(static_cast<size_t>(bytes));
+            auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
+            region.GetRegionData(rgn, bytes);
+            const auto* rects = reinterpret_cast<const RECT*>(rgn->Buffer);
+            for (DWORD i = 0; i < rgn->rdh.nCount; ++i) {
+                // Each row of each rectangle once, so that a second drawing takes it all off.
+                for (int row = rects[i].top; row < rects[i].bottom; ++row) {
+                    dc->MoveTo(rects[i].left, row);
+                    dc->LineTo(rects[i].right, row);
+                }
+            }
+        }
+    }
+    ReleaseDC(dc);
+}
+
+void CvelmoraView::OnDraw(CDC* dc) {
+    if (!GetDocument() || !StoreFile) {
+        return;
+    }
+    if (dc->IsPrinting()) {
+        DrawPrintPage(dc);
+        return;
+    }
+    CFont* oldFont = ViewFont.GetSafeHandle() ? dc->SelectObject(&ViewFont) : nullptr;
+    PreviousViewportOrigin = ViewportOrigin;
+    ViewportOrigin = dc->GetViewportOrg();
+    const PageGeometryRecord& g = PageGeometry;
+    CRect client;
+    GetClientRect(&client);
+    client.OffsetRect(-ViewportOrigin.x, -ViewportOrigin.y);
+    const RECT& pr = g.printableRect;
+    const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
+                  pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
+
+    // The feedback was drawn at the previous scroll position: take it off there.
+    {
+        const CPoint now = ViewportOrigin;
+        ViewportOrigin = PreviousViewportOrigin;
+        DrawRubberBand();
+        if (GridOn && LabelShown) {
+            DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
+            LabelShown = 0;
+        }
+        ViewportOrigin = now;
+    }
+    State.snapKind = 0;
+    State.snapStatus = 0;
+    for (float* p : {LastPoint, CursorPoint}) {
+        p[0] = static_cast<float>((p[0] * g.zoom + PreviousViewportOrigin.x - ViewportOrigin.x) / g.zoom);
+        p[1] = static_cast<float>((p[1] * g.zoom + PreviousViewportOrigin.y - ViewportOrigin.y) / g.zoom);
+    }
+
+    dc->SetBkMode(TRANSPARENT);
+    CDC memory;
+    if (!memory.CreateCompatibleDC(dc)) {
+        return;
+    }
+    memory.SetGraphicsMode(GM_ADVANCED);
+    CBitmap bitmap;
+    CRect r;
+    const CRect& page = g.pageRect;
+    if (!DrawingBoard) {
+        FillStrip(dc, client.left, client.top, page.left, client.bottom, DeskColor);
+        FillStrip(dc, page.right, client.top, client.right, client.bottom, DeskColor);
+        FillStrip(dc, client.left, page.bottom, client.right, client.bottom, DeskColor);
+        FillStrip(dc, client.left, client.top, client.right, page.top, DeskColor);
+        FillStrip(dc, page.left, page.top, z.left - FrameInset, page.bottom, PageColor);
+        FillStrip(dc, z.right + FrameInset, page.top, page.right, page.bottom, PageColor);
+        FillStrip(dc, page.left, z.bottom + FrameInset, page.right, page.bottom, PageColor);
+        FillStrip(dc, page.left, page.top, page.right, z.top - FrameInset, PageColor);
+        CPen* oldPen = dc->SelectObject(&ShadowPens[0]);
+        CRect ring = page;
+        for (int i = 0; i < 9; ++i) {
+            ring.InflateRect(1, 1);
+            dc->SelectObject(&ShadowPens[i]);
+            if (i < 4) {
+                dc->MoveTo(ring.left, ring.top);
+                dc->LineTo(ring.left, ring.bottom);
+                dc->LineTo(ring.right, ring.bottom);
+                dc->LineTo(ring.right, ring.top);
+                dc->LineTo(ring.left, ring.top);
+            } else {
+                const int k = i - 4;
+                dc->MoveTo(ring.left, ring.top + k);
+                dc->LineTo(ring.left, ring.bottom - k);
+                dc->MoveTo(ring.left + k, ring.bottom);
+                dc->LineTo(ring.right - k, ring.bottom);
+                dc->MoveTo(ring.right, ring.bottom - k);
+                dc->LineTo(ring.right, ring.top + k);
+                dc->MoveTo(ring.right - k, ring.top);
+                dc->LineTo(ring.left + k, ring.top);
+            }
+        }
+        dc->SelectObject(oldPen);
+        if (z.Width() <= 0 || z.Height() <= 0 || !bitmap.CreateCompatibleBitmap(dc, z.Width(), z.Height())) {
+            return;
+        }
+        memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, z.Width(), z.Height(), PageColor);
+        r = CRect(0, 0, z.Width(), z.Height());
+    } else {
+        if (client.right <= 0 || client.bottom <= 0 ||
+            !bitmap.CreateCompatibleBitmap(dc, client.right, client.bottom)) {
+            return;
+        }
+        memory.SelectObject(&bitmap);
+        memory.SetViewportOrg(ViewportOrigin.x, ViewportOrigin.y);
+        memory.FillSolidRect(&client, RGB(255, 255, 255));
+        r = z;
+    }
+    memory.SetBkColor(PageColor);
+    memory.SelectObject(&GridPen);
+    if (GridOn) {
+        for (int i = 0; i < ScaleUnits.gridCounts[0]; ++i) {
+            const int y = static_cast<int>(i * ScaleUnits.gridStepY * g.zoom / g.tenthsMmPerPixelY + r.top);
+            memory.MoveTo(r.left, y);
+            memory.LineTo(r.right, y);
+        }
+        for (int i = 0; i < ScaleUnits.gridCounts[1]; ++i) {
+            const int x = static_cast<int>(i * ScaleUnits.gridStepX * g.zoom / g.tenthsMmPerPixelX + r.left);
+            memory.MoveTo(x, r.top);
+            memory.LineTo(x, r.bottom);
+        }
+        memory.SelectObject(&ShadowPens[3]);
+        if (ScaleUnits.originY < 0) {
+            int y0 = static_cast<int>(ScaleUnits.factorY * -ScaleUnits.originY * g.zoom);
+            if (ScaleUnits.unitKind != 0) {
+                y0 = static_cast<int>(y0 / g.tenthsMmPerPixelY);
+            }
+            memory.MoveTo(r.left, r.top + y0);
+            memory.LineTo(r.right, r.top + y0);
+        }
+        if (ScaleUnits.originX < 0) {
+            int x0 = static_cast<int>(ScaleUnits.factorX * -ScaleUnits.originX * g.zoom);
+            if (ScaleUnits.unitKind != 0) {
+                x0 = static_cast<int>(x0 / g.tenthsMmPerPixelX);
+            }
+            memory.MoveTo(r.left + x0, r.top);
+            memory.LineTo(r.left + x0, r.bottom);
+        }
+    }
+    if (DrawingBoard) {
+        memory.SetViewportOrg(z.left + ViewportOrigin.x, z.top + ViewportOrigin.y);
+    }
+    zp7107(static_cast<UINT>(State.selectedCount), static_cast<UINT>(State.selectedCount >> 32), &memory,
+           StoreFile, g.zoom, g.tenthsMmPerPixelX, g.tenthsMmPerPixelY, DrawingBoard);
+    if (HighlightOn) {
+        zp7129(&memory, StoreFile, g.zoom, g.tenthsMmPerPixelX, g.tenthsMmPerPixelY,
+               static_cast<UINT>(HighlightedRecordPos), static_cast<UINT>(HighlightedRecordPos >> 32));
+    }
+    if (!DrawingBoard) {
+        dc->BitBlt(z.left, z.top, z.Width(), z.Height(), &memory, 0, 0, SRCCOPY);
+    } else {
+        memory.SetViewportOrg(0, 0);
+        dc->BitBlt(client.left, client.top, client.Width(), client.Height(), &memory, client.left, client.top,
+                   SRCCOPY);
+    }
+    memory.DeleteDC();
+    CPen* oldPen = dc->SelectObject(g.frame == 1 ? &FramePen : &GuidePen);
+    Outline(dc, z);
+    if (DrawingBoard) {
+        dc->SelectObject(&GuidePen);
+        Outline(dc, page);
+    }
+    dc->SelectObject(oldPen);
+    if (oldFont) {
+        dc->SelectObject(oldFont);
+    }
+    DrawRubberBand();
+    if (GridOn && ViewActive) {
+        FormatCoordinates(CursorPoint[0], CursorPoint[1], 1);
+        LabelText.Format("%s %s", static_cast<const char*>(CoordTextX), static_cast<const char*>(CoordTextY));
+        DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
+        LabelShown = 1;
+    }
+}
