@@ -1,5 +1,7 @@
 #include "app/dialogs/DialogResources.h"
 
+#include "app/dialogs/PageSetupDialogs.h"
+
 #include "platform/gdi/DC.h"
 #include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WinApp.h"
@@ -138,6 +140,7 @@ void RegisterDialogResources() {
     RegisterFigureDialogTemplates();
     RegisterTextDialogTemplates();
     RegisterPartDialogTemplates();
+    RegisterPageSetupDialogTemplates();
     for (UINT id = IDP_POLYGON; id <= IDP_RAY_CIRCLE; ++id) {
         RegisterPicture(module, id);
     }
