@@ -217,7 +217,7 @@ void CView::PrintJob(BOOL direct) {
     ApplySetup(printer, AfxPrinterSetup(), AfxPrinterSetup().resolution);
     CDC dc;
     if (!GdiAccess::AttachPrinter(dc, &printer)) {
-        AfxMessageBox("Printing failed.", MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(GbkFromUtf8("打印失败: 打印机不可用。"), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     OnBeginPrinting(&dc, &info);
