@@ -66,8 +66,8 @@ public:
     PreviewWindow(CView* view, std::unique_ptr<QPrinter> printer, std::unique_ptr<CDC> caps,
                   std::unique_ptr<QImage> printable, std::unique_ptr<CPreviewDC> dc,
                   std::unique_ptr<QImage> page, const CPrintInfo& info)
-        : view_(view), printer_(std::move(printer)), caps_(std::move(caps)), printable_(std::move(printable)),
-          dc_(std::move(dc)), page_(std::move(page)), info_(info) {}
+        : view_(view), viewHandle_(view->GetSafeHwnd()), printer_(std::move(printer)), caps_(std::move(caps)),
+          printable_(std::move(printable)), dc_(std::move(dc)), page_(std::move(page)), info_(info) {}
     ~PreviewWindow() override { Finish(); }
 
     BOOL Show(CWnd* frame) {
@@ -98,13 +98,15 @@ public:
 
 private:
     void Finish() {
-        if (view_) {
-            CView* view = view_;
-            view_ = nullptr;
+        // A view closed while its preview is shown has nothing left to end.
+        CView* view = view_ ? dynamic_cast<CView*>(CWnd::FromHandle(viewHandle_)) : nullptr;
+        view_ = nullptr;
+        if (view) {
             view->OnEndPrinting(dc_.get(), &info_);
         }
     }
     CView* view_;
+    HWND viewHandle_;
     // The DC draws into the printable image and asks the caps DC; it goes first.
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<CDC> caps_;
