@@ -1,6 +1,7 @@
 #pragma once
 // The main frame with its bars and the document windows' child frame.
 
+#include "app/shell/TabToolBar.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Frames.h"
 
@@ -30,8 +31,12 @@ public:
     // The arrows of the Undo and Redo buttons open the step list below the button.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnToolbarDropDown(NMTOOLBAR* note, LRESULT* result);
+    // The page and series tabs stretch to the window's right edge, short of the last slot.
+    void OnSize(UINT type, int cx, int cy) override;
+    // No view handles the tab rows: they are emptied and disabled.
+    void OnUpdateTabsNoView(CCmdUI* ui);
 
-    CToolBar TabToolBar;
+    CZpTabToolBar TabToolBar;
     CToolBar ToolsBar;
     CToolBar EditBar;
     CToolBar AttributeBar;

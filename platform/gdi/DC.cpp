@@ -2113,11 +2113,14 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const CString& te
     return ExtTextOut(x, y, options, rect, text.GetString(), UINT(text.GetLength()), dx);
 }
 
-int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
-    if (m_hDC == nullptr || text == nullptr || rect == nullptr) {
+namespace {
+// The one text layout of DrawText; `shown` receives the line as it was drawn (shortened by the
+// end ellipsis), for DT_MODIFYSTRING.
+int DrawTextInto(CDC* self, LPCTSTR text, int count, LPRECT rect, UINT format, QString* shown) {
+    if (self->m_hDC == nullptr || text == nullptr || rect == nullptr) {
         return 0;
     }
-    DCData& d = Data(this);
+    DCData& d = Data(self);
     QString all = TextFromGbk(text, count);
     if (!(format & DT_NOPREFIX)) {
         QString stripped;
@@ -2164,10 +2167,17 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
             lines << current;
         }
     }
+    bool shortened = false;
     if (format & DT_END_ELLIPSIS) {
         for (QString& line : lines) {
-            line = layout.metrics.elidedText(line, Qt::ElideRight, box.Width());
+            QString elided = layout.metrics.elidedText(line, Qt::ElideRight, box.Width());
+            shortened = shortened || elided != line;
+            line = elided;
         }
+    }
+    // Only a shortened text is given back; an untouched one keeps its bytes.
+    if (shown && shortened) {
+        *shown = lines.join(QLatin1Char('\n'));
     }
     const int lineHeight = layout.metrics.ascent() + layout.metrics.descent();
     const int height = lineHeight * static_cast<int>(lines.size());
@@ -2202,6 +2212,23 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
         top += lineHeight;
     }
     d.state.textAlign = savedAlign;
+    return height;
+}
+} // namespace
+
+int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
+    return DrawTextInto(this, text, count, rect, format, nullptr);
+}
+
+int CDC::DrawText(CString& text, LPRECT rect, UINT format) {
+    if (!(format & DT_MODIFYSTRING)) {
+        return DrawText(text.GetString(), text.GetLength(), rect, format);
+    }
+    QString shown;
+    const int height = DrawTextInto(this, text.GetString(), text.GetLength(), rect, format, &shown);
+    if (!shown.isNull()) {
+        text = GbkFromUtf8(shown.toStdString());
+    }
     return height;
 }
 

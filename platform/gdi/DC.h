@@ -163,6 +163,8 @@ public:
     BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, const CString& text, LPINT dx);
     int DrawText(LPCTSTR text, int count, LPRECT rect, UINT format);
     int DrawText(const CString& text, LPRECT rect, UINT format);
+    // With DT_MODIFYSTRING the string becomes what was drawn (cut, with its end ellipsis).
+    int DrawText(CString& text, LPRECT rect, UINT format);
     // Width of the text and height of the font's cell.
     CSize GetTextExtent(LPCTSTR text, int count) const;
     CSize GetTextExtent(const CString& text) const;

@@ -42,7 +42,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     for (const AFX_MSGMAP* map = GetMessageMap(); map;
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
-            if (e->nMessage != WM_COMMAND || e->nCode != nCode || nID < e->nID || nID > e->nLastID) {
+            const bool notify = (static_cast<uint32_t>(nCode) >> 16) == WM_NOTIFY_MESSAGE;
+            if (e->nMessage != (notify ? WM_NOTIFY_MESSAGE : WM_COMMAND) || e->nCode != nCode ||
+                nID < e->nID || nID > e->nLastID) {
                 continue;
             }
             if (pHandlerInfo) {

@@ -75,6 +75,19 @@ struct AFX_CMDHANDLERINFO {
     CCmdTarget* pTarget = nullptr;
 };
 
+// Control notifications (WM_NOTIFY) route like commands: OnCmdMsg gets MAKELONG(code, WM_NOTIFY)
+// as its code and an AFX_NOTIFY as pExtra, so a bar's control reaches the active view.
+constexpr UINT WM_NOTIFY_MESSAGE = 0x004E;
+struct NMHDR;
+struct AFX_NOTIFY {
+    LRESULT* pResult = nullptr;
+    NMHDR* pNMHDR = nullptr;
+};
+constexpr int NotifyCmdCode(int code) {
+    return static_cast<int>((static_cast<uint32_t>(WM_NOTIFY_MESSAGE) << 16) |
+                            (static_cast<uint32_t>(code) & 0xFFFFu));
+}
+
 // One message-map entry. The handler is reached through a thunk generated per member function, so
 // no member-function pointer is ever cast to another type.
 using AFX_PMSG_THUNK = BOOL (*)(CCmdTarget* target, UINT id, int code, void* extra);
@@ -100,7 +113,11 @@ template <auto F> BOOL Invoke(CCmdTarget* target, UINT id, int, void* extra) {
     using Fn = decltype(F);
     using C = typename MemberClass<Fn>::type;
     C* self = static_cast<C*>(target);
-    if constexpr (std::is_invocable_v<Fn, C*, CCmdUI*>) {
+    if constexpr (std::is_invocable_v<Fn, C*, NMHDR*, LRESULT*>) {
+        auto* notify = static_cast<AFX_NOTIFY*>(extra);
+        (self->*F)(notify ? notify->pNMHDR : nullptr, notify ? notify->pResult : nullptr);
+        return TRUE;
+    } else if constexpr (std::is_invocable_v<Fn, C*, CCmdUI*>) {
         (self->*F)(static_cast<CCmdUI*>(extra));
         return TRUE;
     } else if constexpr (std::is_invocable_v<Fn, C*, UINT>) {
@@ -145,6 +162,10 @@ protected:                                                                      
     {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), &afx_detail::Invoke<memberFxn>},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
     {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast),                               \
+     &afx_detail::Invoke<memberFxn>},
+// Handlers take (NMHDR*, LRESULT*).
+#define ON_NOTIFY(code, id, memberFxn)                                                                       \
+    {WM_NOTIFY_MESSAGE, NotifyCmdCode(static_cast<int>(code)), static_cast<UINT>(id), static_cast<UINT>(id), \
      &afx_detail::Invoke<memberFxn>},
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                                  \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(id),                         \

@@ -721,7 +721,18 @@ public:
         }
         int direction = upper_ >= lower_ ? arrow : -arrow;
         SetPos(pos_ + direction);
+        // Without a buddy the control tells its parent, as a scroll bar does.
+        if (!Buddy()) {
+            CWnd* wnd = WndFromWidget(this);
+            CWnd* parent = wnd ? wnd->GetParent() : nullptr;
+            if (parent) {
+                const UINT message = (style_ & UdsHorz) ? WM_HSCROLL : WM_VSCROLL;
+                parent->SendMessage(message, MakeCommand(SB_THUMBPOSITION, static_cast<UINT>(pos_ & 0xFFFF)),
+                                    reinterpret_cast<LPARAM>(wnd->GetSafeHwnd()));
+            }
+        }
     }
+    static constexpr DWORD UdsHorz = 0x40;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -736,19 +747,30 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) {
-            Step(e->position().y() < height() / 2.0 ? 1 : -1);
+            // A horizontal control's right arrow is its up arrow.
+            if (style_ & UdsHorz) {
+                Step(e->position().x() >= width() / 2.0 ? 1 : -1);
+            } else {
+                Step(e->position().y() < height() / 2.0 ? 1 : -1);
+            }
         }
     }
+    // Through the surface, so that a subclass drawing on its window DC after the default painting
+    // (a flat frame) stays on the screen.
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QStyleOptionSpinBox option;
-        option.initFrom(this);
-        option.rect = rect();
-        option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-        option.frame = false;
-        style()->drawComplexControl(QStyle::CC_SpinBox, &option, &p, this);
+        PaintThroughSurface(
+            this, QString::number(isEnabled()),
+            [this](QPainter& p) {
+                QStyleOptionSpinBox option;
+                option.initFrom(this);
+                option.rect = rect();
+                option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+                option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+                option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+                option.frame = false;
+                style()->drawComplexControl(QStyle::CC_SpinBox, &option, &p, this);
+            },
+            nullptr);
     }
 };
 

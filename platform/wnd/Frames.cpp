@@ -602,6 +602,10 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(static_cast<uint32_t>(wParam));
+    // A control's notification is no command of the user interface: nothing disables it.
+    if (lParam != 0) {
+        return CWnd::OnCommand(wParam, lParam);
+    }
     // Commands that are disabled right now do nothing, whoever sends them (accelerators, menus).
     class ProbeCmdUI : public CCmdUI {
     public:
@@ -1133,6 +1137,21 @@ CControlBar::~CControlBar() {
 
 void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND || message == WM_NOTIFY) {
+        LRESULT result = 0;
+        if (message == WM_COMMAND ? OnCommand(wParam, lParam) : OnNotify(wParam, lParam, &result)) {
+            return result;
+        }
+        CFrameWnd* frame = GetParentFrame();
+        while (frame && frame->GetParentFrame()) {
+            frame = frame->GetParentFrame();
+        }
+        return frame ? frame->SendMessage(message, wParam, lParam) : 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CControlBar::DestroyWindow() {
     if (CFrameWnd* frame = GetParentFrame()) {
         frame->RemoveControlBar(this);
@@ -1143,6 +1162,7 @@ BOOL CControlBar::DestroyWindow() {
 struct CToolBar::Button {
     UINT id = 0;
     UINT style = TBBS_BUTTON;
+    int separatorWidth = 0;
     BOOL enabled = TRUE;
     BOOL checked = FALSE;
     QAction* action = nullptr;
@@ -1271,6 +1291,16 @@ void CToolBar::Rebuild() {
     }
     CToolBar* self = this;
     for (auto& button : buttons_) {
+        if ((button->style & TBBS_SEPARATOR) && button->separatorWidth > 0) {
+            // The slot of a control: an empty widget of that width, under the control that the
+            // program creates with the bar as parent.
+            auto* slot = new QWidget(bar);
+            slot->setFixedWidth(button->separatorWidth);
+            slot->setMinimumHeight(buttonSize_.cy);
+            button->action = bar->addWidget(slot);
+            slot->lower();
+            continue;
+        }
         if (button->style & TBBS_SEPARATOR) {
             button->action = bar->addSeparator();
             continue;
@@ -1337,12 +1367,14 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const {
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int) {
+void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
     if (index < 0 || index >= GetCount()) {
         return;
     }
-    buttons_[static_cast<size_t>(index)]->id = id;
-    buttons_[static_cast<size_t>(index)]->style = style;
+    Button& button = *buttons_[static_cast<size_t>(index)];
+    button.id = id;
+    button.style = style;
+    button.separatorWidth = (style & TBBS_SEPARATOR) ? std::max(image, 0) : 0;
     Rebuild();
 }
 
@@ -1420,6 +1452,41 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
             b.action->setChecked(b.checked);
         }
     }
+    UpdateBarControls(target);
+}
+
+namespace {
+class ControlCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override {
+        CCmdUI::Enable(on);
+        if (m_pOther && bool(m_pOther->IsWindowEnabled()) != bool(on)) {
+            m_pOther->EnableWindow(on);
+        }
+    }
+};
+} // namespace
+
+void CControlBar::UpdateBarControls(CFrameWnd* target) {
+    QWidget* widget = GetWidget();
+    if (!widget) {
+        return;
+    }
+    std::vector<CWnd*> controls;
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        CWnd* wnd = w ? WndFromWidget(w) : nullptr;
+        if (wnd && wnd->GetParent() == this && wnd->GetDlgCtrlID() != 0) {
+            controls.push_back(wnd);
+        }
+    }
+    // Controls are never disabled for want of a handler, as the framework spares all but buttons.
+    for (CWnd* control : controls) {
+        ControlCmdUI ui;
+        ui.m_nID = static_cast<UINT>(control->GetDlgCtrlID());
+        ui.m_pOther = control;
+        ui.DoUpdate(target, FALSE);
+    }
 }
 
 struct CStatusBar::Pane {
@@ -1486,6 +1553,43 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
     return TRUE;
 }
 
+namespace {
+// A click on a pane tells the bar's parent, with the pane's index (NM_CLICK, as the common
+// control sends it when the button comes up).
+class PaneClickFilter : public QObject {
+public:
+    PaneClickFilter(CStatusBar* bar, int index, QObject* parent)
+        : QObject(parent), bar_(bar), index_(index) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+            return false;
+        }
+        CWnd* parent = bar_->GetParent();
+        if (!parent) {
+            return false;
+        }
+        auto* label = static_cast<QWidget*>(watched);
+        const QPoint p =
+            label->mapTo(bar_->GetWidget(), static_cast<QMouseEvent*>(event)->position().toPoint());
+        NMMOUSE click;
+        click.hdr.hwndFrom = bar_->GetSafeHwnd();
+        click.hdr.idFrom = static_cast<UINT_PTR>(bar_->GetDlgCtrlID());
+        click.hdr.code = NM_CLICK;
+        click.dwItemSpec = static_cast<DWORD_PTR>(index_);
+        click.pt = POINT{p.x(), p.y()};
+        parent->SendMessage(WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+        return false;
+    }
+
+private:
+    CStatusBar* bar_;
+    int index_;
+};
+} // namespace
+
 void CStatusBar::Rebuild() {
     auto* bar = qobject_cast<QStatusBar*>(GetWidget());
     if (!bar) {
@@ -1493,6 +1597,7 @@ void CStatusBar::Rebuild() {
     }
     for (auto& pane : panes_) {
         auto* label = new QLabel(bar);
+        label->installEventFilter(new PaneClickFilter(this, static_cast<int>(&pane - panes_.data()), label));
         label->setText(ToQt(pane->text));
         label->setContentsMargins(3, 0, 3, 0);
         pane->label = label;

@@ -227,7 +227,15 @@ public:
     DWORD GetDockStyle() const { return dockStyle_; }
     // Idle-time update of the bar's items through the frame's command routing.
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler);
+    // Notifications of the bar's own controls that the bar does not handle go on to the frame
+    // that owns it, whose routing hands them to the active view.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    // The idle update of the controls placed on the bar, by their ids.
+    void UpdateBarControls(CFrameWnd* target);
+
+public:
 protected:
     DWORD barStyle_ = 0;
     DWORD dockStyle_ = 0;
@@ -252,6 +260,8 @@ public:
     UINT GetItemID(int index) const;
     int CommandToIndex(UINT id) const;
     void GetItemRect(int index, LPRECT rect) const;
+    // For a separator `image` is its width in pixels (0: the ordinary narrow separator); a wide
+    // separator is the slot a control of the bar is placed on (GetItemRect).
     void SetButtonInfo(int index, UINT id, UINT style, int image);
     UINT GetButtonStyle(int index) const;
     // TBBS_DROPDOWN gives the button an arrow whose click sends the frame TBN_DROPDOWN.

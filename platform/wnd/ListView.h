@@ -16,6 +16,7 @@ enum : DWORD {
     LVS_EX_TWOCLICKACTIVATE = 0x00000080,
 };
 
+
 enum : UINT { LVN_ITEMCHANGED = static_cast<UINT>(-101) };
 enum : UINT { LVIF_STATE = 0x0008 };
 

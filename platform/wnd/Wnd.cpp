@@ -3,10 +3,10 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/wnd/ListView.h"
 #include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
+#include "platform/wnd/ListView.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/Cursors.h"
@@ -550,6 +550,7 @@ BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT
         return FALSE;
     }
     AttachWidget(widget, parent, id, static_cast<DWORD>(cs.style));
+    widget->setProperty("velmoraClass", QString::fromLatin1(cs.lpszClass ? cs.lpszClass : ""));
     if (cs.lpszName) {
         SetWindowText(cs.lpszName);
     }
@@ -1155,8 +1156,16 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
-    return FALSE;
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header) {
+        return FALSE;
+    }
+    AFX_NOTIFY notify;
+    notify.pResult = result;
+    notify.pNMHDR = header;
+    return OnCmdMsg(static_cast<UINT>(header->idFrom), NotifyCmdCode(static_cast<int>(header->code)), &notify,
+                    nullptr);
 }
 
 void CWnd::PreSubclassWindow() {}

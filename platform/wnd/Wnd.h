@@ -174,13 +174,23 @@ enum : int {
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum : UINT { HTCLIENT = 1 };
 
-// The head of every WM_NOTIFY message's data.
+// The head of every WM_NOTIFY; the sender fills it, lParam points to it.
 struct NMHDR {
     HWND hwndFrom = nullptr;
     UINT_PTR idFrom = 0;
     UINT code = 0;
 };
 using LPNMHDR = NMHDR*;
+// A click on a control item (the status bar's pane in dwItemSpec).
+struct NMMOUSE {
+    NMHDR hdr;
+    DWORD_PTR dwItemSpec = 0;
+    DWORD_PTR dwItemData = 0;
+    POINT pt{};
+    LPARAM dwHitInfo = 0;
+};
+using LPNMMOUSE = NMMOUSE*;
+constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -263,6 +273,7 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // Routes the notification through OnCmdMsg (ON_NOTIFY entries), as commands go.
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Window subclassing for controls bound by dialogs.
     virtual void PreSubclassWindow();

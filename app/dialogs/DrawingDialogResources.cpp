@@ -1,0 +1,15 @@
+#include "app/dialogs/DrawingDialogResources.h"
+
+#include "app/dialogs/BoolList.h"
+#include "app/dialogs/DrawingManager.h"
+#include "app/dialogs/PageSetupDialogs.h"
+#include "app/dialogs/PropertyDialog.h"
+#include "app/dialogs/SeriesManager.h"
+
+void RegisterDrawingDialogResources() {
+    RegisterDrawingManagerTemplates();
+    RegisterSeriesManagerTemplates();
+    RegisterPageSetupDialogTemplates();
+    RegisterPropertyDialogTemplate();
+    RegisterCheckIcons();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The templates and icons of the attached-drawing, series, new-document, page-setup and element
+// property dialogs, registered with the module whose resource handle is current.
+
+void RegisterDrawingDialogResources();
