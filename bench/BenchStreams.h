@@ -16,6 +16,22 @@
 
 namespace bench {
 
+// The whole content of a memory file, and a memory file filled with bytes (position at its end).
+inline std::string ContentOf(CFile& file) {
+    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+    file.SeekToBegin();
+    if (!bytes.empty()) {
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    return bytes;
+}
+
+inline void Load(CFile& file, const std::string& bytes) {
+    file.SetLength(0);
+    file.SeekToBegin();
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
 constexpr double kTenthsMmPerPixel96 = 254.0 / 96.0;
 // A4 landscape at 96 pixels per inch.
 constexpr int kPageWidth = 1123;

@@ -3,6 +3,7 @@
 // them. Each walk should take well under a second; the walks also check that they land on the
 // streams the session started and ended with.
 
+#include "BenchStreams.h"
 #include "Delvane.h"
 #include "engine/store/UndoRecords.h"
 #include "tests/support/RandomEdits.h"
@@ -18,20 +19,8 @@ namespace {
 constexpr int DocumentRecords = 10000;
 constexpr size_t JournalEntries = 1000;
 
-std::string ContentOf(CFile& file) {
-    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    if (!bytes.empty()) {
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    }
-    return bytes;
-}
-
-void Load(CFile& file, const std::string& bytes) {
-    file.SetLength(0);
-    file.SeekToBegin();
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-}
+using bench::ContentOf;
+using bench::Load;
 
 size_t EntriesIn(CFile& journal, ULONGLONG from, ULONGLONG to) {
     size_t count = 0;

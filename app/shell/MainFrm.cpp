@@ -1,7 +1,9 @@
 #include "app/shell/MainFrm.h"
 
 #include "app/shell/Resources.h"
+#include "app/shell/UndoDropDown.h"
 #include "app/shell/velmoraApp.h"
+#include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Shell.h"
 
@@ -87,7 +89,44 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     for (CToolBar* bar : std::initializer_list<CToolBar*>{&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
         DockControlBar(bar);
     }
+    auto* dropDown = new CZpUndoRedoWnd;
+    if (dropDown->Create(nullptr, nullptr, WS_POPUP | WS_BORDER | MFS_SYNCACTIVE, RECT{}, this)) {
+        UndoRedoWnd = dropDown;
+    } else {
+        delete dropDown;
+    }
     return 0;
+}
+
+BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TBN_DROPDOWN) {
+        OnToolbarDropDown(reinterpret_cast<NMTOOLBAR*>(lParam), result);
+        return TRUE;
+    }
+    return CMDIFrameWnd::OnNotify(wParam, lParam, result);
+}
+
+void CMainFrame::OnToolbarDropDown(NMTOOLBAR* note, LRESULT* result) {
+    *result = 0;
+    CMDIChildWnd* child = MDIGetActive();
+    auto* view = child ? dynamic_cast<CvelmoraView*>(child->GetActiveView()) : nullptr;
+    if (!view || view->CommitPendingAction()) {
+        return;
+    }
+    const BYTE mode = note->iItem == ID_EDIT_UNDO ? 1 : note->iItem == ID_EDIT_REDO ? 2 : 0;
+    CWnd* bar = CWnd::FromHandle(note->hdr.hwndFrom);
+    if (mode == 0 || !UndoRedoWnd || !bar) {
+        return;
+    }
+    CRect button;
+    bar->SendMessage(TB_GETRECT, static_cast<WPARAM>(note->iItem), reinterpret_cast<LPARAM>(&button));
+    bar->ClientToScreen(&button);
+    UndoRedoWnd->UndoRedoMode = mode;
+    if (view->FillUndoRedoList(&UndoRedoWnd->StepList, mode) &&
+        UndoRedoWnd->PlaceDropDown(button.left, button.bottom)) {
+        UndoRedoWnd->ShowPopup(&UndoRedoWnd->StepList);
+    }
 }
 
 void CMainFrame::OnHelp() {

@@ -18,6 +18,8 @@ public:
     explicit CZpDockBar(DWORD style = 0) : CDockBar(FALSE) { SetBarStyle(style); }
 };
 
+class CZpUndoRedoWnd;
+
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -26,6 +28,9 @@ public:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnHelp();
     void OnUpdateSite();
+    // The arrows of the Undo and Redo buttons open the step list below the button.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnToolbarDropDown(NMTOOLBAR* note, LRESULT* result);
     // The page and series tabs stretch to the window's right edge, short of the last slot.
     void OnSize(UINT type, int cx, int cy) override;
     // No view handles the tab rows: they are emptied and disabled.
@@ -36,6 +41,8 @@ public:
     CToolBar EditBar;
     CToolBar AttributeBar;
     CzpStatusBar StatusBar;
+    // Null when it could not be made: the arrows then do nothing.
+    CZpUndoRedoWnd* UndoRedoWnd = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

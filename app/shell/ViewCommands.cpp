@@ -295,9 +295,7 @@ void CvelmoraView::OnSelectTool(UINT id) {
 }
 
 void CvelmoraView::RunViewOperation(BYTE mode) {
-    if (mode == 0) {
-        ChoosePart();
-    }
+    RunViewOperation(mode, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
 }
 
 void CvelmoraView::ChoosePart() {

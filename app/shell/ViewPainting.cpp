@@ -108,7 +108,7 @@ void CvelmoraView::OnDraw(CDC* dc) {
         return;
     }
     if (dc->IsPrinting()) {
-        // The print path comes with printing.
+        DrawPrintPage(dc);
         return;
     }
     CFont* oldFont = ViewFont.GetSafeHandle() ? dc->SelectObject(&ViewFont) : nullptr;

@@ -1,5 +1,8 @@
 #include "app/shell/velmoraApp.h"
 
+#include "app/dialogs/PageSetupDialogs.h"
+#include "app/shell/NewDocumentSettings.h"
+
 #include "Delvane.h"
 #include "app/dialogs/DialogResources.h"
 #include "app/shell/ComboBoxes.h"
@@ -173,6 +176,37 @@ void CvelmoraApp::OnAppAbout() {
     about.DoModal();
 }
 
+void CDocManagerEx::OnFileNew() {
+    if (m_templateList.IsEmpty()) {
+        CDocManager::OnFileNew(); // the framework's no-template message
+        return;
+    }
+    CDocTemplate* docTemplate = m_templateList.GetHead();
+    CZpNewFileDlg dialog;
+    CString name;
+    if (docTemplate->GetDocString(name, CDocTemplate::docName) && !name.IsEmpty()) {
+        dialog.Title.Format("%s%d", name.GetString(), NewDocumentCount + 1);
+    } else {
+        AfxLoadString(AFX_IDS_UNTITLED, dialog.Title);
+    }
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    NewDocumentTitle = dialog.Title;
+    NewDocumentSettings.paper = dialog.PaperCode;
+    NewDocumentSettings.orientation = dialog.Landscape ? 2 : 1;
+    NewDocumentSettings.frame = dialog.Frame ? 1 : 0;
+    NewDocumentSettings.marginTop = dialog.MarginTop;
+    NewDocumentSettings.marginBottom = dialog.MarginBottom;
+    NewDocumentSettings.marginLeft = dialog.MarginLeft;
+    NewDocumentSettings.marginRight = dialog.MarginRight;
+    NewDocumentFromDialog = 1;
+    if (docTemplate->OpenDocumentFile(nullptr) != nullptr) {
+        ++NewDocumentCount;
+    }
+    NewDocumentFromDialog = 0;
+}
+
 BOOL CDocManagerEx::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                                      CDocTemplate* docTemplate) {
     // The proposal loses its extension; a name whose only "." leads keeps its text. Only a "." of
@@ -218,6 +252,8 @@ DWORD FilterEntryCount(const CString& filter) {
     return zeros / 2;
 }
 
+} // namespace
+
 CString AnsiFromWide(const WCHAR* wide) {
     CString text;
     if (wide == nullptr) {
@@ -231,7 +267,6 @@ CString AnsiFromWide(const WCHAR* wide) {
     }
     return text;
 }
-} // namespace
 
 void AppendTemplateFilter(CDocTemplate* docTemplate, CString& filter, CFileDialog::OPENFILENAME& ofn,
                           CString* defaultExt) {

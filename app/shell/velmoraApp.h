@@ -17,6 +17,9 @@ extern CMemFile GlobalClipboard;
 extern CString NewDocumentTitle;
 extern int NewDocumentFromDialog;
 
+// A wide string of the platform (an encoder's texts) in the ANSI code page.
+CString AnsiFromWide(const WCHAR* wide);
+
 // The folder of a program path: everything up to and including the last "/".
 CString ProgramFolderFromPath(const CString& modulePath);
 
@@ -45,6 +48,8 @@ void AppendImageFilters(CString& filter, BOOL allImages);
 
 class CDocManagerEx : public CDocManager {
 public:
+    // File New asks for the title and the page setup first; Cancel creates nothing.
+    void OnFileNew() override;
     BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                           CDocTemplate* docTemplate) override;
     UINT NewDocumentCount = 0;

@@ -6,6 +6,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Shell.h"
+#include "platform/wnd/WndDC.h"
 
 #include <cstring>
 
@@ -72,11 +73,9 @@ void CvelmoraDoc::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
     } else if (OpenedFromPicture == 1) {
         CDocument::SetPathName(path, FALSE);
     } else {
-        // After a picture export the path names the title in the export folder, a file that does
-        // not exist, so the next Save asks for a name and no picture enters the recent files.
-        int slash = path.ReverseFind('/');
-        CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
-        CDocument::SetPathName(folder + TitleCopy, FALSE);
+        // After a picture export the document has no file of its own: the title stays and the next
+        // Save asks for a name. (A path in the export folder could name another drawing there.)
+        m_strPathName.Empty();
     }
 }
 
@@ -117,6 +116,7 @@ BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
 }
 
 BOOL CvelmoraDoc::OnSaveDocument(LPCTSTR pathName) {
+    BOOL wasModified = IsModified();
     CvelmoraView* view = nullptr;
     POSITION pos = GetFirstViewPosition();
     while (pos && !view) {
@@ -135,17 +135,47 @@ BOOL CvelmoraDoc::OnSaveDocument(LPCTSTR pathName) {
     CString path(pathName ? pathName : "");
     int dot = -1;
     CString ext = PathExtension(path, &dot);
-    if (view) {
-        if (dot == 0) {
-            return FALSE;
-        }
-        if (dot < 0 || ext.CompareNoCase("zpd") != 0) {
-            // The picture export comes with the view's printing and export; until then such a
-            // save is refused rather than writing a drawing stream under a picture's name.
+    if (dot == 0) {
+        return FALSE;
+    }
+    if (dot > 0 && ext.CompareNoCase("zpd") == 0) {
+        wasModified = FALSE;
+    } else {
+        // A picture of the current drawing; without a view there is nothing to render it with.
+        if (!view || !ExportCurrentDrawing(*view, ext)) {
             return FALSE;
         }
     }
     if (!CDocument::OnSaveDocument(pathName)) {
+        return FALSE;
+    }
+    if (wasModified) {
+        SetModifiedFlag(TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CvelmoraDoc::ExportCurrentDrawing(CvelmoraView& view, const CString& extension) {
+    CClientDC client(&view);
+    CMemFile scratch(1024);
+    RECT box{};
+    if (zp7109(SaveBuffer, &scratch, view.PageGeometry.tenthsMmPerPixelX, view.PageGeometry.tenthsMmPerPixelY, &client, &box) == 1) {
+        scratch.SeekToBegin();
+        SaveBuffer->SetLength(0);
+        CopyInChunks(scratch, *SaveBuffer);
+    }
+    // The engine's box of a drawing without visible elements is inverted; far-apart elements
+    // would need a bitmap beyond memory.
+    if (box.right <= box.left || box.bottom <= box.top) {
+        AfxMessageBox(GbkFromUtf8("当前图中没有可导出的图元."), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (box.right - box.left > LargestExportSide || box.bottom - box.top > LargestExportSide) {
+        AfxMessageBox(GbkFromUtf8("图片尺寸过大,不能导出."), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!view.ExportPicture(extension, SaveBuffer, box)) {
+        AfxMessageBox(GbkFromUtf8("保存图片失败,文件未写入."), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

@@ -17,12 +17,19 @@ public:
     BOOL OnOpenDocument(LPCTSTR pathName) override;
     BOOL OnSaveDocument(LPCTSTR pathName) override;
 
+    // Replaces the compacted image in the SaveBuffer by a picture of the current drawing;
+    // FALSE, with the reason shown, when none can be made.
+    BOOL ExportCurrentDrawing(class CvelmoraView& view, const CString& extension);
+
     CMemFile* DocumentStore;
     CMemFile* SaveBuffer;
     UINT OpenedFromPicture = 0;
     CString TitleCopy;
     UINT PrintingNow = 0;
 };
+
+// Neither side of an exported picture may exceed this many pixels.
+constexpr int LargestExportSide = 16384;
 
 // The text after the last "." of a path; hasDot tells whether there was one and where.
 CString PathExtension(const CString& path, int* dotIndex);

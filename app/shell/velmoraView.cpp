@@ -1,6 +1,7 @@
 #include "app/shell/velmoraView.h"
 
 #include "app/shell/MainFrm.h"
+#include "app/shell/NewDocumentSettings.h"
 #include "app/shell/ViewCursors.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
@@ -142,7 +143,11 @@ void CvelmoraView::OnInitialUpdate() {
         ImportedPicture_ = true;
     }
     if (NewDocumentFromDialog && !ImportedPicture_) {
-        // The new-document dialog's settings come with the dialogs; until then the defaults hold.
+        PageGeometry.paper = NewDocumentSettings.paper;
+        PageGeometry.orientation = NewDocumentSettings.orientation;
+        PageGeometry.frame = NewDocumentSettings.frame;
+        PageGeometry.margins = RECT{NewDocumentSettings.marginLeft, NewDocumentSettings.marginTop,
+                                    NewDocumentSettings.marginRight, NewDocumentSettings.marginBottom};
     }
     zp7101(StoreFile, &PageGeometry.paper, &PageGeometry.orientation, &PageGeometry.frame,
            &PageGeometry.tenthsMmPerPixelX, &PageGeometry.tenthsMmPerPixelY, &PageGeometry.margins);

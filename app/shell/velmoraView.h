@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/DocView.h"
+#include "platform/wnd/Printing.h"
 
 #include <vector>
 
@@ -16,6 +17,8 @@ class CvelmoraDoc;
 
 // 1 when the picture encoders include one for `mimeType`, its id copied out.
 int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
+// Whether a picture encoder lists "*.<extension>", case ignored; its CLSID when so.
+bool GetEncoderClsidByExtension(const CString& extension, CLSID* clsid);
 class CzpStatusBar;
 class CMenu;
 
@@ -105,6 +108,39 @@ public:
     void RunViewOperation(BYTE mode);
     void ChoosePart();
 
+    // Printing and picture export (ViewPrinting.cpp).
+    struct PrinterGeometry {
+        double factorX = 0, factorY = 0; // tenths of a millimetre per printer pixel
+        int offsetX = 0, offsetY = 0;    // where the printer's origin stands on the paper
+        RECT paper{};                    // printer pixels
+        RECT printable{};                // the page's printable area in printer pixels
+        RECT clip{};                     // printable AND paper
+    };
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // The print path of OnDraw: the print copy clipped to the printable area, with the frame.
+    void DrawPrintPage(CDC* dc);
+    // Mode 0 chooses a part, mode 1 writes a BMP file image, mode 2 draws the print copy; 1 in
+    // every mode.
+    BYTE RunViewOperation(BYTE mode, CFile* file, const BITMAPINFOHEADER* info,
+                          const BITMAPFILEHEADER* fileHeader, const void* pixels, UINT byteCount, CDC* dc);
+    // Replaces the export copy in `file` by the picture file's bytes; 0 when nothing can be made.
+    BYTE ExportPicture(const CString& extension, CFile* file, const RECT& box);
+    PrinterGeometry Printer;
+
+    // Undo and redo (ViewUndo.cpp).
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+    void OnUpdateEditRedo(CCmdUI* cmdUI);
+    void OnEditUndo();
+    void OnEditRedo();
+    bool ReplayJournalRecord(BYTE direction, BYTE* appliedFlag);
+    void UndoSteps(UINT count);
+    void RedoSteps(UINT count);
+    void UndoRedoSteps(BYTE mode, UINT count);
+    bool FillUndoRedoList(class CListBox* list, BYTE mode);
+
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
 
@@ -149,6 +185,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void FinishWalk(BYTE appliedFlag);
     DrawingSetBlock* Head();
     void PointSeriesAtCurrentDrawing();
     // The client point in document units.

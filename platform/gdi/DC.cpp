@@ -495,6 +495,13 @@ BOOL GdiAccess::AttachPrinter(CDC& dc, QPrinter* printer) {
     return TRUE;
 }
 
+void GdiAccess::AttachPrinterCaps(CDC& dc, QPrinter* printer) {
+    DCData* d = dc.CreateOwnData();
+    d->target = DCData::Target::Printer;
+    d->printer = printer;
+    dc.m_bPrinting = TRUE;
+}
+
 DCData* GdiAccess::Data(const CDC& dc) {
     return dc.m_hDC;
 }

@@ -114,6 +114,8 @@ struct GdiAccess {
     static void AttachImage(CDC& dc, QImage* image);
     // Printer DC: QPainter on the printer, device coordinates in printer pixels.
     static BOOL AttachPrinter(CDC& dc, QPrinter* printer);
+    // A DC that only answers the printer's device caps and metrics (a preview's attribute DC).
+    static void AttachPrinterCaps(CDC& dc, QPrinter* printer);
     static DCData* Data(const CDC& dc);
     static QPainter* Painter(const CDC& dc);
     // The full logical-to-device transform of a DC.

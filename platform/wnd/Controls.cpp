@@ -1275,7 +1275,14 @@ QWidget* CListBox::CreateWidget(QWidget* parent) {
 }
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create("LISTBOX", nullptr, style, rect, parent, id);
+    if (!CWnd::Create("LISTBOX", nullptr, style, rect, parent, id)) {
+        return FALSE;
+    }
+    // The items stand in the viewport; their mouse input is the list's.
+    if (auto* list = WidgetAs<ControlList>(this)) {
+        InstallViewportMessageFilter(list->viewport(), this);
+    }
+    return TRUE;
 }
 
 int CListBox::AddString(LPCTSTR text) {

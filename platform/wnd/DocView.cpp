@@ -322,9 +322,6 @@ void CView::OnUpdate(CView*, LPARAM, CObject*) {
     Invalidate(TRUE);
 }
 void CView::OnActivateView(BOOL, CView*, CView*) {}
-BOOL CView::OnPreparePrinting(CPrintInfo*) {
-    return TRUE;
-}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {

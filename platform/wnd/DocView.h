@@ -99,6 +99,17 @@ public:
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
     virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
     virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    // The print steps of the framework's print loop and preview (Printing.cpp).
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+    // The print dialog (none for a preview); FALSE when it was cancelled.
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    void OnFilePrint();
+    // Printing without the dialog (the command line's print).
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -108,6 +119,12 @@ public:
     void OnSetFocus(CWnd* oldWnd) override;
 
     CDocument* m_pDocument = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void PrintJob(BOOL direct);
 };
 
 class CScrollView : public CView {
@@ -119,7 +136,7 @@ public:
     void ScrollToPosition(POINT pt);
     CSize GetTotalSize() const { return total_; }
     // Sets the DC's viewport origin to the negative scroll position.
-    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;

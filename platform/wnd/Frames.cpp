@@ -13,17 +13,20 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -1163,6 +1166,7 @@ struct CToolBar::Button {
     BOOL enabled = TRUE;
     BOOL checked = FALSE;
     QAction* action = nullptr;
+    QToolButton* dropDown = nullptr; // the button's widget when it has an arrow
 };
 
 namespace {
@@ -1175,6 +1179,42 @@ public:
     void SetCheck(int check) override { *checked = check != 0; }
     BOOL* enabled = nullptr;
     BOOL* checked = nullptr;
+};
+} // namespace
+
+namespace {
+// A tool button with an arrow at its right: a click on the arrow reports the drop-down instead of
+// running the command.
+class DropDownToolButton : public QToolButton {
+public:
+    DropDownToolButton(QWidget* parent, std::function<void()> dropDown)
+        : QToolButton(parent), dropDown_(std::move(dropDown)) {
+        setPopupMode(QToolButton::MenuButtonPopup);
+        // The arrow is drawn only for a button with a menu; the menu itself never opens.
+        setMenu(new QMenu(this));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && OnArrow(event->position().toPoint())) {
+            event->accept();
+            if (isEnabled()) {
+                dropDown_();
+            }
+            return;
+        }
+        QToolButton::mousePressEvent(event);
+    }
+
+private:
+    bool OnArrow(QPoint p) const {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        return style()
+            ->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this)
+            .contains(p);
+    }
+    std::function<void()> dropDown_;
 };
 } // namespace
 
@@ -1265,7 +1305,20 @@ void CToolBar::Rebuild() {
             button->action = bar->addSeparator();
             continue;
         }
-        QAction* action = bar->addAction(QString());
+        QAction* action = nullptr;
+        QToolButton* dropDown = nullptr;
+        if (button->style & TBBS_DROPDOWN) {
+            dropDown = new DropDownToolButton(bar, [self, id = button->id] { self->SendDropDown(id); });
+            dropDown->setAutoRaise(true);
+            dropDown->setIconSize(bar->iconSize());
+            action = new QAction(dropDown);
+            dropDown->setDefaultAction(action);
+            bar->addWidget(dropDown);
+            button->dropDown = dropDown;
+        } else {
+            button->dropDown = nullptr;
+            action = bar->addAction(QString());
+        }
         if (resource && resource->draw) {
             QImage image(resource->width, resource->height, QImage::Format_ARGB32);
             image.fill(Qt::transparent);
@@ -1309,7 +1362,8 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const {
         return;
     }
     QAction* action = buttons_[static_cast<size_t>(index)]->action;
-    QRect r = action ? bar->actionGeometry(action) : QRect();
+    QToolButton* dropDown = buttons_[static_cast<size_t>(index)]->dropDown;
+    QRect r = dropDown ? dropDown->geometry() : action ? bar->actionGeometry(action) : QRect();
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
@@ -1322,6 +1376,40 @@ void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
     button.style = style;
     button.separatorWidth = (style & TBBS_SEPARATOR) ? std::max(image, 0) : 0;
     Rebuild();
+}
+
+void CToolBar::SetButtonStyle(int index, UINT style) {
+    if (index < 0 || index >= GetCount()) {
+        return;
+    }
+    buttons_[static_cast<size_t>(index)]->style = style;
+    Rebuild();
+}
+
+void CToolBar::SendDropDown(UINT id) {
+    CWnd* frame = GetParentFrame();
+    if (!frame) {
+        return;
+    }
+    NMTOOLBAR note;
+    note.hdr.hwndFrom = GetSafeHwnd();
+    note.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    note.hdr.code = TBN_DROPDOWN;
+    note.iItem = static_cast<int>(id);
+    GetItemRect(CommandToIndex(id), &note.rcButton);
+    frame->SendMessage(WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
+}
+
+LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TB_GETRECT) {
+        const int index = CommandToIndex(static_cast<UINT>(wParam));
+        if (index < 0 || lParam == 0) {
+            return FALSE;
+        }
+        GetItemRect(index, reinterpret_cast<RECT*>(lParam));
+        return TRUE;
+    }
+    return CControlBar::WindowProc(message, wParam, lParam);
 }
 
 UINT CToolBar::GetButtonStyle(int index) const {

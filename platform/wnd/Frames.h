@@ -264,6 +264,11 @@ public:
     // separator is the slot a control of the bar is placed on (GetItemRect).
     void SetButtonInfo(int index, UINT id, UINT style, int image);
     UINT GetButtonStyle(int index) const;
+    // TBBS_DROPDOWN gives the button an arrow whose click sends the frame TBN_DROPDOWN.
+    void SetButtonStyle(int index, UINT style);
+    // Answers TB_GETRECT (wParam the command id, lParam the RECT*): the button's rectangle in the
+    // bar's client coordinates; FALSE for an unknown id.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Enabled and checked states as the last idle update left them.
     BOOL IsButtonEnabled(UINT id) const;
     BOOL IsButtonChecked(UINT id) const;
@@ -278,6 +283,7 @@ protected:
 private:
     struct Button;
     void Rebuild();
+    void SendDropDown(UINT id);
     std::vector<std::unique_ptr<Button>> buttons_;
     SIZE buttonSize_{23, 22};
     UINT resourceId_ = 0;
@@ -285,6 +291,15 @@ private:
 };
 
 enum : UINT { TBBS_BUTTON = 0x00, TBBS_SEPARATOR = 0x01, TBBS_CHECKBOX = 0x02, TBBS_DROPDOWN = 0x80 };
+
+// The tool bar's message and notification of drop-down buttons.
+enum : UINT { TB_GETRECT = WM_USER + 51 };
+constexpr UINT TBN_DROPDOWN = static_cast<UINT>(-710);
+struct NMTOOLBAR {
+    NMHDR hdr;
+    int iItem = 0; // the command id of the button
+    RECT rcButton{};
+};
 
 // A tool-bar resource: the image size and the button ids; each image is drawn by `draw`
 // (a 32-bit ARGB pixel buffer of width x height, row by row) for the button's command id.

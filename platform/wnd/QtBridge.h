@@ -44,6 +44,8 @@ LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Installed on every widget bound to a window: turns its Qt events into window messages.
 void InstallMessageFilter(QWidget* widget, CWnd* wnd);
+// The same for the mouse input of a control's viewport (a list's items), as the control's own.
+void InstallViewportMessageFilter(QWidget* viewport, CWnd* wnd);
 
 // The current keyboard modifiers as MK_SHIFT/MK_CONTROL bits, from the last input event.
 UINT CurrentKeyFlags();

@@ -312,8 +312,6 @@ void CWinApp::OnFileOpen() {
     }
 }
 
-void CWinApp::OnFilePrintSetup() {}
-
 void CWinApp::OnAppExit() {
     if (m_pMainWnd) {
         m_pMainWnd->SendMessage(WM_CLOSE);

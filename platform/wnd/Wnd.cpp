@@ -201,7 +201,8 @@ bool HasLocalFiles(const QDropEvent* e) {
 // Turns the Qt events of one widget into the window's messages.
 class MessageFilter : public QObject {
 public:
-    MessageFilter(CWnd* wnd, QObject* parent) : QObject(parent), wnd_(wnd) {}
+    MessageFilter(CWnd* wnd, QObject* parent, bool mouseOnly = false)
+        : QObject(parent), wnd_(wnd), mouseOnly_(mouseOnly) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -209,6 +210,11 @@ protected:
             return false;
         }
         CWnd* wnd = wnd_;
+        if (mouseOnly_ && event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick &&
+            event->type() != QEvent::MouseMove) {
+            return false;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -220,6 +226,10 @@ protected:
                 return false;
             }
             QPoint p = e->position().toPoint();
+            if (mouseOnly_ && wnd->GetWidget()) {
+                // A scroll area's viewport reports in the coordinates of the control's widget.
+                p = static_cast<QWidget*>(watched)->mapTo(wnd->GetWidget(), p);
+            }
             UINT flags = MouseFlags(e->buttons(), e->modifiers());
             keyFlags = flags & (MK_SHIFT | MK_CONTROL);
             InputDelivery delivery(wnd);
@@ -355,6 +365,7 @@ private:
         }
     }
     CWnd* wnd_;
+    bool mouseOnly_;
 };
 
 // The timers of a window: Qt timers that post WM_TIMER with the window's id.
@@ -380,6 +391,11 @@ SHORT GetKeyState(int virtualKey) {
 
 void InstallMessageFilter(QWidget* widget, CWnd* wnd) {
     widget->installEventFilter(new MessageFilter(wnd, widget));
+}
+
+void InstallViewportMessageFilter(QWidget* viewport, CWnd* wnd) {
+    viewport->setMouseTracking(true);
+    viewport->installEventFilter(new MessageFilter(wnd, viewport, true));
 }
 
 namespace {
