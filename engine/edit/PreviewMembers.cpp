@@ -95,10 +95,25 @@ void Segment(tagPOINTF a, tagPOINTF b, CDC* dc) {
     dc->LineTo(TruncateToInt(b.x), TruncateToInt(b.y));
 }
 
-void Circle(tagPOINTF centre, tagPOINTF rim, CDC* dc) {
+// Whether every pixel of a circle's flattening, in the current pen, lies outside the visible box:
+// its points lie within the radius of the centre and truncation moves them less than a pixel.
+bool CircleOutOfSight(const PreviewStep& step, double cx, double cy, double radius) {
+    if (!step.hasVisibleBox || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) {
+        return false;
+    }
+    const double reach = std::fabs(radius) + step.penReach;
+    const RECT& box = step.visibleBox;
+    return cx + reach < box.left || cx - reach >= box.right || cy + reach < box.top ||
+           cy - reach >= box.bottom;
+}
+
+void Circle(const PreviewStep& step, tagPOINTF centre, tagPOINTF rim) {
     const double dx = double(centre.x) - rim.x, dy = double(centre.y) - rim.y;
-    PreviewArc(centre.x, centre.y, static_cast<float>(std::sqrt(dx * dx + dy * dy)), 0.0f,
-               static_cast<float>(2 * PI), dc);
+    const auto radius = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    if (CircleOutOfSight(step, centre.x, centre.y, radius)) {
+        return;
+    }
+    PreviewArc(centre.x, centre.y, radius, 0.0f, static_cast<float>(2 * PI), step.dc);
 }
 
 void Quad(const tagPOINTF (&c)[4], CDC* dc) {
@@ -132,14 +147,15 @@ void PreviewTransformedFreehand(const PreviewStep& step, CList<tagPOINTF>* point
 
 void PreviewTransformedCircle(const PreviewStep& step, uint32_t handle, CircleRecord* copy) {
     MovePoints(step, handle, {&copy->centre, &copy->rim});
-    Circle(copy->centre, copy->rim, step.dc);
+    Circle(step, copy->centre, copy->rim);
 }
 
 void PreviewTransformedArc(const PreviewStep& step, uint32_t handle, ThreePointRecord* copy) {
     tagPOINTF* p = copy->points;
     MovePoints(step, handle, {&p[0], &p[1], &p[2]});
     float cx = 0, cy = 0, radius = 0, start = 0, end = 0;
-    if (ArcFromThreePoints(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, &cx, &cy, &radius, &start, &end)) {
+    if (ArcFromThreePoints(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, &cx, &cy, &radius, &start, &end) &&
+        !CircleOutOfSight(step, cx, cy, radius)) {
         PreviewArc(cx, cy, radius, start, end, step.dc);
     }
 }
@@ -313,9 +329,9 @@ void PreviewTransformedRayCircle(uint8_t subtype, const PreviewStep& step, uint3
     } else {
         MovePoints(step, handle, {&copy->centre, &copy->radius1, r2});
     }
-    Circle(copy->centre, copy->radius1, step.dc);
+    Circle(step, copy->centre, copy->radius1);
     if (second) {
-        Circle(copy->centre, copy->radius2, step.dc);
+        Circle(step, copy->centre, copy->radius2);
     }
     Segment(copy->centre, copy->radius1, step.dc);
 }

@@ -26,6 +26,11 @@ struct PreviewStep {
     tagPOINTF offset{}; // D: (cursor - P0) * zoom + origin
     MirrorLine mirror;
     CDC* dc = nullptr;
+    // Where the DC can show a pixel, logical units, right and bottom excluded; curves that lie wholly
+    // outside it are not flattened. Without it every curve is drawn.
+    bool hasVisibleBox = false;
+    RECT visibleBox{};
+    double penReach = 0; // how far the pen's pixels reach past a point, with a pixel of truncation
 
     bool InHandleDrag() const { return toolCode == 22 && handleDrag == 1; }
 };

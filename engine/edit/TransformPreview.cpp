@@ -10,7 +10,9 @@
 #include "engine/store/RecordWalker.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObjects.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -263,6 +265,21 @@ bool PreviewRecord(PreviewCall& call, const RecordWalker& walker) {
     }
 }
 
+// A display surface shows nothing outside its clip box; on a picture or a printer every curve is
+// drawn.
+void SetVisibleBox(CDC* dc, PreviewStep* step) {
+    RECT box{};
+    CPen* pen = dc->GetCurrentPen();
+    LOGPEN logPen{};
+    if (dc->GetDeviceCaps(TECHNOLOGY) != DT_RASDISPLAY || !pen || pen->GetLogPen(&logPen) == 0 ||
+        dc->GetClipBox(&box) == ERROR) {
+        return;
+    }
+    step->hasVisibleBox = true;
+    step->visibleBox = box;
+    step->penReach = std::fabs(double(logPen.lopnWidth.x)) + 2.0;
+}
+
 } // namespace
 
 void BuildFlippedTextOutline(const char* text, int32_t length, uint8_t flipState, float anchorX,
@@ -350,6 +367,7 @@ void DrawTransformPreview(CFile* store, float x, float y, int32_t originX, int32
     MakeMirrorLine(&step.mirror, step.base.x, step.base.y, static_cast<float>(x * zoom + originX),
                    static_cast<float>(wholeY * zoom + originY));
     call.cursor = {static_cast<float>(x * zoom + originX), static_cast<float>(y * zoom + originY)};
+    SetVisibleBox(dc, &step);
 
     const bool handleDrag = state->stepCount == 1;
     if (!handleDrag && (step.toolCode == ToolMoveBaseTaken || step.toolCode == ToolRotateCentreTaken ||

@@ -22,17 +22,23 @@ void Segment(tagPOINTF a, tagPOINTF b, CDC* dc) {
     DrawPlainSegment(a.x, a.y, b.x, b.y, dc);
 }
 
-// One connected line through the points: MoveTo the first, LineTo each next.
+// One connected line through the points: MoveTo the first, LineTo each next, handed to the DC in
+// one PolylineTo, which draws and leaves the position as those LineTo calls would.
 void ConnectedLine(const CList<tagPOINTF>& points, CDC* dc) {
-    bool first = true;
-    for (POSITION pos = points.GetHeadPosition(); pos;) {
+    POSITION pos = points.GetHeadPosition();
+    if (!pos) {
+        return;
+    }
+    const tagPOINTF& first = points.GetNext(pos);
+    dc->MoveTo(TruncateToInt(first.x), TruncateToInt(first.y));
+    std::vector<POINT> rest;
+    rest.reserve(static_cast<size_t>(points.GetCount()));
+    while (pos) {
         const tagPOINTF& p = points.GetNext(pos);
-        if (first) {
-            dc->MoveTo(TruncateToInt(p.x), TruncateToInt(p.y));
-            first = false;
-        } else {
-            dc->LineTo(TruncateToInt(p.x), TruncateToInt(p.y));
-        }
+        rest.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+    }
+    if (!rest.empty()) {
+        dc->PolylineTo(rest.data(), static_cast<int>(rest.size()));
     }
 }
 

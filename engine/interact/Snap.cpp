@@ -182,7 +182,7 @@ bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uin
     const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
     const double em = std::fabs(double(TruncateToInt(emHeight * zoom))) + 1.0;
     // An empty line is measured as one space.
-    const double extent = std::hypot(5.0 + double(longestLine + 1) * em, 2.0 * em * lines) + 2.0;
+    const double extent = BoundLength(5.0 + double(longestLine + 1) * em, 2.0 * em * lines) + 2.0;
     const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
     const double dx = double(cursor.x) - anchorX, dy = double(cursor.y) - anchorY;
     return dx * dx + dy * dy > reach * reach;
@@ -453,9 +453,8 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
             if (!Examined(r.header, selectedOnly, records.VisibilityMask())) {
                 continue;
             }
-            records.Scale(&r);
-            const SnapRecord record{r.copyPosition,  r.fixed,         r.header.kind,
-                                    r.header.length, r.variableCount, r.variableAt};
+            const SnapRecord record{r.copyPosition,  r.fixed,      r.header.kind, r.header.length,
+                                    r.variableCount, r.variableAt, records.Zoom()};
             const CandidateOutcome outcome = ExamineRecord(context, record);
             if (outcome == CandidateOutcome::Final) {
                 return;

@@ -5,10 +5,12 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/store/RecordScaling.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,6 +30,9 @@ public:
         : c_(context), record_(record), position_(record.position), kind_(record.kind),
           length_(record.length) {
         std::memcpy(fixed_, record.fixed, FixedRecordSize(record.kind));
+        if (record.scale != 1.0f) {
+            ScaleFixedPart(fixed_, record.kind, record.scale, record.scale, true);
+        }
     }
 
     CandidateOutcome Run();
@@ -244,8 +249,9 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     // Every point of the ellipse lies within the longer semi-axis of its centre.
     const double mx = p[0].x + (double(p[1].x) - p[0].x) * 0.5;
     const double my = p[0].y + (double(p[1].y) - p[0].y) * 0.5;
-    const double reach = std::max(std::hypot(p[1].x - mx, p[1].y - my), std::hypot(p[2].x - mx, p[2].y - my));
-    if (ShortcutBoundsHold({mx, my, reach}) && !(std::hypot(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
+    const double reach =
+        std::max(BoundLength(p[1].x - mx, p[1].y - my), BoundLength(p[2].x - mx, p[2].y - my));
+    if (ShortcutBoundsHold({mx, my, reach}) && !(BoundLength(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -352,6 +358,9 @@ CandidateOutcome RecordCandidates::Spline() {
         if (Single(&p.x)) {
             return CandidateOutcome::Final;
         }
+    }
+    if (SplineOutOfReach(points, c_.ix, c_.iy, c_.ts)) {
+        return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
     for (const tagPOINTF& p : points) {
@@ -515,8 +524,23 @@ CandidateOutcome RecordCandidates::Corners(size_t first) {
     if (Four(first, first + 8, first + 16, first + 24)) {
         return CandidateOutcome::Final;
     }
-    std::vector<tagPOINTF> shape(4);
-    std::memcpy(shape.data(), fixed_ + first, 4 * sizeof(tagPOINTF));
+    // The inside test's own box of the truncated corners, taken before any list is made.
+    const auto record = Field<std::array<tagPOINTF, 4>>(first);
+    if (SnapShortcutsOn() && std::all_of(record.begin(), record.end(), [](const tagPOINTF& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y);
+        })) {
+        int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+        for (const tagPOINTF& p : record) {
+            left = std::min(left, TruncateToInt(p.x));
+            right = std::max(right, TruncateToInt(p.x));
+            top = std::min(top, TruncateToInt(p.y));
+            bottom = std::max(bottom, TruncateToInt(p.y));
+        }
+        if (c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom) {
+            return CandidateOutcome::Continue;
+        }
+    }
+    std::vector<tagPOINTF> shape(record.begin(), record.end());
     return Inside(shape);
 }
 

@@ -18,6 +18,7 @@ struct SnapRecord {
     uint32_t length;
     uint32_t variableCount;
     uint64_t variableAt;
+    float scale = 1.0f; // the zoom still to apply to the fixed part, 1 when it is in copy units
 };
 
 // Where a pass reads the variable data of its records: the point lists in copy units, or the bytes.
@@ -56,3 +57,7 @@ bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uin
 
 // Whether the truncated cursor lies in the polygon (ALTERNATE filling) over the truncated points.
 bool SnapTestInside(const std::vector<tagPOINTF>& shape, int32_t ix, int32_t iy);
+
+// True when no point of the spline through `points` (in copy units) can come nearer to the cursor
+// than the current best, so that it need not be built.
+bool SplineOutOfReach(const std::vector<tagPOINTF>& points, int32_t ix, int32_t iy, const ToolState* ts);

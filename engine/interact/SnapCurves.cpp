@@ -23,6 +23,9 @@ bool AllFinite(std::initializer_list<float> values) {
 // the curve.
 constexpr double kRasterSlack = 4.0;
 
+// The Jacobi sweeps of SplineCurve's tangent solve.
+constexpr int kSplineSweeps = 10;
+
 bool Bounded(std::initializer_list<double> values) {
     return ShortcutBoundsHold(values);
 }
@@ -139,7 +142,7 @@ bool SnapTestEllipse(float x0, float y0, float x1, float y1, float x2, float y2,
     // Every point of the ellipse lies within its longer semi-axis of the centre.
     const double cx = x0 + (double(x1) - x0) * 0.5;
     const double cy = y0 + (double(y1) - y0) * 0.5;
-    const double outer = std::max(std::hypot(x1 - cx, y1 - cy), std::hypot(x2 - cx, y2 - cy));
+    const double outer = std::max(BoundLength(x1 - cx, y1 - cy), BoundLength(x2 - cx, y2 - cy));
     if (Bounded({cx, cy, outer}) && RingOutOfReach(cx, cy, 0.0, outer, kRasterSlack, ix, iy, ts)) {
         return false;
     }
@@ -187,6 +190,116 @@ bool SnapTestBezier(float x0, float y0, float x1, float y1, float x2, float y2, 
         return !hit;
     });
     return hit;
+}
+
+bool SplineOutOfReach(const std::vector<tagPOINTF>& points, int32_t ix, int32_t iy, const ToolState* ts) {
+    // The curve's points, double clicks dropped, as the spline takes them; long curves are searched
+    // in full.
+    constexpr size_t kMaxPoints = 64;
+    double x[kMaxPoints], y[kMaxPoints];
+    size_t n = 0;
+    for (const tagPOINTF& p : points) {
+        if (!Bounded({p.x, p.y})) {
+            return false;
+        }
+        if (n != 0 && float(x[n - 1]) == p.x && float(y[n - 1]) == p.y) {
+            continue;
+        }
+        if (n == kMaxPoints) {
+            return false;
+        }
+        x[n] = p.x;
+        y[n] = p.y;
+        ++n;
+    }
+    if (n < 2) {
+        return false;
+    }
+    // The curve reaches at least two pixels past the box of its points: a cursor within that box
+    // can never be left out.
+    const double reach = Reach(ts) + 2.0;
+    const auto [minX, maxX] = std::minmax_element(x, x + n);
+    const auto [minY, maxY] = std::minmax_element(y, y + n);
+    if (ix > *minX - reach && ix < *maxX + reach && iy > *minY - reach && iy < *maxY + reach) {
+        return false;
+    }
+    // The tangent system with the coefficients the spline computes, in the same float steps.
+    float dx[kMaxPoints], dy[kMaxPoints], ratio[kMaxPoints];
+    for (size_t i = 0; i + 1 < n; ++i) {
+        dx[i] = static_cast<float>(x[i + 1] - x[i]);
+        dy[i] = static_cast<float>(y[i + 1] - y[i]);
+    }
+    auto chord = [&](size_t i) {
+        return static_cast<float>(std::sqrt(double(dx[i]) * dx[i] + double(dy[i]) * dy[i]));
+    };
+    for (size_t i = 0; i + 2 < n; ++i) {
+        ratio[i] = static_cast<float>(double(chord(i)) / chord(i + 1));
+    }
+    ratio[n - 2] = 1.0f;
+    double sub[kMaxPoints], diag[kMaxPoints], super[kMaxPoints], rhsX[kMaxPoints], rhsY[kMaxPoints];
+    sub[0] = 0.0;
+    diag[0] = 2.0;
+    super[0] = ratio[0];
+    rhsX[0] = std::fabs(static_cast<float>(3.0 * dx[0]));
+    rhsY[0] = std::fabs(static_cast<float>(3.0 * dy[0]));
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double rp = ratio[i - 1];
+        sub[i] = 1.0;
+        diag[i] = static_cast<float>(2.0 * rp * (rp + 1.0));
+        super[i] = static_cast<float>(rp * rp * ratio[i]);
+        rhsX[i] = std::fabs(static_cast<float>(3.0 * (rp * rp * dx[i] + dx[i - 1])));
+        rhsY[i] = std::fabs(static_cast<float>(3.0 * (rp * rp * dy[i] + dy[i - 1])));
+    }
+    sub[n - 1] = 1.0;
+    diag[n - 1] = static_cast<float>(2.0 * ratio[n - 2]);
+    super[n - 1] = 0.0;
+    rhsX[n - 1] = std::fabs(static_cast<float>(3.0 * dx[n - 2]));
+    rhsY[n - 1] = std::fabs(static_cast<float>(3.0 * dy[n - 2]));
+    for (size_t i = 0; i < n; ++i) {
+        if (!(diag[i] > 0.0) || !std::isfinite(diag[i]) || !std::isfinite(super[i]) ||
+            !std::isfinite(rhsX[i]) || !std::isfinite(rhsY[i])) {
+            return false;
+        }
+    }
+    // The sweeps run on the magnitudes: every sweep of the spline's own solve stays within them,
+    // whatever the signs, and the few float roundings of its steps stay far inside the 1 % added.
+    // The rows are padded with a zero on either side.
+    double before[kMaxPoints], after[kMaxPoints], constX[kMaxPoints], constY[kMaxPoints];
+    double tx[kMaxPoints + 2] = {}, ty[kMaxPoints + 2] = {}, nextX[kMaxPoints + 2] = {},
+                           nextY[kMaxPoints + 2] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const double inverse = 1.0 / diag[i];
+        before[i] = sub[i] * inverse;
+        after[i] = super[i] * inverse;
+        constX[i] = rhsX[i] * inverse;
+        constY[i] = rhsY[i] * inverse;
+        tx[i + 1] = constX[i];
+        ty[i + 1] = constY[i];
+    }
+    for (int sweep = 0; sweep < kSplineSweeps; ++sweep) {
+        for (size_t i = 0; i < n; ++i) {
+            nextX[i + 1] = constX[i] + before[i] * tx[i] + after[i] * tx[i + 2];
+            nextY[i + 1] = constY[i] + before[i] * ty[i] + after[i] * ty[i + 2];
+        }
+        std::swap(tx, nextX);
+        std::swap(ty, nextY);
+    }
+    // Each piece leaves the box of its ends by at most 4/27 of its two tangents, and a pixel of
+    // truncation; EmittedBox bounds the curve the same way.
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const double rx = 4.0 / 27.0 * (tx[i + 1] + ratio[i] * tx[i + 2]) * 1.01 + 2.0;
+        const double ry = 4.0 / 27.0 * (ty[i + 1] + ratio[i] * ty[i + 2]) * 1.01 + 2.0;
+        left = std::min(left, std::min(x[i], x[i + 1]) - rx);
+        right = std::max(right, std::max(x[i], x[i + 1]) + rx);
+        top = std::min(top, std::min(y[i], y[i + 1]) - ry);
+        bottom = std::max(bottom, std::max(y[i], y[i + 1]) + ry);
+    }
+    if (!Bounded({left, top, right, bottom})) {
+        return false;
+    }
+    const double best = Reach(ts);
+    return ix <= left - best || ix >= right + best || iy <= top - best || iy >= bottom + best;
 }
 
 bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,

@@ -3,6 +3,7 @@
 // than the best distance so far, curves and areas whose bounds lie out of reach, the scaling of a copy
 // at zoom 1. Tests switch the shortcuts off to compare every field against the literal search.
 
+#include <cmath>
 #include <initializer_list>
 
 bool SnapShortcutsOn();
@@ -22,4 +23,10 @@ inline bool ShortcutBoundsHold(std::initializer_list<double> coordinates) {
         }
     }
     return true;
+}
+
+// The length of (dx, dy) for the bounds above: within a rounding of std::hypot, which the slack of
+// every bound covers, at a fraction of its cost.
+inline double BoundLength(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
 }

@@ -37,6 +37,7 @@ uint64_t StorePositionOfCopyRecord(uint64_t copyPosition, uint32_t recordLength,
 
 bool ReversedRecords::Load(CFile* store, float zoom) {
     store_ = store;
+    memory_ = nullptr;
     zoom_ = zoom;
     extents_.clear();
     if (!store) {
@@ -63,6 +64,9 @@ bool ReversedRecords::Load(CFile* store, float zoom) {
         }
         headAndBlock_ = walker.FirstRecordPosition();
         visibilityMask_ = CurrentVisibilityMask(walker.Head());
+        if (const auto* memory = dynamic_cast<const CMemFile*>(store)) {
+            memory_ = memory->Data();
+        }
     } catch (const CFileException&) {
         return false;
     }
@@ -76,30 +80,42 @@ bool ReversedRecords::Load(CFile* store, float zoom) {
 
 bool ReversedRecords::Read(size_t index, Record* record) {
     const Extent& extent = extents_[extents_.size() - 1 - index];
-    store_->Seek(static_cast<LONGLONG>(extent.position), CFile::begin);
     ElementHeader header{};
-    if (store_->Read(&header, sizeof(header)) != sizeof(header) || !IsElementKind(header.kind)) {
+    const BYTE* fixed = fixed_;
+    if (memory_) {
+        if (extent.position + sizeof(header) > storeLength_) {
+            return false;
+        }
+        std::memcpy(&header, memory_ + extent.position, sizeof(header));
+        fixed = memory_ + extent.position;
+    } else {
+        store_->Seek(static_cast<LONGLONG>(extent.position), CFile::begin);
+        if (store_->Read(&header, sizeof(header)) != sizeof(header)) {
+            return false;
+        }
+    }
+    if (!IsElementKind(header.kind)) {
         return false;
     }
     // The frame was checked by Load, so the fixed part lies within the record.
     const RecordShape shape = ShapeOfKind(header.kind);
-    std::memcpy(fixed_, &header, sizeof(header));
-    const UINT rest = shape.fixedSize - sizeof(header);
-    if (store_->Read(fixed_ + sizeof(header), rest) != rest) {
-        return false;
+    if (memory_) {
+        if (extent.position + shape.fixedSize > storeLength_) {
+            return false;
+        }
+    } else {
+        std::memcpy(fixed_, &header, sizeof(header));
+        const UINT rest = shape.fixedSize - sizeof(header);
+        if (store_->Read(fixed_ + sizeof(header), rest) != rest) {
+            return false;
+        }
     }
     uint32_t count = 0;
     if (shape.variable != VariableData::None) {
-        std::memcpy(&count, fixed_ + shape.countOffset, sizeof(count));
+        std::memcpy(&count, fixed + shape.countOffset, sizeof(count));
     }
-    *record = Record{extent.copyPosition, header, fixed_, count, extent.position + shape.fixedSize};
+    *record = Record{extent.copyPosition, header, fixed, count, extent.position + shape.fixedSize};
     return true;
-}
-
-void ReversedRecords::Scale(Record* record) {
-    if (zoom_ != 1.0f) {
-        ScaleFixedPart(fixed_, record->header.kind, zoom_, zoom_, true);
-    }
 }
 
 bool ReversedRecords::ReadPoints(const Record& record, tagPOINTF* points, uint32_t count) {

@@ -28,7 +28,7 @@ public:
     struct Record {
         uint64_t copyPosition; // where the record would lie in the working copy
         ElementHeader header;
-        const BYTE* fixed; // FixedRecordSize(kind) bytes, header first, scaled once Scale() ran
+        const BYTE* fixed; // FixedRecordSize(kind) bytes, header first, as stored (not scaled)
         uint32_t variableCount;
         uint64_t variableAt; // in the store; its points are not scaled yet
     };
@@ -39,10 +39,9 @@ public:
     uint64_t StoreLength() const { return storeLength_; }
     float Zoom() const { return zoom_; }
 
-    // Record i in copy order (0 = the store's last record); false when it cannot be read.
+    // Record i in copy order (0 = the store's last record); false when it cannot be read. The fixed
+    // part stays valid until the next Read; of a memory file it is read in place.
     bool Read(size_t index, Record* record);
-    // Scales the fixed part that the last Read gave.
-    void Scale(Record* record);
     // The kind's point list behind the record, scaled.
     bool ReadPoints(const Record& record, tagPOINTF* points, uint32_t count);
     size_t Count() const { return extents_.size(); }
@@ -55,6 +54,7 @@ private:
         uint64_t copyPosition;
     };
     CFile* store_ = nullptr;
+    const BYTE* memory_ = nullptr; // the bytes of a memory file store, read without a copy
     std::vector<Extent> extents_;
     uint64_t headAndBlock_ = 0;
     uint64_t storeLength_ = 0;

@@ -16,7 +16,7 @@ enum : DWORD {
     LVS_EX_TWOCLICKACTIVATE = 0x00000080,
 };
 
-// NMHDR, the head of every notification, is the window layer's (Wnd.h).
+
 enum : UINT { LVN_ITEMCHANGED = static_cast<UINT>(-101) };
 enum : UINT { LVIF_STATE = 0x0008 };
 

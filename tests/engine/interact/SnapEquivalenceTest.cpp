@@ -175,4 +175,46 @@ TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
     }
 }
 
+// A spline built only when the cursor could reach it: curves that bulge far past their points
+// (uneven chords, sharp turns, a double click) against cursors all around them, at two zooms and
+// both tolerances.
+TEST(SnapEquivalence, SplinesLeftUnbuiltOnlyOutOfReach) {
+    const std::vector<std::vector<tagPOINTF>> curves = {
+        {{100, 100}, {104, 100}, {104, 160}, {100, 160}},
+        {{100, 100}, {101, 130}, {160, 131}, {160, 131}, {161, 100}},
+        {{100, 100}, {160, 100}, {161, 101}, {100, 102}, {101, 160}},
+        {{100, 100}, {102, 102}},
+        {{100, 100}, {130, 160}, {131, 100}, {132, 160}, {190, 100}, {191, 101}},
+    };
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (size_t c = 0; c < curves.size(); ++c) {
+        StreamBuilder stream;
+        stream.Add(PointListBytes(ElementSpline, curves[c]));
+        const std::unique_ptr<CMemFile> store = stream.File();
+        for (const double zoom : {1.0, 2.5}) {
+            for (const uint8_t snapOn : {uint8_t(0), uint8_t(1)}) {
+                for (float y = 50; y <= 210; y += 3.5f) {
+                    for (float x = 50; x <= 250; x += 3.5f) {
+                        ToolState start;
+                        start.snapOn = snapOn;
+                        ToolState fast;
+                        static_cast<ToolStateFields&>(fast) = start;
+                        UpdateSnapPoint(x, y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
+                        ToolState plain;
+                        static_cast<ToolStateFields&>(plain) = start;
+                        {
+                            ShortcutsOff off;
+                            UpdateSnapPoint(x, y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
+                        }
+                        ExpectSameSnapFields(fast, plain,
+                                             "curve " + std::to_string(c) + " at " + std::to_string(x) + "," +
+                                                 std::to_string(y) + " zoom " + std::to_string(zoom));
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
