@@ -67,7 +67,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         return -1;
     }
     if (!AttributeBar.CreateEx(this, TBSTYLE_FLAT, common | CBRS_TOP, RECT{}, AFX_IDW_TOOLBAR) ||
-        !AttributeBar.LoadToolBar(IDR_ATTRIBUTES)) {
+        !AttributeBar.LoadToolBar(IDR_ATTRIBUTES) || AttributeBar.CreateControls() == -1) {
         return -1;
     }
     for (CToolBar* bar : std::initializer_list<CToolBar*>{&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
@@ -143,6 +143,11 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     CRect window, slot, last;
     GetWindowRect(&window);
     TabToolBar.GetItemRect(17, &slot);
+    if (slot.IsRectEmpty()) {
+        // A slot that did not fit the bar has no place yet: a narrow one finds where it starts.
+        TabToolBar.SetButtonInfo(17, IDC_PAGE_TABS, TBBS_SEPARATOR, 1);
+        TabToolBar.GetItemRect(17, &slot);
+    }
     TabToolBar.GetItemRect(18, &last);
     const int right = window.Width() - last.Width() - 14;
     const int width = std::max(right - slot.left, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame with its bars and the document windows' child frame.
 
+#include "app/shell/AttribBar.h"
 #include "app/shell/TabToolBar.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Frames.h"
@@ -39,7 +40,7 @@ public:
     CZpTabToolBar TabToolBar;
     CToolBar ToolsBar;
     CToolBar EditBar;
-    CToolBar AttributeBar;
+    CPictAttribBar AttributeBar;
     CzpStatusBar StatusBar;
     // Null when it could not be made: the arrows then do nothing.
     CZpUndoRedoWnd* UndoRedoWnd = nullptr;

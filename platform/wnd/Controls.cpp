@@ -1605,7 +1605,12 @@ QWidget* CSpinButtonCtrl::CreateWidget(QWidget* parent) {
 }
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create("msctls_updown32", nullptr, style, rect, parent, id);
+    if (!CWnd::Create("msctls_updown32", nullptr, style, rect, parent, id)) {
+        return FALSE;
+    }
+    // The automatic buddy is the window made just before, taken now so that its arrow keys step.
+    GetBuddy();
+    return TRUE;
 }
 
 void CSpinButtonCtrl::SetRange(short lower, short upper) {

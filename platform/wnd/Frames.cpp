@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1360,6 +1361,15 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const {
     auto* bar = qobject_cast<QToolBar*>(GetWidget());
     if (!bar || index < 0 || index >= GetCount()) {
         return;
+    }
+    // A bar that has not been shown yet has no layout; the program places its controls on the
+    // slots right after loading the bar, so lay it out at its natural size now.
+    if (!bar->isVisible() && bar->layout()) {
+        bar->resize(bar->sizeHint().expandedTo(bar->size()));
+        bar->layout()->setGeometry(QRect(QPoint(0, 0), bar->size()));
+    } else if (bar->layout()) {
+        // Changed slots take their places at once, not at the next event.
+        bar->layout()->activate();
     }
     QAction* action = buttons_[static_cast<size_t>(index)]->action;
     QToolButton* dropDown = buttons_[static_cast<size_t>(index)]->dropDown;

@@ -3,6 +3,7 @@
 // the active view through the frame's routing.
 
 #include "app/shell/TabToolBar.h"
+#include "ProgramFrame.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/velmoraApp.h"
 #include "platform/base/CodePage.h"
@@ -28,42 +29,9 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-class WindowSystem : public ::testing::Environment {
-public:
-    void TearDown() override { AfxWinTerm(); }
-};
-const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new WindowSystem);
-
-class TabBar : public ::testing::Test {
+class TabBar : public ProgramFrame {
 protected:
-    void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("velmora-tabs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
-        AfxSetProfileFolder((folder / "config").c_str());
-        AfxSetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
-        AfxWinInit();
-        app = std::make_unique<CvelmoraApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
-    }
-    void TearDown() override {
-        app->CloseAllDocuments(TRUE);
-        app->m_pMainWnd->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
-        AfxPumpMessages();
-        AfxSetMessageBoxHook(nullptr);
-        fs::remove_all(folder);
-    }
     static CRect WindowRectIn(CWnd* wnd, CWnd* parent) {
         CRect r;
         wnd->GetWindowRect(&r);
@@ -77,15 +45,14 @@ protected:
         return RGB(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
                    static_cast<uint8_t>(qBlue(p)));
     }
-
-    fs::path folder;
-    std::unique_ptr<CvelmoraApp> app;
-    CMainFrame* frame = nullptr;
 };
 } // namespace
 
 TEST_F(TabBar, BothRowsSitInTheirSlotsAndThePageRowStretchesWithTheWindow) {
     CZpTabToolBar& bar = frame->TabToolBar;
+    frame->GetWidget()->showNormal();
+    frame->GetWidget()->resize(1400, 700);
+    QApplication::processEvents();
     struct Case {
         int slot;
         UINT id;
@@ -111,9 +78,6 @@ TEST_F(TabBar, BothRowsSitInTheirSlotsAndThePageRowStretchesWithTheWindow) {
     EXPECT_TRUE(bar.GetButtonStyle(bar.CommandToIndex(ID_EDIT_UNDO)) & TBBS_DROPDOWN);
     EXPECT_TRUE(bar.GetButtonStyle(bar.CommandToIndex(ID_EDIT_REDO)) & TBBS_DROPDOWN);
 
-    frame->GetWidget()->showNormal();
-    frame->GetWidget()->resize(1400, 700);
-    QApplication::processEvents();
     const int narrow = WindowRectIn(&bar.SeriesTabs, &bar).Width();
     frame->GetWidget()->resize(1700, 700);
     QApplication::processEvents();

@@ -1,0 +1,55 @@
+#pragma once
+// The program's main frame as the bar tests drive it.
+
+#include "app/shell/MainFrm.h"
+#include "app/shell/velmoraApp.h"
+#include "platform/wnd/MessageLoop.h"
+#include "platform/wnd/Shell.h"
+#include "platform/wnd/WinApp.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class ProgramWindowSystem : public ::testing::Environment {
+public:
+    void TearDown() override { AfxWinTerm(); }
+};
+inline const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new ProgramWindowSystem);
+
+// The program started headless in a program folder of its own, with its main frame shown.
+class ProgramFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("velmora-frame-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
+        AfxSetProfileFolder((folder / "config").c_str());
+        AfxSetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
+        AfxWinInit();
+        app = std::make_unique<CvelmoraApp>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
+    }
+    void TearDown() override {
+        app->CloseAllDocuments(TRUE);
+        app->m_pMainWnd->DestroyWindow();
+        app->ExitInstance();
+        app.reset();
+        AfxPumpMessages();
+        AfxSetMessageBoxHook(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<CvelmoraApp> app;
+    CMainFrame* frame = nullptr;
+};
