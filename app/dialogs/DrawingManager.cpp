@@ -1,6 +1,7 @@
 #include "app/dialogs/DrawingManager.h"
 
 #include "app/dialogs/DialogBlockText.h"
+#include "app/dialogs/ManagerList.h"
 #include "app/dialogs/PageChoices.h"
 #include "engine/Delvane.h"
 #include "platform/base/CodePage.h"
@@ -33,16 +34,8 @@ enum : UINT {
 constexpr DWORD Tab = WS_TABSTOP;
 constexpr DWORD DropList = DWORD{CBS_DROPDOWNLIST} | WS_VSCROLL | Tab;
 constexpr DWORD Margin = DWORD{ES_NUMBER} | Tab;
-constexpr DWORD Report = DWORD{LVS_REPORT} | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | Tab;
 
-const DLGITEMTEMPLATE ManageItems[] = {
-    {"SysListView32", "", IDC_LIST, 7, 7, 316, 134, Report},
-    {"BUTTON", "新建", IDC_NEW, 109, 149, 50, 14, Tab},
-    {"BUTTON", "属性", IDC_PROPERTIES, 164, 149, 50, 14, Tab},
-    {"BUTTON", "删除", IDC_DELETE, 219, 149, 50, 14, Tab},
-    {"BUTTON", "退出", IDCANCEL, 274, 149, 50, 14, Tab},
-};
-const DLGTEMPLATE ManageTemplate = {"附图管理", 330, 170, ManageItems, std::size(ManageItems)};
+const DLGTEMPLATE ManageTemplate = {"附图管理", 330, 170, ManagerItems, std::size(ManagerItems)};
 
 const DLGITEMTEMPLATE AttribItems[] = {
     {"STATIC", "名称：", 0xFFFF, 10, 10, 40, 8, 0},
@@ -125,27 +118,13 @@ void CZpMapsManageDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CZpMapsManageDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_TWOCLICKACTIVATE);
-    RECT client;
-    List.GetClientRect(&client);
-    struct Column {
-        const char* heading;
-        int format;
-        int width;
+    const ReportColumn columns[] = {
+        {"", LVCFMT_LEFT, 20},         {"名称", LVCFMT_LEFT, 100},         {"页面设置", LVCFMT_CENTER, 60},
+        {"标题栏", LVCFMT_CENTER, 60}, {"图元数据继承", LVCFMT_LEFT, 240},
     };
-    const Column columns[] = {
-        {"", LVCFMT_LEFT, 20},
-        {"名称", LVCFMT_LEFT, 100},
-        {"页面设置", LVCFMT_CENTER, 60},
-        {"标题栏", LVCFMT_CENTER, 60},
-        {"图元数据继承", LVCFMT_LEFT, client.right - client.left - 240},
-    };
-    for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
-        if (List.InsertColumn(i, GbkFromUtf8(columns[i].heading), columns[i].format, columns[i].width) < 0) {
-            MessageBox(Message("系统错误(CListCtrl)."));
-            EndDialog(IDCANCEL);
-            return TRUE;
-        }
+    if (!SetUpManagerList(*this, List, columns, std::size(columns))) {
+        EndDialog(IDCANCEL);
+        return TRUE;
     }
     FillDrawingList();
     return TRUE;
@@ -181,8 +160,7 @@ void CZpMapsManageDlg::FillDrawingList() {
 }
 
 BOOL CZpMapsManageDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header && header->idFrom == IDC_LIST && header->code == LVN_ITEMCHANGED) {
+    if (IsManagerListChange(lParam)) {
         OnListChanged();
         *result = 0;
         return TRUE;

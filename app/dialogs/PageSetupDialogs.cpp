@@ -95,6 +95,20 @@ bool AcceptMargins(CWnd& dialog, int16_t paper, int landscape, int top, int bott
     return true;
 }
 
+// The fields, the paper of the selected row and the margin check of OK.
+template <class Dialog> bool TakePageSetup(Dialog& dialog) {
+    if (!dialog.UpdateData(TRUE)) {
+        return false;
+    }
+    int16_t paper = ChosenPaper(dialog.PaperCombo);
+    if (!AcceptMargins(dialog, paper, dialog.Landscape, dialog.MarginTop, dialog.MarginBottom,
+                       dialog.MarginLeft, dialog.MarginRight)) {
+        return false;
+    }
+    dialog.PaperCode = paper;
+    return true;
+}
+
 template <class Dialog> void ApplyPreset(Dialog& dialog) {
     int row = dialog.PresetCombo.GetCurSel();
     if (row < 0 || row >= static_cast<int>(std::size(MarginPresets))) {
@@ -150,15 +164,9 @@ void CZpNewFileDlg::OnPresetChanged() {
 }
 
 void CZpNewFileDlg::OnOK() {
-    if (!UpdateData(TRUE)) {
-        return;
+    if (TakePageSetup(*this)) {
+        EndDialog(IDOK);
     }
-    int16_t paper = ChosenPaper(PaperCombo);
-    if (!AcceptMargins(*this, paper, Landscape, MarginTop, MarginBottom, MarginLeft, MarginRight)) {
-        return;
-    }
-    PaperCode = paper;
-    EndDialog(IDOK);
 }
 
 BEGIN_MESSAGE_MAP(CZpPaperSetDlg, CDialog)
@@ -197,13 +205,7 @@ void CZpPaperSetDlg::OnOrientation() {
 }
 
 void CZpPaperSetDlg::OnOK() {
-    if (!UpdateData(TRUE)) {
-        return;
+    if (TakePageSetup(*this)) {
+        EndDialog(IDOK);
     }
-    int16_t paper = ChosenPaper(PaperCombo);
-    if (!AcceptMargins(*this, paper, Landscape, MarginTop, MarginBottom, MarginLeft, MarginRight)) {
-        return;
-    }
-    PaperCode = paper;
-    EndDialog(IDOK);
 }

@@ -1,6 +1,7 @@
 #include "app/dialogs/SeriesManager.h"
 
 #include "app/dialogs/DialogBlockText.h"
+#include "app/dialogs/ManagerList.h"
 #include "engine/Delvane.h"
 #include "platform/base/CodePage.h"
 #include "platform/wnd/DataExchange.h"
@@ -25,16 +26,8 @@ enum : UINT {
 };
 
 constexpr DWORD Tab = WS_TABSTOP;
-constexpr DWORD Report = DWORD{LVS_REPORT} | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | Tab;
 
-const DLGITEMTEMPLATE ManageItems[] = {
-    {"SysListView32", "", IDC_LIST, 7, 7, 316, 134, Report},
-    {"BUTTON", "新建", IDC_NEW, 109, 149, 50, 14, Tab},
-    {"BUTTON", "属性", IDC_PROPERTIES, 164, 149, 50, 14, Tab},
-    {"BUTTON", "删除", IDC_DELETE, 219, 149, 50, 14, Tab},
-    {"BUTTON", "退出", IDCANCEL, 274, 149, 50, 14, Tab},
-};
-const DLGTEMPLATE ManageTemplate = {"序列管理", 330, 170, ManageItems, std::size(ManageItems)};
+const DLGTEMPLATE ManageTemplate = {"序列管理", 330, 170, ManagerItems, std::size(ManagerItems)};
 
 const DLGITEMTEMPLATE AttribItems[] = {
     {"BUTTON", "属性值", 0xFFFF, 7, 7, 246, 100, DWORD{BS_GROUPBOX}},
@@ -110,27 +103,13 @@ void CZpArrayManageDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CZpArrayManageDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_TWOCLICKACTIVATE);
-    RECT client;
-    List.GetClientRect(&client);
-    struct Column {
-        const char* heading;
-        int format;
-        int width;
+    const ReportColumn columns[] = {
+        {"系统编号", LVCFMT_CENTER, 30}, {"系列名称", LVCFMT_LEFT, 100}, {"类型", LVCFMT_CENTER, 60},
+        {"文本", LVCFMT_CENTER, 60},     {"当前序号", LVCFMT_LEFT, 250},
     };
-    const Column columns[] = {
-        {"系统编号", LVCFMT_CENTER, 30},
-        {"系列名称", LVCFMT_LEFT, 100},
-        {"类型", LVCFMT_CENTER, 60},
-        {"文本", LVCFMT_CENTER, 60},
-        {"当前序号", LVCFMT_LEFT, client.right - client.left - 250},
-    };
-    for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
-        if (List.InsertColumn(i, GbkFromUtf8(columns[i].heading), columns[i].format, columns[i].width) < 0) {
-            MessageBox(Message("系统错误(CListCtrl)."));
-            EndDialog(IDCANCEL);
-            return TRUE;
-        }
+    if (!SetUpManagerList(*this, List, columns, std::size(columns))) {
+        EndDialog(IDCANCEL);
+        return TRUE;
     }
     FillSeriesList();
     return TRUE;
@@ -165,8 +144,7 @@ void CZpArrayManageDlg::FillSeriesList() {
 }
 
 BOOL CZpArrayManageDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header && header->idFrom == IDC_LIST && header->code == LVN_ITEMCHANGED) {
+    if (IsManagerListChange(lParam)) {
         OnSeriesListChanged();
         *result = 0;
         return TRUE;

@@ -5,6 +5,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Shell.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -13,6 +14,8 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_COMMAND(ID_HELP_CONTENTS, &CMainFrame::OnHelp)
 ON_COMMAND(ID_UPDATE_SITE, &CMainFrame::OnUpdateSite)
+ON_UPDATE_COMMAND_UI(IDC_DRAWING_TABS, &CMainFrame::OnUpdateTabsNoView)
+ON_UPDATE_COMMAND_UI(IDC_PAGE_TABS, &CMainFrame::OnUpdateTabsNoView)
 END_MESSAGE_MAP()
 
 namespace {
@@ -39,7 +42,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     }
     DWORD common = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
     if (!TabToolBar.CreateEx(this, TBSTYLE_FLAT, common | CBRS_TOP, RECT{}, AFX_IDW_TOOLBAR) ||
-        !TabToolBar.LoadToolBar(IDR_MAINFRAME)) {
+        !TabToolBar.LoadToolBar(IDR_MAINFRAME) || TabToolBar.CreateTabs() == -1) {
         return -1;
     }
     if (!StatusBar.Create(this) ||
@@ -65,7 +68,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         !AttributeBar.LoadToolBar(IDR_ATTRIBUTES)) {
         return -1;
     }
-    for (CToolBar* bar : {&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
+    for (CToolBar* bar : std::initializer_list<CToolBar*>{&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
         bar->EnableDocking(CBRS_ALIGN_ANY);
     }
     // The frame's dock bars are the program's own, one per side; they delete themselves with the
@@ -81,7 +84,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
             AfxThrowResourceException();
         }
     }
-    for (CToolBar* bar : {&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
+    for (CToolBar* bar : std::initializer_list<CToolBar*>{&TabToolBar, &ToolsBar, &EditBar, &AttributeBar}) {
         DockControlBar(bar);
     }
     return 0;
@@ -91,6 +94,29 @@ void CMainFrame::OnHelp() {
     CString file;
     file.Format("%s%s", ProgramFolder.GetString(), GbkFromUtf8("velmora 帮助.chm").GetString());
     ShellExecute(nullptr, "open", file, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnSize(UINT type, int cx, int cy) {
+    CMDIFrameWnd::OnSize(type, cx, cy);
+    if (type == SIZE_MINIMIZED || !TabToolBar.GetSafeHwnd() || !TabToolBar.SeriesTabs.GetSafeHwnd()) {
+        return;
+    }
+    CRect window, slot, last;
+    GetWindowRect(&window);
+    TabToolBar.GetItemRect(17, &slot);
+    TabToolBar.GetItemRect(18, &last);
+    const int right = window.Width() - last.Width() - 14;
+    const int width = std::max(right - slot.left, 0);
+    TabToolBar.SetButtonInfo(17, IDC_PAGE_TABS, TBBS_SEPARATOR, width);
+    TabToolBar.GetItemRect(17, &slot);
+    TabToolBar.SeriesTabs.MoveWindow(slot.left, slot.top, width, slot.Height());
+}
+
+void CMainFrame::OnUpdateTabsNoView(CCmdUI* ui) {
+    ui->Enable(FALSE);
+    CTabCtrl& tabs = ui->m_nID == IDC_DRAWING_TABS ? static_cast<CTabCtrl&>(TabToolBar.DrawingTabs)
+                                                   : static_cast<CTabCtrl&>(TabToolBar.SeriesTabs);
+    tabs.DeleteAllItems();
 }
 
 void CMainFrame::OnUpdateSite() {

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame with its bars and the document windows' child frame.
 
+#include "app/shell/TabToolBar.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Frames.h"
 
@@ -25,8 +26,12 @@ public:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnHelp();
     void OnUpdateSite();
+    // The page and series tabs stretch to the window's right edge, short of the last slot.
+    void OnSize(UINT type, int cx, int cy) override;
+    // No view handles the tab rows: they are emptied and disabled.
+    void OnUpdateTabsNoView(CCmdUI* ui);
 
-    CToolBar TabToolBar;
+    CZpTabToolBar TabToolBar;
     CToolBar ToolsBar;
     CToolBar EditBar;
     CToolBar AttributeBar;

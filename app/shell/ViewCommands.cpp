@@ -1,6 +1,9 @@
 // The view's commands on both roads (menus and tool bars through the command table, the context
 // menu straight to OnCommand), the tool selection with its dialogs, and the command updates.
 
+#include "app/dialogs/FigureDialogs.h"
+#include "app/dialogs/PartDialogs.h"
+#include "app/dialogs/TextDialogs.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
@@ -115,25 +118,19 @@ void CvelmoraView::ForwardToOnCommand(UINT id) {
 }
 
 void CvelmoraView::MakePart() {
-    CString folder, name;
-    const auto& dialog = TheViewDialogs().partName;
-    if (!dialog || !dialog(folder, name)) {
+    CZpPartsNameDlg dialog(this);
+    if (dialog.DoModal() != IDOK) {
         return;
     }
-    // The names come from what the user typed: they name one file inside the library folder and
-    // can never lead out of it.
-    auto plain = [](const CString& s) { return !s.IsEmpty() && s.Find('/') < 0 && s != "." && s != ".."; };
-    BYTE r = 0;
-    if (plain(folder) && plain(name)) {
-        State.partPath.Format("%sparts/%s/%s.par", static_cast<const char*>(ProgramFolder),
-                              static_cast<const char*>(folder), static_cast<const char*>(name));
-        // The part's image is built in a scratch file: the element clipboard keeps what was copied,
-        // so that a later paste never reads a part file's head as records.
-        CMemFile scratch(1024);
-        CClientDC dc(this);
-        r = zp7126(CommandMakePart, StoreFile, &scratch, Journal, PageGeometry.tenthsMmPerPixelX,
-                   PageGeometry.tenthsMmPerPixelY, &dc, &State);
-    }
+    State.partPath.Format("%sparts/%s/%s.par", static_cast<const char*>(ProgramFolder),
+                          static_cast<const char*>(dialog.FolderName),
+                          static_cast<const char*>(dialog.NewName));
+    // The part's image is built in a scratch file: the element clipboard keeps what was copied,
+    // so that a later paste never reads a part file's head as records.
+    CMemFile scratch(1024);
+    CClientDC dc(this);
+    const BYTE r = zp7126(CommandMakePart, StoreFile, &scratch, Journal, PageGeometry.tenthsMmPerPixelX,
+                          PageGeometry.tenthsMmPerPixelY, &dc, &State);
     MessageBox(GbkFromUtf8(r != 0 ? "操作成功,部件保存于部件库中." : "转制操作错误,未创建新的部件."), nullptr,
                MB_OK);
 }
@@ -204,9 +201,32 @@ void CvelmoraView::EditText() {
     if (zp7183(0, StoreFile, Journal, &State, &font) != 1) {
         return;
     }
-    CString text = State.text;
-    const auto& dialog = TheViewDialogs().textEntry;
-    if (!dialog || !dialog(font, text)) {
+    CString text;
+    int answer = IDCANCEL;
+    if (State.deleteSources == ElementText) {
+        CTextEditDlg dialog(this);
+        dialog.EditFont = &font;
+        dialog.EditText = State.text;
+        answer = dialog.DoModal();
+        text = dialog.EditText;
+    } else if (State.deleteSources == ElementDimension) {
+        CTextEditDlg1 dialog(this);
+        dialog.EditFont = &font;
+        dialog.EditText = State.text;
+        answer = dialog.DoModal();
+        text = dialog.EditText;
+    } else if (State.deleteSources == ElementNumberedPoint || State.deleteSources == ElementAnnotation) {
+        CTextEditDlg2 dialog(this);
+        dialog.EditFont = &font;
+        dialog.EditText = State.text;
+        dialog.PointNumber = State.labelNumber;
+        answer = dialog.DoModal();
+        text = dialog.EditText;
+        if (answer == IDOK) {
+            State.labelNumber = dialog.PointNumber;
+        }
+    }
+    if (answer != IDOK) {
         return;
     }
     State.text = text;
@@ -257,14 +277,14 @@ void CvelmoraView::OnSelectTool(UINT id) {
         State.points[2] = {h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 0.0f,
                            static_cast<float>(h)};
     } else if (State.armedTool == ElementRayFigure) {
-        CString count;
-        int subtype = 0;
-        const auto& dialog = TheViewDialogs().rayCircleFigure;
-        if (!dialog || !dialog(count, subtype)) {
+        CZpDeriveFromDlg dialog(this);
+        dialog.ButtonFont = &ViewFont;
+        if (dialog.DoModal() != IDOK) {
             drop(nullptr);
             return;
         }
-        State.rayCount = static_cast<uint32_t>(std::clamp(std::atoi(count), 3, 254));
+        State.rayCount = static_cast<uint32_t>(std::clamp(std::atoi(dialog.RayCountText), 3, 254));
+        const int subtype = dialog.ChosenIndex;
         State.toolOption = static_cast<uint32_t>(subtype);
         if (subtype < 0 || subtype > 5) {
             drop("射线与圆衍生图形设置错误");
@@ -281,17 +301,23 @@ void CvelmoraView::RunViewOperation(BYTE mode) {
 }
 
 void CvelmoraView::ChoosePart() {
-    CString path;
-    BYTE explode = 0;
-    UINT w = 0, h = 0;
-    const auto& dialog = TheViewDialogs().partLibrary;
-    if (!dialog || !dialog(path, explode, w, h)) {
+    CZpPartsDlg dialog(this);
+    dialog.ButtonFont = &ViewFont;
+    const int answer = dialog.DoModal();
+    const int index = dialog.ChosenIndex;
+    // A choice outside the dialog's lists is no part: the tool is dropped as for Cancel.
+    if (answer != IDOK || index < 0 || static_cast<size_t>(index) >= dialog.PartPaths.size() ||
+        static_cast<size_t>(index) >= dialog.PartWidths.size() ||
+        static_cast<size_t>(index) >= dialog.PartHeights.size()) {
         ToolButtonId = 0;
         State.armedTool = 0;
         return;
     }
-    State.toolOption = explode;
-    State.partPath = path;
+    State.toolOption = dialog.ExplodePart ? 1 : 0;
+    State.partPath.Empty();
+    State.partPath = dialog.PartPaths[static_cast<size_t>(index)];
+    const UINT w = dialog.PartWidths[static_cast<size_t>(index)],
+               h = dialog.PartHeights[static_cast<size_t>(index)];
     State.points[2] = {h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 0.0f, static_cast<float>(h)};
     if (State.partPath.IsEmpty()) {
         AfxMessageBox(GbkFromUtf8("读部件库路径错误"), MB_OK);

@@ -1,5 +1,6 @@
 // Mouse and keys into the engine's tool state machine, and the commit of every finished action.
 
+#include "app/dialogs/TextDialogs.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/ViewCursors.h"
 #include "app/shell/velmoraApp.h"
@@ -95,12 +96,12 @@ void CvelmoraView::RunTextDialog() {
     if (font.size > 22) {
         font.size = 9;
     }
-    CString text;
-    const auto& entry = TheViewDialogs().textEntry;
-    if (entry && entry(font, text) && !text.IsEmpty()) {
+    CTextEditDlg dialog(this);
+    dialog.EditFont = &font;
+    if (dialog.DoModal() == IDOK && !dialog.EditText.IsEmpty()) {
         State.font = font;
         State.actionPhase = PhaseComplete;
-        State.text = text;
+        State.text = dialog.EditText;
     } else {
         State.actionPhase = PhaseCancelled;
     }

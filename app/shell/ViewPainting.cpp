@@ -26,6 +26,16 @@ void Outline(CDC* dc, const RECT& r) {
 }
 } // namespace
 
+void CvelmoraView::DrawOutlines(CDC* dc, const RECT& z) {
+    CPen* oldPen = dc->SelectObject(PageGeometry.frame == 1 ? &FramePen : &GuidePen);
+    Outline(dc, z);
+    if (DrawingBoard) {
+        dc->SelectObject(&GuidePen);
+        Outline(dc, PageGeometry.pageRect);
+    }
+    dc->SelectObject(oldPen);
+}
+
 BOOL CvelmoraView::OnEraseBkgnd(CDC*) {
     return TRUE;
 }
@@ -137,7 +147,7 @@ void CvelmoraView::OnDraw(CDC* dc) {
     }
     memory.SetGraphicsMode(GM_ADVANCED);
     CBitmap bitmap;
-    CRect r;
+    CRect r, shown;
     const CRect& page = g.pageRect;
     if (!DrawingBoard) {
         FillStrip(dc, client.left, client.top, page.left, client.bottom, DeskColor);
@@ -172,11 +182,21 @@ void CvelmoraView::OnDraw(CDC* dc) {
             }
         }
         dc->SelectObject(oldPen);
-        if (z.Width() <= 0 || z.Height() <= 0 || !bitmap.CreateCompatibleBitmap(dc, z.Width(), z.Height())) {
+        // Only the part of the printable area that the client shows is rendered: at a high zoom
+        // the whole area would be a bitmap of many million pixels for every paint.
+        shown.IntersectRect(z, client);
+        if (shown.IsRectEmpty() || !bitmap.CreateCompatibleBitmap(dc, shown.Width(), shown.Height())) {
+            DrawOutlines(dc, z);
+            if (oldFont) {
+                dc->SelectObject(oldFont);
+            }
+            DrawRubberBand();
             return;
         }
         memory.SelectObject(&bitmap);
-        memory.FillSolidRect(0, 0, z.Width(), z.Height(), PageColor);
+        memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
+        memory.FillSolidRect(shown.left - z.left, shown.top - z.top, shown.Width(), shown.Height(),
+                             PageColor);
         r = CRect(0, 0, z.Width(), z.Height());
     } else {
         if (client.right <= 0 || client.bottom <= 0 ||
@@ -228,21 +248,14 @@ void CvelmoraView::OnDraw(CDC* dc) {
         zp7129(&memory, StoreFile, g.zoom, g.tenthsMmPerPixelX, g.tenthsMmPerPixelY,
                static_cast<UINT>(HighlightedRecordPos), static_cast<UINT>(HighlightedRecordPos >> 32));
     }
+    memory.SetViewportOrg(0, 0);
     if (!DrawingBoard) {
-        dc->BitBlt(z.left, z.top, z.Width(), z.Height(), &memory, 0, 0, SRCCOPY);
+        dc->BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &memory, 0, 0, SRCCOPY);
     } else {
-        memory.SetViewportOrg(0, 0);
-        dc->BitBlt(client.left, client.top, client.Width(), client.Height(), &memory, client.left, client.top,
-                   SRCCOPY);
+        dc->BitBlt(client.left, client.top, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
     }
     memory.DeleteDC();
-    CPen* oldPen = dc->SelectObject(g.frame == 1 ? &FramePen : &GuidePen);
-    Outline(dc, z);
-    if (DrawingBoard) {
-        dc->SelectObject(&GuidePen);
-        Outline(dc, page);
-    }
-    dc->SelectObject(oldPen);
+    DrawOutlines(dc, z);
     if (oldFont) {
         dc->SelectObject(oldFont);
     }

@@ -40,11 +40,6 @@ ON_UPDATE_COMMAND_UI(57607, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(57609, &CvelmoraView::OnUpdateAlwaysEnabled)
 END_MESSAGE_MAP()
 
-ViewDialogs& TheViewDialogs() {
-    static ViewDialogs dialogs;
-    return dialogs;
-}
-
 CvelmoraView::CvelmoraView() {
     FeedbackPen.CreatePen(PS_SOLID, 1, RGB(200, 200, 200));
     static constexpr COLORREF shadows[9] = {RGB(130, 130, 130), RGB(140, 140, 140), RGB(150, 150, 150),

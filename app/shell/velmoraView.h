@@ -5,7 +5,6 @@
 // view's copy of the stream head live here.
 
 #include "Delvane.h"
-#include "app/shell/ViewDialogs.h"
 #include "platform/base/Files.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -85,6 +84,7 @@ public:
     // Painting.
     void DrawRubberBand();
     void DrawCoordinateLabel(float x, float y);
+    void DrawOutlines(CDC* dc, const RECT& z);
 
     // Interaction.
     BYTE GetToolCode();

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
@@ -1363,6 +1364,41 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
             b.action->setChecked(b.checked);
         }
     }
+    UpdateBarControls(target);
+}
+
+namespace {
+class ControlCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override {
+        CCmdUI::Enable(on);
+        if (m_pOther && bool(m_pOther->IsWindowEnabled()) != bool(on)) {
+            m_pOther->EnableWindow(on);
+        }
+    }
+};
+} // namespace
+
+void CControlBar::UpdateBarControls(CFrameWnd* target) {
+    QWidget* widget = GetWidget();
+    if (!widget) {
+        return;
+    }
+    std::vector<CWnd*> controls;
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        CWnd* wnd = w ? WndFromWidget(w) : nullptr;
+        if (wnd && wnd->GetParent() == this && wnd->GetDlgCtrlID() != 0) {
+            controls.push_back(wnd);
+        }
+    }
+    // Controls are never disabled for want of a handler, as the framework spares all but buttons.
+    for (CWnd* control : controls) {
+        ControlCmdUI ui;
+        ui.m_nID = static_cast<UINT>(control->GetDlgCtrlID());
+        ui.m_pOther = control;
+        ui.DoUpdate(target, FALSE);
+    }
 }
 
 struct CStatusBar::Pane {
@@ -1429,6 +1465,43 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
     return TRUE;
 }
 
+namespace {
+// A click on a pane tells the bar's parent, with the pane's index (NM_CLICK, as the common
+// control sends it when the button comes up).
+class PaneClickFilter : public QObject {
+public:
+    PaneClickFilter(CStatusBar* bar, int index, QObject* parent)
+        : QObject(parent), bar_(bar), index_(index) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+            return false;
+        }
+        CWnd* parent = bar_->GetParent();
+        if (!parent) {
+            return false;
+        }
+        auto* label = static_cast<QWidget*>(watched);
+        const QPoint p =
+            label->mapTo(bar_->GetWidget(), static_cast<QMouseEvent*>(event)->position().toPoint());
+        NMMOUSE click;
+        click.hdr.hwndFrom = bar_->GetSafeHwnd();
+        click.hdr.idFrom = static_cast<UINT_PTR>(bar_->GetDlgCtrlID());
+        click.hdr.code = NM_CLICK;
+        click.dwItemSpec = static_cast<DWORD_PTR>(index_);
+        click.pt = POINT{p.x(), p.y()};
+        parent->SendMessage(WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+        return false;
+    }
+
+private:
+    CStatusBar* bar_;
+    int index_;
+};
+} // namespace
+
 void CStatusBar::Rebuild() {
     auto* bar = qobject_cast<QStatusBar*>(GetWidget());
     if (!bar) {
@@ -1436,6 +1509,7 @@ void CStatusBar::Rebuild() {
     }
     for (auto& pane : panes_) {
         auto* label = new QLabel(bar);
+        label->installEventFilter(new PaneClickFilter(this, static_cast<int>(&pane - panes_.data()), label));
         label->setText(ToQt(pane->text));
         label->setContentsMargins(3, 0, 3, 0);
         pane->label = label;

@@ -232,6 +232,11 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // The idle update of the controls placed on the bar, by their ids.
+    void UpdateBarControls(CFrameWnd* target);
+
+public:
+protected:
     DWORD barStyle_ = 0;
     DWORD dockStyle_ = 0;
 };

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -115,9 +116,9 @@ const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new WindowS
 class AppShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("velmora-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = fs::temp_directory_path() /
+                 ("velmora-app-" + std::to_string(::getpid()) + "-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         AfxSetModuleFileNameForTest((folder / "velmora").c_str());
@@ -407,7 +408,6 @@ TEST_F(AppShell, ClosingAModifiedDocumentAsksAndFollowsTheAnswer) {
     }
 }
 
-
 // Commands without a handler are disabled as the framework does it; the ones the framework, the
 // application, the document and the view handle stay enabled.
 TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
@@ -420,10 +420,10 @@ TEST_F(AppShell, CommandsWithoutAHandlerAreDisabledByTheIdleUpdate) {
         UINT id;
         bool enabled;
     } cases[] = {
-        {&frame->TabToolBar, ID_FILE_NEW, true},      {&frame->TabToolBar, ID_FILE_OPEN, true},
-        {&frame->TabToolBar, ID_FILE_SAVE, true},     {&frame->TabToolBar, ID_APP_ABOUT, true},
-        {&frame->TabToolBar, ID_EDIT_UNDO, false},    {&frame->TabToolBar, ID_EDIT_CUT_ELEMENTS, false},
-        {&frame->TabToolBar, ID_SERIES, true},        {&frame->ToolsBar, ID_TOOL_FIRST, true},
+        {&frame->TabToolBar, ID_FILE_NEW, true},     {&frame->TabToolBar, ID_FILE_OPEN, true},
+        {&frame->TabToolBar, ID_FILE_SAVE, true},    {&frame->TabToolBar, ID_APP_ABOUT, true},
+        {&frame->TabToolBar, ID_EDIT_UNDO, false},   {&frame->TabToolBar, ID_EDIT_CUT_ELEMENTS, false},
+        {&frame->TabToolBar, ID_SERIES, true},       {&frame->ToolsBar, ID_TOOL_FIRST, true},
         {&frame->EditBar, ID_EDIT_SELECT_ALL, true},
     };
     for (const Case& c : cases) {

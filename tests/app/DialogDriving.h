@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,39 @@ inline QString TextOf(QWidget* dialog, unsigned id) {
         return combo->currentText();
     }
     return QString();
+}
+
+// Arms `script` for the next modal dialog, leaving it with Cancel when the script did not close it.
+inline void WhenModalShowsThenCancel(std::function<void(QWidget*)> script) {
+    WhenModalShows([script = std::move(script)](QWidget* d) {
+        script(d);
+        if (d->isVisible()) {
+            Click(d, IDCANCEL);
+        }
+    });
+}
+
+template <class Dialog> INT_PTR RunWith(Dialog& dialog, std::function<void(QWidget*)> script) {
+    WhenModalShowsThenCancel(std::move(script));
+    return dialog.DoModal();
+}
+
+// The report list of a manager dialog, a click on one of its rows and the texts of a row.
+inline QTreeWidget* Report(QWidget* dialog) {
+    return DialogControl<QTreeWidget>(dialog, 1353);
+}
+
+inline void ClickRow(QTreeWidget* tree, int row) {
+    QRect r = tree->visualItemRect(tree->topLevelItem(row));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+inline std::vector<QString> RowTexts(QTreeWidget* tree, int row) {
+    std::vector<QString> texts;
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        texts.push_back(tree->topLevelItem(row)->text(c));
+    }
+    return texts;
 }
 
 // Collects every message box, answering each with `answer`.

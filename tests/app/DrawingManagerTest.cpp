@@ -15,23 +15,6 @@
 namespace {
 constexpr unsigned ListId = 1353;
 
-QTreeWidget* Report(QWidget* d) {
-    return DialogControl<QTreeWidget>(d, ListId);
-}
-
-void ClickRow(QTreeWidget* tree, int row) {
-    QRect r = tree->visualItemRect(tree->topLevelItem(row));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-std::vector<QString> RowTexts(QTreeWidget* tree, int row) {
-    std::vector<QString> texts;
-    for (int c = 0; c < tree->columnCount(); ++c) {
-        texts.push_back(tree->topLevelItem(row)->text(c));
-    }
-    return texts;
-}
-
 void Name(DrawingRecord& drawing, const char* utf8) {
     std::memset(drawing.name, 0, sizeof drawing.name);
     CString gbk = GbkFromUtf8(utf8);
@@ -83,13 +66,7 @@ protected:
         }
         dialog.Block = &block;
         dialog.Store = store.get();
-        WhenModalShows([script](QWidget* d) {
-            script(d);
-            if (d->isVisible()) {
-                Click(d, IDCANCEL);
-            }
-        });
-        dialog.DoModal();
+        RunWith(dialog, std::move(script));
     }
     DrawingSetBlock block;
     std::unique_ptr<CMemFile> store;

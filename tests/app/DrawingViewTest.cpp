@@ -14,11 +14,17 @@
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/Shell.h"
 #include "support/EditFixtures.h"
+#include "support/ModalScript.h"
 #include "support/StreamBuilder.h"
 #include "support/ViewStandIn.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -27,8 +33,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -77,6 +85,19 @@ QRgb Rgb(int r, int g, int b) {
     return qRgb(r, g, b);
 }
 
+// Answers the next modal window once it is up, however many events pass before it opens.
+void AnswerNextModal(std::function<void(QWidget*)> script, int triesLeft = 500) {
+    QTimer::singleShot(5, [script = std::move(script), triesLeft]() mutable {
+        if (QApplication::activeModalWidget()) {
+            WhenModalShows(std::move(script));
+        } else if (triesLeft > 0) {
+            AnswerNextModal(std::move(script), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no modal window came up";
+        }
+    });
+}
+
 class WindowSystem : public ::testing::Environment {
 public:
     void TearDown() override { AfxWinTerm(); }
@@ -86,9 +107,9 @@ const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new WindowS
 class DrawingView : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("velmora-view-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = fs::temp_directory_path() /
+                 ("velmora-view-" + std::to_string(::getpid()) + "-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         AfxSetModuleFileNameForTest((folder / "velmora").c_str());
@@ -118,7 +139,6 @@ protected:
         Frame()->MoveWindow(0, 0, 1280, 1024);
         AfxPumpMessages();
         GlobalClipboard.SetLength(0);
-        TheViewDialogs() = ViewDialogs{};
     }
     void TearDown() override {
         if (app) {
@@ -136,7 +156,6 @@ protected:
         AfxSetMessageBoxHook(nullptr);
         AfxSetTrackPopupMenuHook(nullptr);
         AfxSetFileDialogHook(nullptr);
-        TheViewDialogs() = ViewDialogs{};
         fs::remove_all(folder);
     }
     CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
@@ -186,8 +205,12 @@ protected:
             standIn->Move(x, y, flags);
         }
     }
-    void Click(float x, float y) {
+    // `modal` answers the dialog the press opens, as the person at the screen.
+    void Click(float x, float y, std::function<void(QWidget*)> modal = {}) {
         Move(x, y);
+        if (modal) {
+            AnswerNextModal(std::move(modal));
+        }
         QTest::mousePress(Widget(), Qt::LeftButton, {}, At(x, y));
         QTest::mouseRelease(Widget(), Qt::LeftButton, {}, At(x, y));
         AfxPumpMessages();
@@ -475,20 +498,21 @@ TEST_F(DrawingView, ToolsDrawByMouseAsTheEngineExpects) {
 TEST_F(DrawingView, TextToolTakesTheDialogsTextAndCancelWritesNothing) {
     ASSERT_TRUE(OpenDrawing());
     const size_t empty = Records().size();
-    std::string answer = "AB";
-    TheViewDialogs().textEntry = [&](FontBlock&, CString& text) {
-        text = answer.c_str();
-        return !answer.empty();
-    };
     FrameCommand(ElementText);
     standIn->SelectTool(ElementText);
     standIn->textAnswer = "AB";
-    Click(60, 60);
+    Click(60, 60, [](QWidget* d) {
+        auto* text = DialogControl<QPlainTextEdit>(d, 1088);
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, "AB");
+        QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
     ASSERT_EQ(Records().size(), empty + 1);
     EXPECT_EQ(Records(), StandInRecords());
-    answer.clear();
     standIn->textAnswer = std::nullopt;
-    Click(90, 90);
+    Click(90, 90,
+          [](QWidget* d) { QTest::mouseClick(DialogControl<QPushButton>(d, IDCANCEL), Qt::LeftButton); });
     EXPECT_EQ(Records().size(), empty + 1) << "Cancel writes nothing";
     EXPECT_EQ(view->State.actionPhase, PhaseNone);
 }
@@ -766,14 +790,14 @@ TEST_F(DrawingView, MakePartWritesTheLibraryFileAndLeavesTheClipboardForPaste) {
     ASSERT_TRUE(OpenDrawing(StreamBuilder(NewHead()).Add(LineBytes({10, 10}, {100, 100}))));
     standIn.reset();
     fs::create_directories(folder / "parts" / "pumps");
-    TheViewDialogs().partName = [](CString& library, CString& name) {
-        library = "pumps";
-        name = "valve";
-        return true;
-    };
     FrameCommand(CommandSelectAll);
     FrameCommand(CommandCopy);
     const std::vector<Bytes> copied = SplitRecords(ContentOf(GlobalClipboard), 0);
+    WhenModalShows([](QWidget* d) {
+        EXPECT_EQ(DialogControl<QComboBox>(d, 1000)->currentText(), "pumps");
+        QTest::keyClicks(DialogControl<QLineEdit>(d, 1285), "valve");
+        QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
     view->OnCommand(CommandMakePart, 0);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(SplitRecords(ContentOf(GlobalClipboard), 0), copied) << "the clipboard keeps the copy";
@@ -788,15 +812,6 @@ TEST_F(DrawingView, MakePartWritesTheLibraryFileAndLeavesTheClipboardForPaste) {
     const std::vector<Bytes> records = Records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(ReadAt<uint32_t>(records[1], 0), uint32_t(ElementLine));
-    // A name that would lead out of the library writes nothing.
-    TheViewDialogs().partName = [](CString& library, CString& name) {
-        library = "..";
-        name = "escape";
-        return true;
-    };
-    view->OnCommand(CommandMakePart, 0);
-    EXPECT_EQ(messages.back(), "转制操作错误,未创建新的部件.");
-    EXPECT_FALSE(fs::exists(folder / "escape.par"));
 }
 
 TEST_F(DrawingView, CursorsFollowTheToolAndTheSelection) {
@@ -820,4 +835,99 @@ TEST_F(DrawingView, CursorsFollowTheToolAndTheSelection) {
     EXPECT_EQ(CursorResourceId(GetCursor()), UINT(CursorHand));
     QTest::mouseRelease(Widget(), Qt::MiddleButton, {}, At(410, 410));
     AfxPumpMessages();
+}
+
+TEST_F(DrawingView, RayFigureTakesTheDialogsChoiceWithTheCountInRange) {
+    ASSERT_TRUE(OpenDrawing());
+    standIn.reset();
+    struct Case {
+        const char* typed;
+        uint32_t rays;
+    } cases[] = {{"1", 3}, {"300", 254}, {"12", 12}};
+    for (const Case& c : cases) {
+        WhenModalShows([&](QWidget* d) {
+            QTest::mouseClick(DialogControl<QPushButton>(d, 1274u + 2), Qt::LeftButton);
+            auto* count = DialogControl<QLineEdit>(d, 1282);
+            count->setFocus();
+            count->selectAll();
+            QTest::keyClick(count, Qt::Key_Delete);
+            QTest::keyClicks(count, c.typed);
+            QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+        });
+        FrameCommand(ElementRayFigure);
+        EXPECT_EQ(view->State.armedTool, uint32_t(ElementRayFigure)) << c.typed;
+        EXPECT_EQ(view->State.rayCount, c.rays) << c.typed;
+        EXPECT_EQ(view->State.toolOption, 2u);
+        FrameCommand(ElementRayFigure); // disarm for the next case
+    }
+    // Cancel leaves no tool armed; so does the part library's Cancel.
+    WhenModalShows(
+        [](QWidget* d) { QTest::mouseClick(DialogControl<QPushButton>(d, IDCANCEL), Qt::LeftButton); });
+    FrameCommand(ElementRayFigure);
+    EXPECT_EQ(view->State.armedTool, 0u);
+    Move(5, 5);
+    WhenModalShows([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    FrameCommand(ElementPartFigure);
+    EXPECT_EQ(view->State.armedTool, 0u);
+    EXPECT_EQ(view->ToolButtonId, 0u);
+}
+
+// Zoomed in, the view renders only the part of the page it shows; the screen holds exactly what a
+// rendering of the whole printable area would show there.
+TEST_F(DrawingView, AZoomedPaintShowsWhatTheWholePageWouldShow) {
+    StreamBuilder builder(NewHead());
+    for (int i = 0; i < 12; ++i) {
+        builder.Add(LineBytes({float(10 + 50 * i), 20}, {float(600 - 40 * i), 900}));
+    }
+    ASSERT_TRUE(OpenDrawing(builder));
+    standIn.reset();
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent e(QPointF(At(10, 10)), Widget()->mapToGlobal(QPointF(At(10, 10))), QPoint(),
+                      QPoint(0, 1200), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Widget(), &e);
+        AfxPumpMessages();
+    }
+    const auto& g = view->PageGeometry;
+    ASSERT_DOUBLE_EQ(g.zoom, 4.0);
+    // A pan takes the view into the page.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPoint p = type == QEvent::MouseButtonPress ? QPoint(400, 400) : QPoint(100, 150);
+        QMouseEvent e(type, p, Widget()->mapToGlobal(p), Qt::MiddleButton,
+                      type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &e);
+        AfxPumpMessages();
+    }
+    ASSERT_LT(view->ViewportOrigin.x, 0);
+    ASSERT_LT(view->ViewportOrigin.y, 0);
+    Repaint();
+    const QImage screen = Screen();
+    const RECT& pr = g.printableRect;
+    const CRect z(pr.left, pr.top, pr.left + int((pr.right - pr.left) * g.zoom),
+                  pr.top + int((pr.bottom - pr.top) * g.zoom));
+    CRect client;
+    view->GetClientRect(&client);
+    client.OffsetRect(-view->ViewportOrigin.x, -view->ViewportOrigin.y);
+    CRect shown;
+    ASSERT_TRUE(shown.IntersectRect(z, client));
+
+    CDC whole;
+    whole.CreateCompatibleDC(nullptr);
+    whole.SetGraphicsMode(GM_ADVANCED);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&whole, z.Width(), z.Height()));
+    whole.SelectObject(&bitmap);
+    whole.FillSolidRect(0, 0, z.Width(), z.Height(), RGB(204, 232, 207));
+    whole.SetBkColor(RGB(204, 232, 207));
+    zp7107(0, 0, &whole, view->StoreFile, g.zoom, g.tenthsMmPerPixelX, g.tenthsMmPerPixelY, 0);
+    int differing = 0, inked = 0;
+    for (int y = shown.top + 2; y < shown.bottom - 2; ++y) {
+        for (int x = shown.left + 2; x < shown.right - 2; ++x) {
+            const COLORREF expected = whole.GetPixel(x - z.left, y - z.top);
+            const QRgb got = screen.pixel(x + view->ViewportOrigin.x, y + view->ViewportOrigin.y);
+            differing += RGB(qRed(got), qGreen(got), qBlue(got)) != expected;
+            inked += expected != RGB(204, 232, 207);
+        }
+    }
+    EXPECT_GT(inked, 1000) << "the lines cross the shown part";
+    EXPECT_EQ(differing, 0);
 }

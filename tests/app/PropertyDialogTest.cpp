@@ -91,13 +91,7 @@ protected:
         dialog.Grid.OriginY = originY;
         dialog.Grid.FactorX = dialog.Grid.FactorY = 10;
         dialog.Grid.TenthsPerPixelX = dialog.Grid.TenthsPerPixelY = Scale96;
-        WhenModalShows([script](QWidget* d) {
-            script(d);
-            if (d->isVisible()) {
-                Click(d, IDCANCEL);
-            }
-        });
-        return dialog.DoModal();
+        return RunWith(dialog, std::move(script));
     }
     std::unique_ptr<CMemFile> store;
     MessageLog log;

@@ -8,24 +8,6 @@
 #include <cstring>
 
 namespace {
-constexpr unsigned ListId = 1353;
-
-QTreeWidget* Report(QWidget* d) {
-    return DialogControl<QTreeWidget>(d, ListId);
-}
-
-void ClickRow(QTreeWidget* tree, int row) {
-    QRect r = tree->visualItemRect(tree->topLevelItem(row));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-std::vector<QString> RowTexts(QTreeWidget* tree, int row) {
-    std::vector<QString> texts;
-    for (int c = 0; c < tree->columnCount(); ++c) {
-        texts.push_back(tree->topLevelItem(row)->text(c));
-    }
-    return texts;
-}
 
 Bytes PointOfSeries(uint16_t series, uint8_t state = StateNormal) {
     NumberedPointRecord r{};
@@ -78,25 +60,14 @@ protected:
         }
         dialog.Block = &block;
         dialog.Store = store.get();
-        WhenModalShows([script](QWidget* d) {
-            script(d);
-            if (d->isVisible()) {
-                Click(d, IDCANCEL);
-            }
-        });
-        dialog.DoModal();
+        RunWith(dialog, std::move(script));
     }
     // Opens the properties of `row` (or New for -1) and runs `script` on them.
     void OnProperties(QWidget* d, int row, std::function<void(QWidget*)> script) {
         if (row >= 0) {
             ClickRow(Report(d), row);
         }
-        WhenModalShows([script](QWidget* a) {
-            script(a);
-            if (a->isVisible()) {
-                Click(a, IDCANCEL);
-            }
-        });
+        WhenModalShowsThenCancel(std::move(script));
         Click(d, row >= 0 ? 1359 : 1354);
     }
     DrawingSetBlock block;
