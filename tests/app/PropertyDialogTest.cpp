@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include <map>
+#include <set>
 
 namespace {
 constexpr unsigned GridId = 1353;
@@ -168,26 +169,47 @@ TEST_F(PropertyDialog, RowsDrawTheirColoursAndSamples) {
 }
 
 TEST_F(PropertyDialog, EachKindOfRowGetsItsEditor) {
-    Use(TextFixture());
     const std::map<uint32_t, unsigned> editors = {
-        {RowYesNo, 1066},    {RowFlip, 1066},  {RowColor, 1060},      {RowFontFace, 1063},
-        {RowFontSize, 1065}, {RowAngle, 1064}, {RowCoordinate, 1064},
+        {RowYesNo, 1066},      {RowFlip, 1066},     {RowColor, 1060},    {RowFillPattern, 1061},
+        {RowLineStyle, 1062},  {RowFontFace, 1063}, {RowFontSize, 1065}, {RowAngle, 1064},
+        {RowCoordinate, 1064}, {RowLength, 1064},   {RowRadians, 1064},  {RowNumber, 1064},
+        {RowLabelText, 1064},  {RowRayCount, 1064},
     };
+    const Bytes fixtures[] = {TextFixture(), SampleRecord(ElementRectangle, StateSelected),
+                              SampleRecord(ElementNumberedPoint, StateSelected),
+                              SampleRecord(ElementRayFigure, StateSelected),
+                              SampleRecord(ElementArc, StateSelected)};
+    std::set<uint32_t> seen;
+    for (const Bytes& fixture : fixtures) {
+        Use(fixture);
+        CZpPropertyDlg dialog;
+        Run(dialog, [&](QWidget* d) {
+            for (int i = 0; i < dialog.Grid.GetCount(); ++i) {
+                auto* row = reinterpret_cast<PropertyItem*>(dialog.Grid.GetItemData(i));
+                SCOPED_TRACE(Utf8FromGbk(row->Label));
+                seen.insert(row->RowKind);
+                QListWidget* grid = GridOf(d);
+                QRect r = grid->visualItemRect(grid->item(i));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  QPoint(r.right() - 10, r.center().y()));
+                auto it = editors.find(row->RowKind);
+                for (unsigned id : {1060u, 1061u, 1062u, 1063u, 1064u, 1065u, 1066u}) {
+                    QWidget* editor = DialogControl<QWidget>(d, id);
+                    ASSERT_NE(editor, nullptr) << id;
+                    EXPECT_EQ(editor->isVisible(), it != editors.end() && it->second == id) << id;
+                }
+            }
+        });
+    }
+    for (const auto& [kind, id] : editors) {
+        EXPECT_TRUE(seen.count(kind)) << "no fixture shows row kind " << kind;
+    }
+}
+
+TEST_F(PropertyDialog, FlipsAndOddFontSizesOpenOnTheirEntries) {
+    Use(TextFixture());
     CZpPropertyDlg dialog;
     Run(dialog, [&](QWidget* d) {
-        for (int i = 0; i < dialog.Grid.GetCount(); ++i) {
-            auto* row = reinterpret_cast<PropertyItem*>(dialog.Grid.GetItemData(i));
-            SCOPED_TRACE(Utf8FromGbk(row->Label));
-            QListWidget* grid = GridOf(d);
-            QRect r = grid->visualItemRect(grid->item(i));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 10, r.center().y()));
-            auto it = editors.find(row->RowKind);
-            for (unsigned id : {1060u, 1061u, 1062u, 1063u, 1064u, 1065u, 1066u}) {
-                QWidget* editor = DialogControl<QWidget>(d, id);
-                ASSERT_NE(editor, nullptr) << id;
-                EXPECT_EQ(editor->isVisible(), it != editors.end() && it->second == id) << id;
-            }
-        }
         ClickValue(d, dialog, "文本翻转");
         EXPECT_EQ(DialogControl<QComboBox>(d, 1066)->currentText(), U("水平+垂直翻转"));
         EXPECT_EQ(DialogControl<QComboBox>(d, 1065)->count(), 24) << "100 joins the size list";
