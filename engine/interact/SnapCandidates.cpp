@@ -160,7 +160,8 @@ private:
     uint64_t position_;
     uint32_t kind_;
     uint32_t length_;
-    alignas(8) BYTE fixed_[LargestFixedRecordSize]{};
+    // Only the kind's own FixedRecordSize bytes are copied in and read: no need to clear the rest.
+    alignas(8) BYTE fixed_[LargestFixedRecordSize];
 };
 
 constexpr CandidateOutcome FinalIf(bool hit) {

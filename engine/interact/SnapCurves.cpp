@@ -265,8 +265,8 @@ bool SplineOutOfReach(const std::vector<tagPOINTF>& points, int32_t ix, int32_t 
     // whatever the signs, and the few float roundings of its steps stay far inside the 1 % added.
     // The rows are padded with a zero on either side.
     double before[kMaxPoints], after[kMaxPoints], constX[kMaxPoints], constY[kMaxPoints];
-    double tx[kMaxPoints + 2] = {}, ty[kMaxPoints + 2] = {}, nextX[kMaxPoints + 2] = {},
-                           nextY[kMaxPoints + 2] = {};
+    double bufferX[2][kMaxPoints + 2], bufferY[2][kMaxPoints + 2];
+    double *tx = bufferX[0], *ty = bufferY[0], *nextX = bufferX[1], *nextY = bufferY[1];
     for (size_t i = 0; i < n; ++i) {
         const double inverse = 1.0 / diag[i];
         before[i] = sub[i] * inverse;
@@ -276,6 +276,8 @@ bool SplineOutOfReach(const std::vector<tagPOINTF>& points, int32_t ix, int32_t 
         tx[i + 1] = constX[i];
         ty[i + 1] = constY[i];
     }
+    tx[0] = ty[0] = nextX[0] = nextY[0] = 0.0;
+    tx[n + 1] = ty[n + 1] = nextX[n + 1] = nextY[n + 1] = 0.0;
     for (int sweep = 0; sweep < kSplineSweeps; ++sweep) {
         for (size_t i = 0; i < n; ++i) {
             nextX[i + 1] = constX[i] + before[i] * tx[i] + after[i] * tx[i + 2];

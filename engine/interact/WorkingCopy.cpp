@@ -46,6 +46,8 @@ bool ReversedRecords::Load(CFile* store, float zoom) {
     try {
         // The same walk and the same length test as the copy makes.
         RecordWalker walker(*store);
+        // Most records are a few dozen bytes long.
+        extents_.reserve(static_cast<size_t>(store->GetLength() / 64));
         uint64_t total = walker.FirstRecordPosition();
         for (;;) {
             const WalkStep step = walker.Next();
@@ -83,6 +85,13 @@ bool ReversedRecords::Read(size_t index, Record* record) {
     ElementHeader header{};
     const BYTE* fixed = fixed_;
     if (memory_) {
+        // The records are read backwards, which the processor does not foresee.
+        constexpr size_t kLookAhead = 8;
+        if (index + kLookAhead < extents_.size()) {
+            const BYTE* ahead = memory_ + extents_[extents_.size() - 1 - index - kLookAhead].position;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         if (extent.position + sizeof(header) > storeLength_) {
             return false;
         }
