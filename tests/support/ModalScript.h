@@ -18,8 +18,10 @@ namespace modal_script_detail {
 // Looks for the modal window until it is up: the code that opens it may run the event loop for a
 // while first (a repaint, a wait cursor), so the first look can come too early.
 inline void RunWhenUp(std::function<void(QWidget* modal)> script, int timeoutMs, QElapsedTimer waited) {
+    // A dialog that has just closed can still stand on Qt's modal stack, hidden: only a shown one is
+    // the window the code opened.
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
+    if (!modal || !modal->isVisible()) {
         if (waited.elapsed() > timeoutMs) {
             ADD_FAILURE() << "no modal window came up";
             return;
@@ -38,7 +40,13 @@ inline void RunWhenUp(std::function<void(QWidget* modal)> script, int timeoutMs,
             }
         }
     });
-    EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+    // A window manager activates a new modal dialog; the offscreen platform does not always, once an
+    // earlier modal window has closed with no window active. The script's events go to the dialog's
+    // widgets either way, and its own checks tell whether they arrived.
+    if (!QTest::qWaitForWindowActive(modal, 500)) {
+        modal->activateWindow();
+        (void)QTest::qWaitForWindowActive(modal, 500);
+    }
     script(modal);
 }
 } // namespace modal_script_detail
