@@ -16,13 +16,6 @@ enum : DWORD {
     LVS_EX_TWOCLICKACTIVATE = 0x00000080,
 };
 
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
-using LPNMHDR = NMHDR*;
-
 enum : UINT { LVN_ITEMCHANGED = static_cast<UINT>(-101) };
 enum : UINT { LVIF_STATE = 0x0008 };
 
