@@ -67,7 +67,8 @@ void CvelmoraView::FormatCoordinates(float x, float y, int label) {
     static constexpr const char* labelFormats[6] = {"",        "%.0f %s", "%.1f %s",
                                                     "%.2f %s", "%.3f %s", "%.5f %s"};
     static constexpr const char* barFormats[6] = {"", "%.1f %s", "%.2f %s", "%.2f %s", "%.3f %s", "%.5f %s"};
-    const char* format = (label ? labelFormats : barFormats)[std::min<UINT>(u.unitKind, 5)];
+    const UINT kind = u.unitKind > 5 ? 5 : u.unitKind;
+    const char* format = (label ? labelFormats : barFormats)[kind];
     CoordTextX.Format(format, X, static_cast<const char*>(u.unitName));
     CoordTextY.Format(format, Y, static_cast<const char*>(u.unitName));
 }
