@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>

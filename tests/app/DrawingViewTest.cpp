@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -86,12 +88,27 @@ QRgb Rgb(int r, int g, int b) {
 }
 
 // Answers the next modal window once it is up, however many events pass before it opens.
-void AnswerNextModal(std::function<void(QWidget*)> script, int triesLeft = 500) {
-    QTimer::singleShot(5, [script = std::move(script), triesLeft]() mutable {
-        if (QApplication::activeModalWidget()) {
-            WhenModalShows(std::move(script));
+void AnswerNextModal(std::function<void(QWidget*)> script, QPointer<QWidget> before = nullptr,
+                     int triesLeft = 500, bool first = true) {
+    if (first) {
+        before = QApplication::activeModalWidget();
+    }
+    QTimer::singleShot(5, [script = std::move(script), before, triesLeft]() mutable {
+        QWidget* now = QApplication::activeModalWidget();
+        if (now && now != before.data() && now->isVisible()) {
+            QPointer<QWidget> guard(now);
+            QTimer::singleShot(10000, now, [guard] {
+                if (guard && guard->isVisible()) {
+                    ADD_FAILURE() << "the modal window did not close";
+                    if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+                        dialog->done(-1);
+                    }
+                }
+            });
+            EXPECT_TRUE(QTest::qWaitForWindowActive(now));
+            script(now);
         } else if (triesLeft > 0) {
-            AnswerNextModal(std::move(script), triesLeft - 1);
+            AnswerNextModal(std::move(script), before, triesLeft - 1, false);
         } else {
             ADD_FAILURE() << "no modal window came up";
         }
@@ -510,7 +527,11 @@ TEST_F(DrawingView, TextToolTakesTheDialogsTextAndCancelWritesNothing) {
     });
     ASSERT_EQ(Records().size(), empty + 1);
     EXPECT_EQ(Records(), StandInRecords());
-    standIn->textAnswer = std::nullopt;
+    EXPECT_EQ(view->State.armedTool, 0u) << "the text tool is dropped after its element";
+    Move(80, 80);
+    FrameCommand(ElementText);
+    ASSERT_EQ(view->State.armedTool, uint32_t(ElementText));
+    standIn.reset();
     Click(90, 90,
           [](QWidget* d) { QTest::mouseClick(DialogControl<QPushButton>(d, IDCANCEL), Qt::LeftButton); });
     EXPECT_EQ(Records().size(), empty + 1) << "Cancel writes nothing";
@@ -793,7 +814,7 @@ TEST_F(DrawingView, MakePartWritesTheLibraryFileAndLeavesTheClipboardForPaste) {
     FrameCommand(CommandSelectAll);
     FrameCommand(CommandCopy);
     const std::vector<Bytes> copied = SplitRecords(ContentOf(GlobalClipboard), 0);
-    WhenModalShows([](QWidget* d) {
+    AnswerNextModal([](QWidget* d) {
         EXPECT_EQ(DialogControl<QComboBox>(d, 1000)->currentText(), "pumps");
         QTest::keyClicks(DialogControl<QLineEdit>(d, 1285), "valve");
         QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
@@ -845,7 +866,7 @@ TEST_F(DrawingView, RayFigureTakesTheDialogsChoiceWithTheCountInRange) {
         uint32_t rays;
     } cases[] = {{"1", 3}, {"300", 254}, {"12", 12}};
     for (const Case& c : cases) {
-        WhenModalShows([&](QWidget* d) {
+        AnswerNextModal([&](QWidget* d) {
             QTest::mouseClick(DialogControl<QPushButton>(d, 1274u + 2), Qt::LeftButton);
             auto* count = DialogControl<QLineEdit>(d, 1282);
             count->setFocus();
@@ -861,12 +882,12 @@ TEST_F(DrawingView, RayFigureTakesTheDialogsChoiceWithTheCountInRange) {
         FrameCommand(ElementRayFigure); // disarm for the next case
     }
     // Cancel leaves no tool armed; so does the part library's Cancel.
-    WhenModalShows(
+    AnswerNextModal(
         [](QWidget* d) { QTest::mouseClick(DialogControl<QPushButton>(d, IDCANCEL), Qt::LeftButton); });
     FrameCommand(ElementRayFigure);
     EXPECT_EQ(view->State.armedTool, 0u);
     Move(5, 5);
-    WhenModalShows([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    AnswerNextModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
     FrameCommand(ElementPartFigure);
     EXPECT_EQ(view->State.armedTool, 0u);
     EXPECT_EQ(view->ToolButtonId, 0u);
