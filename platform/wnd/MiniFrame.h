@@ -10,6 +10,7 @@ class CMiniFrameWnd : public CWnd {
 public:
     CMiniFrameWnd();
     ~CMiniFrameWnd() override;
+    using CWnd::Create;
     // A popup owned by `parent` (it stays above it and goes with it), hidden unless the style is
     // visible.
     virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
