@@ -152,6 +152,19 @@ template <class Body> Body& As(BYTE* fixed) {
     return *reinterpret_cast<Body*>(fixed);
 }
 
+// The series rows that numbered points and annotation lines share.
+template <class Page, class Record> void SeriesRows(Page& page, Record& r, const DrawingSetBlock& head) {
+    page.Header("系列属性");
+    if (HasSeriesRow(r.seriesIndex, head)) {
+        page.SeriesName("系列名称", head.series[r.seriesIndex & 0xFF].name);
+    }
+    page.Count("系统编号", r.systemNumber);
+    page.DisplayNumber("显示序号", r.displayNumber);
+    page.Decimals("小数点后位数", r.decimals);
+    page.Label("显示文本", r.label);
+    page.Flip("文本翻转", r.flip);
+}
+
 // The page of one kind, for either direction. `fixed` is the record's fixed part, header included.
 template <class Page> void VisitPage(Page& page, uint32_t kind, BYTE* fixed, const DrawingSetBlock& head) {
     switch (kind) {
@@ -274,15 +287,7 @@ template <class Page> void VisitPage(Page& page, uint32_t kind, BYTE* fixed, con
     }
     case ElementAnnotation: {
         auto& r = As<AnnotationRecord>(fixed);
-        page.Header("系列属性");
-        if (HasSeriesRow(r.seriesIndex, head)) {
-            page.SeriesName("系列名称", head.series[r.seriesIndex & 0xFF].name);
-        }
-        page.Count("系统编号", r.systemNumber);
-        page.DisplayNumber("显示序号", r.displayNumber);
-        page.Decimals("小数点后位数", r.decimals);
-        page.Label("显示文本", r.label);
-        page.Flip("文本翻转", r.flip);
+        SeriesRows(page, r, head);
         page.Point("文本显示点X", "文本显示点Y", r.labelAnchor);
         page.Line(r.pen);
         page.Font(r.font);
@@ -313,15 +318,7 @@ template <class Page> void VisitPage(Page& page, uint32_t kind, BYTE* fixed, con
     }
     case ElementNumberedPoint: {
         auto& r = As<NumberedPointRecord>(fixed);
-        page.Header("系列属性");
-        if (HasSeriesRow(r.seriesIndex, head)) {
-            page.SeriesName("系列名称", head.series[r.seriesIndex & 0xFF].name);
-        }
-        page.Count("系统编号", r.systemNumber);
-        page.DisplayNumber("显示序号", r.displayNumber);
-        page.Decimals("小数点后位数", r.decimals);
-        page.Label("显示文本", r.label);
-        page.Flip("文本翻转", r.flip);
+        SeriesRows(page, r, head);
         page.Line(r.pen);
         page.Font(r.font);
         page.Header("位置");
