@@ -171,12 +171,45 @@ void Decode(GdiplusImageData& data, QIODevice* device) {
     data.status = Ok;
 }
 
+// A PNG's compressed text and colour-profile chunks are left out before decoding, and so is anything
+// from a chunk that claims more bytes than the file holds: the decoder allocates what a chunk
+// claims and inflates those chunks whole, so a picture of a few hundred bytes could ask for
+// gigabytes, and none of them changes a pixel. Other files are handed on as they are.
+QByteArray WithoutInflatedPngChunks(const QByteArray& bytes) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.startsWith(signature)) {
+        return bytes;
+    }
+    QByteArray kept = signature;
+    qsizetype at = signature.size();
+    while (at + 12 <= bytes.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+        const uint64_t length =
+            (uint64_t(p[0]) << 24) | (uint64_t(p[1]) << 16) | (uint64_t(p[2]) << 8) | p[3];
+        if (length > uint64_t(bytes.size() - at - 12)) {
+            // A chunk longer than the file: the decoder would allocate what it claims. What came
+            // before it is the picture, closed as a PNG is closed.
+            static const QByteArray end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+            kept.append(end);
+            break;
+        }
+        const QByteArray type = bytes.mid(at + 4, 4);
+        const qsizetype whole = qsizetype(length) + 12;
+        if (type != "zTXt" && type != "iTXt" && type != "iCCP") {
+            kept.append(bytes.constData() + at, whole);
+        }
+        at += whole;
+    }
+    return kept;
+}
+
 void DecodeBytes(GdiplusImageData& data, const void* bytes, size_t size) {
     if (bytes == nullptr || size == 0 || size > size_t(INT32_MAX)) {
         data.status = InvalidParameter;
         return;
     }
-    QByteArray array = QByteArray::fromRawData(static_cast<const char*>(bytes), qsizetype(size));
+    QByteArray array =
+        WithoutInflatedPngChunks(QByteArray::fromRawData(static_cast<const char*>(bytes), qsizetype(size)));
     QBuffer buffer(&array);
     buffer.open(QIODevice::ReadOnly);
     Decode(data, &buffer);
@@ -193,7 +226,14 @@ void DecodeFile(GdiplusImageData& data, const WCHAR* fileName) {
         data.status = FileNotFound;
         return;
     }
-    Decode(data, &file);
+    if (file.size() > kMaxImageBytes) {
+        data.status = ValueOverflow;
+        return;
+    }
+    QByteArray array = WithoutInflatedPngChunks(file.readAll());
+    QBuffer buffer(&array);
+    buffer.open(QIODevice::ReadOnly);
+    Decode(data, &buffer);
 }
 
 Status Encode(const GdiplusImageData& data, const CLSID* encoder, QIODevice* device) {

@@ -142,6 +142,26 @@ TEST(GdiPlusCodecs, BrokenAndOversizedPicturesFailCleanly) {
     EXPECT_NE(graphics.DrawImage(&broken, points, 3), Ok);
 }
 
+TEST(GdiPlusCodecs, PngChunksThatWouldInflateOrOverrunAreLeftOut) {
+    // A real PNG, then a text chunk that claims 1.8 GB where the file ends: the decoder would
+    // allocate what the chunk claims. The picture itself still decodes.
+    Bitmap source(16, 8, PixelFormat32bppRGB);
+    PaintRedBlue(source);
+    const CLSID clsid = EncoderFor(L"image/png");
+    CString encoded;
+    ASSERT_EQ(source.Save(&encoded, &clsid), Ok);
+    std::string bytes(encoded.GetString(), size_t(encoded.GetLength()));
+    const size_t end = bytes.size() - 12; // the IEND chunk
+    const std::string text("\x6D\x6E\x6F\x25tEXtComment", 15);
+    bytes.insert(end, text);
+    Bitmap decoded(bytes.data(), bytes.size());
+    ASSERT_EQ(decoded.GetLastStatus(), Ok);
+    EXPECT_EQ(decoded.GetWidth(), 16u);
+    ARGB left = 0;
+    decoded.GetPixel(2, 4, &left);
+    EXPECT_EQ(left, 0xFFFF0000u);
+}
+
 // The picture export writes a 32-bit BMP from GetDIBits with no colour table and then re-encodes
 // it through the decoder; the unused fourth byte of each pixel must not be taken as alpha.
 TEST(GdiPlusCodecs, ThirtyTwoBitBmpFromGetDIBitsKeepsItsColours) {
