@@ -1903,6 +1903,13 @@ bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout
     const QRect box(
         QPoint(TruncateToInt(std::floor(cell.left() - 2)), TruncateToInt(std::floor(cell.top() - 2))),
         QPoint(TruncateToInt(std::ceil(cell.right() + 2)), TruncateToInt(std::ceil(cell.bottom() + 2))));
+    // A mask as large as a line of enormous glyphs would be far larger than any target: such a line
+    // is drawn the uncached way, clipped, instead of rendered whole into memory.
+    constexpr int64_t kMaxCachedMaskPixels = int64_t(1) << 22;
+    if ((int64_t(box.right()) - box.left() + 1) * (int64_t(box.bottom()) - box.top() + 1) >
+        kMaxCachedMaskPixels) {
+        return false;
+    }
     const QRect& limit = target.Bounds();
     const int64_t left = std::max<int64_t>(box.left() + tx, limit.left());
     const int64_t top = std::max<int64_t>(box.top() + ty, limit.top());
