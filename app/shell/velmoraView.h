@@ -141,6 +141,13 @@ public:
     void UndoRedoSteps(BYTE mode, UINT count);
     bool FillUndoRedoList(class CListBox* list, BYTE mode);
 
+    // Series number editor (ViewSeriesEditor.cpp).
+    // Runs the number editor for one series; afterwards the document is modified, the page/series
+    // tabs are back on their first tab and the highlight is off.
+    void RunSeriesEditor(BYTE series);
+    // Highlights the numbered point or annotation line at that store position.
+    void SetHighlightPoint(DWORD low, DWORD high);
+
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
 
