@@ -23,35 +23,18 @@ inline QString U(const char* utf8) {
 
 // Replaces the field's text by typing; an empty text empties it.
 inline void TypeInto(QWidget* dialog, unsigned id, const QString& text) {
-    auto* edit = DialogControl<QLineEdit>(dialog, id);
-    if (!edit) {
-        if (auto* combo = DialogControl<QComboBox>(dialog, id)) {
-            edit = combo->lineEdit();
-        }
-    }
-    ASSERT_NE(edit, nullptr) << "no field " << id;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    TypeText(edit, text);
+    ASSERT_EQ(TypeIntoControl(dialog, id, text), "");
 }
 
 // Picks a row of a combo box with the arrow keys, as the user's choice (it notifies).
 inline void PickRow(QWidget* dialog, unsigned id, int row) {
     auto* combo = DialogControl<QComboBox>(dialog, id);
     ASSERT_NE(combo, nullptr) << "no combo " << id;
-    ASSERT_TRUE(combo->isEnabled()) << "combo " << id << " is disabled";
-    combo->setFocus();
-    for (int presses = 0; combo->currentIndex() != row && presses <= combo->count(); ++presses) {
-        QTest::keyClick(combo, combo->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
-    }
-    ASSERT_EQ(combo->currentIndex(), row);
+    ASSERT_EQ(PickComboRow(combo, row), "") << "combo " << id;
 }
 
 inline void Click(QWidget* dialog, unsigned id) {
-    auto* button = DialogControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(ClickButton(dialog, id), "");
 }
 
 inline bool Enabled(QWidget* dialog, unsigned id) {

@@ -1,14 +1,29 @@
-// velmora_drive SCRIPT: runs the program headless and plays a script into it, one command a line,
-// through the platform's Qt event path. Points are client pixels of the active drawing view.
+// velmora_drive SCRIPT: runs the program headless (main window 1280 x 1024) and plays a script into
+// it, one command a line, through the platform's Qt event path. Points are client pixels of the
+// active drawing view; ${NAME} in a line is replaced by the environment variable NAME.
 //
 //   open PATH | cmd ID | viewcmd ID | save PATH | repaint | png PATH | pixel X Y | status N | state
 //   down|up|move|click|rclick|mdown|mup|mdbl X Y [shift] [ctrl]     wheel DELTA X Y
 //   key NAME down|up          (NAME: shift, ctrl, delete, escape, return, decimal, or one letter)
-//   answer box|file|menu VALUE  (queued answers: a button id, a path, a command id; 0 = dismissed)
+//   answer box|file|menu|print VALUE
+//             queued answers: a button id, a path, a command id, a PDF path; 0 or empty = dismissed
+//   dialog ID                 the next dialog of template ID plays the lines up to the first press:
+//     ctl ID text|select|check|click [VALUE]   type, pick a row / move a scroll bar's thumb,
+//                                              set a check box, click
+//     show ID                  text, enabled, checked, items; a property grid's rows
+//     press ID                 clicks the button; the block ends when the dialog closes, and
+//                              while it stays open further ctl, show and press lines play in it
+//   ctl ..., show ID          the same on the main frame's controls
+//   pane N click              clicks status pane N        tab ID N   clicks tab N of tab row ID
+//   expect TEXT               the command before printed exactly this line, else the run fails
+//   file PATH                 whether the file exists and its first four bytes
 //
 // Message boxes and menus are printed with their texts, ids and caption; an unqueued box takes
-// its first button.
+// its first button, an unqueued menu is dismissed, an unqueued print dialog is cancelled and a
+// dialog that no block waits for is cancelled with Escape. The exit status is 1 when a line
+// failed.
 
+#include "app/dialogs/PropertyList.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
@@ -16,9 +31,15 @@
 #include "platform/base/CodePage.h"
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/MessageLoop.h"
+#include "platform/wnd/Printing.h"
+#include "platform/wnd/Shell.h"
+#include "platform/wnd/TabControl.h"
+#include "support/WindowDriving.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -27,16 +48,14 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
-std::deque<std::string> boxAnswers, fileAnswers, menuAnswers;
-
 int FirstButton(UINT type) {
     switch (type & 0xF) {
-    case MB_OKCANCEL:
-        return IDOK;
     case MB_YESNO:
     case MB_YESNOCANCEL:
         return IDYES;
@@ -51,15 +70,6 @@ CvelmoraView* ActiveView(CvelmoraApp& app) {
         return nullptr;
     }
     return dynamic_cast<CvelmoraView*>(frame->MDIGetActive()->GetActiveView());
-}
-
-void PrintMenu(HMENU menu, int depth) {
-    CMenu* m = CMenu::FromHandle(menu);
-    for (int i = 0; i < static_cast<int>(m->GetMenuItemCount()); ++i) {
-        CString text;
-        m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-        std::printf("%*smenu %u %s\n", depth * 2, "", m->GetMenuItemID(i), Utf8FromGbk(text).c_str());
-    }
 }
 
 Qt::KeyboardModifiers Modifiers(std::istringstream& in) {
@@ -92,90 +102,168 @@ Qt::Key KeyOf(const std::string& name) {
         return static_cast<Qt::Key>(std::toupper(static_cast<unsigned char>(name[0])));
     return Qt::Key_unknown;
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora_drive SCRIPT\n");
-        return 2;
-    }
-    std::ifstream script(argv[1]);
-    if (!script) {
-        std::fprintf(stderr, "velmora_drive: cannot read %s\n", argv[1]);
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    AfxWinInit();
-    AfxSetMessageBoxHook([](const CString& text, const CString& caption, UINT type) {
-        int answer = FirstButton(type);
-        if (!boxAnswers.empty()) {
-            answer = std::atoi(boxAnswers.front().c_str());
-            boxAnswers.pop_front();
+std::string Rest(std::istringstream& in) {
+    std::string value;
+    std::getline(in >> std::ws, value);
+    return value;
+}
+
+std::string ExpandEnvironment(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const size_t close = line.find('}', i);
+        if (line.compare(i, 2, "${") == 0 && close != std::string::npos) {
+            const char* value = std::getenv(line.substr(i + 2, close - i - 2).c_str());
+            out += value ? value : "";
+            i = close;
+        } else {
+            out += line[i];
         }
-        std::printf("box \"%s\" caption \"%s\" type %u -> %d\n", Utf8FromGbk(text).c_str(),
-                    Utf8FromGbk(caption).c_str(), type, answer);
-        return answer;
-    });
-    AfxSetFileDialogHook([](CFileDialog& dialog, CString& path) {
-        std::printf("file dialog \"%s\"\n", Utf8FromGbk(dialog.m_ofn.strTitle).c_str());
-        if (fileAnswers.empty() || fileAnswers.front().empty()) {
-            if (!fileAnswers.empty()) {
-                fileAnswers.pop_front();
-            }
-            return IDCANCEL;
-        }
-        path = fileAnswers.front().c_str();
-        fileAnswers.pop_front();
-        return IDOK;
-    });
-    AfxSetTrackPopupMenuHook([](CMenu& menu, int, int) {
-        PrintMenu(menu.m_hMenu, 0);
-        UINT answer = 0;
-        if (!menuAnswers.empty()) {
-            answer = static_cast<UINT>(std::atoi(menuAnswers.front().c_str()));
-            menuAnswers.pop_front();
-        }
-        std::printf("menu -> %u\n", answer);
-        return answer;
-    });
-    CvelmoraApp app;
-    if (!app.InitInstance()) {
-        std::fprintf(stderr, "velmora_drive: the program did not start\n");
-        return 1;
     }
-    app.m_pMainWnd->MoveWindow(0, 0, 1280, 1024);
-    AfxPumpMessages();
+    return out;
+}
+
+// The program's window behind a widget, when the widget stands for one.
+CWnd* WndOf(const QWidget* widget) {
+    return CWnd::FromHandle(reinterpret_cast<HWND>(widget->property("velmoraWnd").value<quintptr>()));
+}
+
+std::string Quoted(const QString& text) {
+    return "\"" + text.toStdString() + "\"";
+}
+
+// The lines of the script, read once; a dialog block takes lines ahead of the main loop.
+class Script {
+public:
+    explicit Script(std::istream& in) {
+        for (std::string line; std::getline(in, line);) {
+            lines_.push_back(ExpandEnvironment(line));
+        }
+    }
+    bool Next(std::string& line, int& number) {
+        if (next_ >= lines_.size()) {
+            return false;
+        }
+        number = static_cast<int>(++next_);
+        line = lines_[next_ - 1];
+        return true;
+    }
+    void Back() { --next_; }
+
+private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+};
+
+bool IsDialogLine(const std::string& command) {
+    return command == "ctl" || command == "show" || command == "press" || command == "expect" ||
+           command.empty() || command[0] == '#';
+}
+
+class Driver {
+public:
+    Driver(CvelmoraApp& app, Script& script) : app_(app), script_(script) {}
 
     int status = 0;
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(script, line)) {
-        ++lineNumber;
+    std::deque<std::string> boxAnswers, fileAnswers, menuAnswers, printAnswers;
+
+    void Out(const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        printed_.push_back(line);
+    }
+    void Fail(int lineNumber, const std::string& why) {
+        std::fprintf(stderr, "line %d: %s\n", lineNumber, why.c_str());
+        std::fflush(stderr);
+        status = 1;
+    }
+
+    void Run() {
+        std::string line;
+        int number = 0;
+        while (script_.Next(line, number)) {
+            RunLine(line, number);
+            AfxPumpMessages();
+        }
+        for (const auto& block : blocks_) {
+            if (!block->played) {
+                Fail(block->line, "dialog " + std::to_string(block->id) + " never came up");
+            }
+        }
+    }
+
+    // A dialog came up that no block waits for: it is cancelled as a person would, with Escape.
+    void WatchForUnscriptedDialogs() {
+        QTimer::singleShot(50, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && !modal->property("velmoraDriven").toBool() &&
+                !Awaited(WindowIdOf(modal))) {
+                if (modal->property("velmoraSeen").toBool()) {
+                    modal->setProperty("velmoraDriven", true);
+                    Out("dialog " + std::to_string(WindowIdOf(modal)) + " " + Quoted(modal->windowTitle()) +
+                        " unscripted: cancelled");
+                    WatchForUnscriptedDialogs();
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                    if (modal->isVisible()) {
+                        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                            dialog->done(IDCANCEL);
+                        }
+                    }
+                    return;
+                }
+                modal->setProperty("velmoraSeen", true);
+            }
+            WatchForUnscriptedDialogs();
+        });
+    }
+
+private:
+    struct Block {
+        unsigned id = 0;
+        int line = 0;
+        std::vector<std::pair<int, std::string>> lines;
+        bool played = false;
+    };
+
+    bool Awaited(unsigned id) const {
+        for (const auto& block : blocks_) {
+            if (!block->played && block->id == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void RunLine(const std::string& line, int number) {
         std::istringstream in(line);
         std::string command;
         if (!(in >> command) || command[0] == '#') {
-            continue;
+            return;
         }
-        CvelmoraView* view = ActiveView(app);
+        if (command == "expect") {
+            Expect(Rest(in), number);
+            return;
+        }
+        printed_.clear();
+        CvelmoraView* view = ActiveView(app_);
         QWidget* widget = view ? view->GetWidget() : nullptr;
         auto needView = [&] {
             if (!widget) {
-                std::fprintf(stderr, "line %d: no drawing view\n", lineNumber);
-                status = 1;
+                Fail(number, "no drawing view");
             }
             return widget != nullptr;
         };
         if (command == "open") {
-            std::string path;
-            in >> path;
-            if (!app.OpenDocumentFile(path.c_str())) {
-                std::printf("open failed %s\n", path.c_str());
+            const std::string path = Rest(in);
+            if (!app_.OpenDocumentFile(path.c_str())) {
+                Out("open failed " + path);
             }
         } else if (command == "cmd" || command == "viewcmd") {
             UINT id = 0;
             in >> id;
             if (command == "cmd") {
-                app.m_pMainWnd->SendMessage(WM_COMMAND, id, 0);
+                app_.m_pMainWnd->SendMessage(WM_COMMAND, id, 0);
             } else if (needView()) {
                 view->SendMessage(WM_COMMAND, id, 0);
             }
@@ -184,28 +272,8 @@ int main(int argc, char** argv) {
             int x = 0, y = 0;
             in >> x >> y;
             const Qt::KeyboardModifiers mods = Modifiers(in);
-            if (!needView()) {
-                continue;
-            }
-            const QPoint p(x, y);
-            if (command == "down") {
-                QTest::mousePress(widget, Qt::LeftButton, mods, p);
-            } else if (command == "up") {
-                QTest::mouseRelease(widget, Qt::LeftButton, mods, p);
-            } else if (command == "move") {
-                QMouseEvent e(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton,
-                              QApplication::mouseButtons(), mods);
-                QApplication::sendEvent(widget, &e);
-            } else if (command == "click") {
-                QTest::mouseClick(widget, Qt::LeftButton, mods, p);
-            } else if (command == "rclick") {
-                QTest::mouseClick(widget, Qt::RightButton, mods, p);
-            } else if (command == "mdown") {
-                QTest::mousePress(widget, Qt::MiddleButton, mods, p);
-            } else if (command == "mup") {
-                QTest::mouseRelease(widget, Qt::MiddleButton, mods, p);
-            } else {
-                QTest::mouseDClick(widget, Qt::MiddleButton, mods, p);
+            if (needView()) {
+                Mouse(command, widget, QPoint(x, y), mods);
             }
         } else if (command == "wheel") {
             int delta = 0, x = 0, y = 0;
@@ -226,15 +294,40 @@ int main(int argc, char** argv) {
                 }
             }
         } else if (command == "answer") {
-            std::string kind, value;
+            std::string kind;
             in >> kind;
-            std::getline(in >> std::ws, value);
-            (kind == "box" ? boxAnswers : kind == "file" ? fileAnswers : menuAnswers).push_back(value);
+            const std::string value = Rest(in);
+            if (kind == "box") {
+                boxAnswers.push_back(value);
+            } else if (kind == "file") {
+                fileAnswers.push_back(value);
+            } else if (kind == "menu") {
+                menuAnswers.push_back(value);
+            } else if (kind == "print") {
+                printAnswers.push_back(value);
+            } else {
+                Fail(number, "unknown answer kind " + kind);
+            }
+        } else if (command == "dialog") {
+            ReadBlock(in, number);
+        } else if (command == "ctl" || command == "show") {
+            ControlLine(app_.m_pMainWnd->GetWidget(), command, in, number);
+        } else if (command == "press") {
+            Fail(number, "press outside a dialog block");
+        } else if (command == "pane") {
+            int pane = -1;
+            std::string what;
+            in >> pane >> what;
+            ClickPane(pane, what, number);
+        } else if (command == "tab") {
+            unsigned id = 0;
+            int tab = -1;
+            in >> id >> tab;
+            ClickTab(id, tab, number);
         } else if (command == "save") {
-            std::string path;
-            in >> path;
+            const std::string path = Rest(in);
             if (needView() && !view->GetDocument()->OnSaveDocument(path.c_str())) {
-                std::printf("save failed %s\n", path.c_str());
+                Out("save failed " + path);
             }
         } else if (command == "repaint") {
             if (needView()) {
@@ -242,45 +335,417 @@ int main(int argc, char** argv) {
                 view->UpdateWindow();
             }
         } else if (command == "png") {
-            std::string path;
-            in >> path;
+            const std::string path = Rest(in);
             if (needView() && !view->GetSurface()->save(QString::fromStdString(path), "PNG")) {
-                std::printf("png failed %s\n", path.c_str());
+                Out("png failed " + path);
             }
         } else if (command == "pixel") {
             int x = 0, y = 0;
             in >> x >> y;
             if (needView()) {
                 const QRgb c = view->GetSurface()->pixel(x, y);
-                std::printf("pixel %d %d = %d %d %d\n", x, y, qRed(c), qGreen(c), qBlue(c));
+                Out("pixel " + std::to_string(x) + " " + std::to_string(y) + " = " + std::to_string(qRed(c)) +
+                    " " + std::to_string(qGreen(c)) + " " + std::to_string(qBlue(c)));
             }
         } else if (command == "status") {
             int pane = 0;
             in >> pane;
-            auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-            std::printf("status %d = %s\n", pane, Utf8FromGbk(frame->StatusBar.GetPaneText(pane)).c_str());
+            auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+            Out("status " + std::to_string(pane) + " = " + Utf8FromGbk(frame->StatusBar.GetPaneText(pane)));
         } else if (command == "state") {
             if (needView()) {
-                CRect client;
-                view->GetClientRect(&client);
-                const ToolState& s = view->State;
-                std::printf("client=%dx%d zoom=%.4f origin=%d,%d tool=%u phase=%u armed=%u selected=%llu "
-                            "journal=%llu position=%llu modified=%d\n",
-                            client.Width(), client.Height(), view->PageGeometry.zoom,
-                            view->PageGeometry.printableRect.left + view->ViewportOrigin.x,
-                            view->PageGeometry.printableRect.top + view->ViewportOrigin.y, s.toolCode,
-                            s.actionPhase, s.armedTool, static_cast<unsigned long long>(s.selectedCount),
-                            static_cast<unsigned long long>(view->UndoJournal.GetLength()),
-                            static_cast<unsigned long long>(view->UndoJournal.GetPosition()),
-                            view->GetDocument()->IsModified() ? 1 : 0);
+                State(*view);
+            }
+        } else if (command == "file") {
+            const std::string path = Rest(in);
+            std::ifstream file(path, std::ios::binary);
+            char head[4] = {};
+            if (!file) {
+                Out("file " + path + " missing");
+            } else {
+                file.read(head, sizeof head);
+                std::string shown;
+                for (std::streamsize i = 0; i < file.gcount(); ++i) {
+                    shown += head[i] >= 0x20 && head[i] < 0x7F ? head[i] : '.';
+                }
+                Out("file " + path + " starts \"" + shown + "\"");
             }
         } else {
-            std::fprintf(stderr, "line %d: unknown command %s\n", lineNumber, command.c_str());
-            status = 1;
+            Fail(number, "unknown command " + command);
         }
-        AfxPumpMessages();
-        std::fflush(stdout);
     }
+
+    void Expect(const std::string& wanted, int number) {
+        for (const std::string& line : printed_) {
+            if (line == wanted) {
+                return;
+            }
+        }
+        std::string got;
+        for (const std::string& line : printed_) {
+            got += "\n  " + line;
+        }
+        Fail(number,
+             "expected \"" + wanted + "\", the command before printed:" + (got.empty() ? " nothing" : got));
+    }
+
+    void Mouse(const std::string& command, QWidget* widget, QPoint p, Qt::KeyboardModifiers mods) {
+        if (command == "down") {
+            QTest::mousePress(widget, Qt::LeftButton, mods, p);
+        } else if (command == "up") {
+            QTest::mouseRelease(widget, Qt::LeftButton, mods, p);
+        } else if (command == "move") {
+            QMouseEvent e(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton,
+                          QApplication::mouseButtons(), mods);
+            QApplication::sendEvent(widget, &e);
+        } else if (command == "click") {
+            QTest::mouseClick(widget, Qt::LeftButton, mods, p);
+        } else if (command == "rclick") {
+            QTest::mouseClick(widget, Qt::RightButton, mods, p);
+        } else if (command == "mdown") {
+            QTest::mousePress(widget, Qt::MiddleButton, mods, p);
+        } else if (command == "mup") {
+            QTest::mouseRelease(widget, Qt::MiddleButton, mods, p);
+        } else {
+            QTest::mouseDClick(widget, Qt::MiddleButton, mods, p);
+        }
+    }
+
+    void State(CvelmoraView& view) {
+        CRect client;
+        view.GetClientRect(&client);
+        const ToolState& s = view.State;
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "client=%dx%d zoom=%.4f origin=%d,%d tool=%u phase=%u armed=%u selected=%llu "
+                      "journal=%llu position=%llu modified=%d",
+                      client.Width(), client.Height(), view.PageGeometry.zoom,
+                      view.PageGeometry.printableRect.left + view.ViewportOrigin.x,
+                      view.PageGeometry.printableRect.top + view.ViewportOrigin.y, s.toolCode, s.actionPhase,
+                      s.armedTool, static_cast<unsigned long long>(s.selectedCount),
+                      static_cast<unsigned long long>(view.UndoJournal.GetLength()),
+                      static_cast<unsigned long long>(view.UndoJournal.GetPosition()),
+                      view.GetDocument()->IsModified() ? 1 : 0);
+        Out(text);
+    }
+
+    // ---- dialog blocks
+
+    void ReadBlock(std::istringstream& in, int number) {
+        auto block = std::make_shared<Block>();
+        in >> block->id;
+        block->line = number;
+        std::string line;
+        int at = 0;
+        bool pressed = false;
+        while (!pressed && script_.Next(line, at)) {
+            std::istringstream words(line);
+            std::string command;
+            words >> command;
+            if (!IsDialogLine(command)) {
+                script_.Back();
+                break;
+            }
+            block->lines.emplace_back(at, line);
+            pressed = command == "press";
+        }
+        if (!pressed) {
+            Fail(number, "the dialog block ends without a press");
+        }
+        blocks_.push_back(block);
+        WhenModalShowsThat(
+            [block](QWidget* modal) {
+                if (WindowIdOf(modal) != block->id || modal->property("velmoraDriven").toBool()) {
+                    return false;
+                }
+                modal->setProperty("velmoraDriven", true);
+                return true;
+            },
+            [this, block](QWidget* modal) { PlayBlock(*block, modal); },
+            [this, block](const std::string& failure) {
+                Fail(block->line, "dialog " + std::to_string(block->id) + ": " + failure);
+            },
+            60000);
+    }
+
+    void PlayBlock(Block& block, QWidget* modal) {
+        block.played = true;
+        QPointer<QWidget> dialog(modal);
+        for (const auto& [number, line] : block.lines) {
+            if (!dialog || !dialog->isVisible()) {
+                Fail(number, "the dialog closed before this line");
+                return;
+            }
+            DialogLine(modal, line, number);
+        }
+        // Still open (a refused OK, say): the script's next dialog lines play in it.
+        std::string line;
+        int number = 0;
+        while (dialog && dialog->isVisible() && script_.Next(line, number)) {
+            std::istringstream words(line);
+            std::string command;
+            words >> command;
+            if (!IsDialogLine(command)) {
+                script_.Back();
+                break;
+            }
+            DialogLine(modal, line, number);
+        }
+        if (dialog && dialog->isVisible()) {
+            Fail(block.line, "dialog " + std::to_string(block.id) + " is still open at the end of its block");
+            if (auto* d = qobject_cast<QDialog*>(dialog.data())) {
+                d->done(IDCANCEL);
+            }
+        }
+    }
+
+    void DialogLine(QWidget* dialog, const std::string& line, int number) {
+        std::istringstream in(line);
+        std::string command;
+        if (!(in >> command) || command[0] == '#') {
+            return;
+        }
+        if (command == "expect") {
+            Expect(Rest(in), number);
+            return;
+        }
+        printed_.clear();
+        if (command == "press") {
+            unsigned id = 0;
+            in >> id;
+            Check(number, ClickButton(dialog, id));
+        } else {
+            ControlLine(dialog, command, in, number);
+        }
+    }
+
+    void Check(int number, const std::string& failure) {
+        if (!failure.empty()) {
+            Fail(number, failure);
+        }
+    }
+
+    // ---- controls of a dialog or of the main frame
+
+    void ControlLine(QWidget* root, const std::string& command, std::istringstream& in, int number) {
+        unsigned id = 0;
+        in >> id;
+        QWidget* control = DialogControl<QWidget>(root, id);
+        if (!control) {
+            Fail(number, "no control " + std::to_string(id));
+            return;
+        }
+        if (command == "show") {
+            Show(control, id);
+            return;
+        }
+        std::string action;
+        in >> action;
+        const std::string value = Rest(in);
+        if (action == "text") {
+            Check(number, TypeIntoControl(root, id, QString::fromStdString(value)));
+        } else if (action == "select") {
+            Check(number, Select(root, id, std::atoi(value.c_str())));
+        } else if (action == "check") {
+            auto* button = DialogControl<QAbstractButton>(root, id);
+            if (!button || !button->isCheckable()) {
+                Fail(number, "no check box " + std::to_string(id));
+                return;
+            }
+            const bool wanted = std::atoi(value.c_str()) != 0;
+            if (button->isChecked() != wanted) {
+                ClickThroughWindow(button, button->rect().center());
+            }
+            if (button->isChecked() != wanted) {
+                Fail(number, "check box " + std::to_string(id) + " did not follow the click");
+            }
+        } else if (action == "click") {
+            ClickThroughWindow(control, control->rect().center());
+        } else {
+            Fail(number, "unknown control action " + action);
+        }
+    }
+
+    std::string Select(QWidget* root, unsigned id, int value) {
+        if (auto* combo = DialogControl<QComboBox>(root, id)) {
+            return PickComboRow(combo, value);
+        }
+        if (auto* list = DialogControl<QListWidget>(root, id)) {
+            return ClickListRow(list, value);
+        }
+        if (auto* bar = DialogControl<QScrollBar>(root, id)) {
+            return DragScrollThumb(bar, value);
+        }
+        return "control " + std::to_string(id) + " has no rows and no thumb";
+    }
+
+    void Show(QWidget* control, unsigned id) {
+        CWnd* wnd = WndOf(control);
+        CString text;
+        if (wnd) {
+            wnd->GetWindowText(text);
+        }
+        std::string line = "show " + std::to_string(id) + " text=\"" + Utf8FromGbk(text) +
+                           "\" enabled=" + (control->isEnabled() ? "1" : "0");
+        if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable()) {
+            line += std::string(" checked=") + (button->isChecked() ? "1" : "0");
+        }
+        std::vector<std::string> rows;
+        auto items = [&](int count, int current, auto textOf) {
+            line += " current=" + std::to_string(current) + " items=[";
+            for (int i = 0; i < count; ++i) {
+                line += (i ? "," : "") + Quoted(textOf(i));
+            }
+            line += "]";
+        };
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            items(combo->count(), combo->currentIndex(), [combo](int i) { return combo->itemText(i); });
+        } else if (auto* grid = dynamic_cast<CPropertyList*>(wnd)) {
+            line +=
+                " current=" + std::to_string(grid->GetCurSel()) + " rows=" + std::to_string(grid->GetCount());
+            for (int i = 0; i < grid->GetCount(); ++i) {
+                const auto* row = reinterpret_cast<const PropertyItem*>(grid->GetItemData(i));
+                if (row) {
+                    rows.push_back("  row \"" + Utf8FromGbk(row->Label) + "\" \"" +
+                                   Utf8FromGbk(row->ShownText) + "\"");
+                }
+            }
+        } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+            items(list->count(), list->currentRow(), [list](int i) { return list->item(i)->text(); });
+        } else if (auto* tabs = dynamic_cast<CTabCtrl*>(wnd)) {
+            items(tabs->GetItemCount(), tabs->GetCurSel(), [tabs](int i) {
+                char buffer[256] = {};
+                TCITEM item;
+                item.mask = TCIF_TEXT;
+                item.pszText = buffer;
+                item.cchTextMax = sizeof buffer;
+                tabs->GetItem(i, &item);
+                return QString::fromStdString(Utf8FromGbk(CString(buffer)));
+            });
+        } else if (auto* bar = qobject_cast<QScrollBar*>(control)) {
+            line += " position=" + std::to_string(bar->value()) + " range=" + std::to_string(bar->minimum()) +
+                    ".." + std::to_string(bar->maximum());
+        }
+        Out(line);
+        for (const std::string& row : rows) {
+            Out(row);
+        }
+    }
+
+    // ---- the main frame's status panes and tab rows
+
+    void ClickPane(int pane, const std::string& what, int number) {
+        auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+        auto* bar = frame ? qobject_cast<QStatusBar*>(frame->StatusBar.GetWidget()) : nullptr;
+        if (!bar || what != "click") {
+            Fail(number, "pane N click on the main frame's status bar");
+            return;
+        }
+        CRect r;
+        frame->StatusBar.GetItemRect(pane, &r);
+        if (r.IsRectEmpty()) {
+            Fail(number, "no status pane " + std::to_string(pane));
+            return;
+        }
+        ClickThroughWindow(bar, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    }
+
+    void ClickTab(unsigned id, int tab, int number) {
+        QWidget* control = DialogControl<QWidget>(app_.m_pMainWnd->GetWidget(), id);
+        auto* tabs = control ? dynamic_cast<CTabCtrl*>(WndOf(control)) : nullptr;
+        if (!tabs) {
+            Fail(number, "no tab row " + std::to_string(id));
+            return;
+        }
+        CRect r;
+        if (tab < 0 || tab >= tabs->GetItemCount() || !tabs->GetItemRect(tab, &r)) {
+            Fail(number, "no tab " + std::to_string(tab) + " of " + std::to_string(tabs->GetItemCount()) +
+                             " in row " + std::to_string(id));
+            return;
+        }
+        ClickThroughWindow(control, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    }
+
+    CvelmoraApp& app_;
+    Script& script_;
+    std::vector<std::shared_ptr<Block>> blocks_;
+    std::vector<std::string> printed_;
+};
+
+std::string Take(std::deque<std::string>& answers, const std::string& otherwise) {
+    if (answers.empty()) {
+        return otherwise;
+    }
+    std::string value = answers.front();
+    answers.pop_front();
+    return value;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velmora_drive SCRIPT\n");
+        return 2;
+    }
+    std::ifstream file(argv[1]);
+    if (!file) {
+        std::fprintf(stderr, "velmora_drive: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    Script script(file);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    AfxWinInit();
+    CvelmoraApp app;
+    Driver driver(app, script);
+    AfxSetMessageBoxHook([&driver](const CString& text, const CString& caption, UINT type) {
+        const int answer = std::atoi(Take(driver.boxAnswers, std::to_string(FirstButton(type))).c_str());
+        driver.Out("box \"" + Utf8FromGbk(text) + "\" caption \"" + Utf8FromGbk(caption) + "\" type " +
+                   std::to_string(type) + " -> " + std::to_string(answer));
+        return answer;
+    });
+    AfxSetFileDialogHook([&driver](CFileDialog& dialog, CString& path) {
+        const std::string answer = Take(driver.fileAnswers, "");
+        driver.Out("file dialog \"" + Utf8FromGbk(dialog.m_ofn.strTitle) + "\" -> " + answer);
+        if (answer.empty() || answer == "0") {
+            return IDCANCEL;
+        }
+        path = answer.c_str();
+        return IDOK;
+    });
+    AfxSetTrackPopupMenuHook([&driver](CMenu& menu, int, int) {
+        for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
+            CString text;
+            menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            driver.Out("menu " + std::to_string(menu.GetMenuItemID(i)) + " " + Utf8FromGbk(text));
+        }
+        const UINT answer = static_cast<UINT>(std::atoi(Take(driver.menuAnswers, "0").c_str()));
+        driver.Out("menu -> " + std::to_string(answer));
+        return answer;
+    });
+    AfxSetPrintDialogHook([&driver](BOOL setup, PrinterSetup& choice) {
+        const std::string answer = Take(driver.printAnswers, "");
+        driver.Out(std::string(setup ? "print setup" : "print") + " dialog -> " + answer);
+        if (answer.empty() || answer == "0") {
+            return IDCANCEL;
+        }
+        choice.outputFile = answer.c_str();
+        return IDOK;
+    });
+    // The program keeps its folders (temp, map, parts) beside itself and its settings in the
+    // profile: under DRIVE_TMP a run leaves the build tree and the user's settings alone.
+    if (const char* folder = std::getenv("DRIVE_TMP")) {
+        AfxSetModuleFileNameForTest((std::string(folder) + "/velmora").c_str());
+        AfxSetProfileFolder((std::string(folder) + "/config").c_str());
+    }
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "velmora_drive: the program did not start\n");
+        return 1;
+    }
+    app.m_pMainWnd->MoveWindow(0, 0, 1280, 1024);
+    AfxPumpMessages();
+    driver.WatchForUnscriptedDialogs();
+    driver.Run();
+
     for (POSITION pos = app.m_pDocManager->GetFirstDocTemplatePosition(); pos;) {
         CDocTemplate* t = app.m_pDocManager->GetNextDocTemplate(pos);
         for (POSITION d = t->GetFirstDocPosition(); d;) {
@@ -292,5 +757,5 @@ int main(int argc, char** argv) {
     app.ExitInstance();
     AfxPumpMessages();
     AfxWinTerm();
-    return status;
+    return driver.status;
 }
