@@ -15,7 +15,8 @@
 //                              while it stays open further ctl, show and press lines play in it
 //   ctl ..., show ID          the same on the main frame's controls
 //   pane N click              clicks status pane N        tab ID N   clicks tab N of tab row ID
-//   expect TEXT               the command before printed exactly this line, else the run fails
+//   expect TEXT               the command before printed this line ('*' stands for any run of
+//                             characters), else the run fails
 //   file PATH                 whether the file exists and its first four bytes
 //
 // Message boxes and menus are printed with their texts, ids and caption; an unqueued box takes
@@ -155,6 +156,30 @@ private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
 };
+
+// `pattern` with '*' standing for any run of characters (and no other special character, so that
+// brackets and quotes of the printed lines stand as they are).
+bool Matches(const std::string& pattern, const std::string& text) {
+    size_t p = 0, t = 0, star = std::string::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
 
 bool IsDialogLine(const std::string& command) {
     return command == "ctl" || command == "show" || command == "press" || command == "expect" ||
@@ -377,7 +402,7 @@ private:
 
     void Expect(const std::string& wanted, int number) {
         for (const std::string& line : printed_) {
-            if (line == wanted) {
+            if (Matches(wanted, line)) {
                 return;
             }
         }
