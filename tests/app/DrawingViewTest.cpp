@@ -9,6 +9,7 @@
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
 #include "app/shell/velmoraView.h"
+#include "engine/store/UndoRecords.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Menu.h"
@@ -283,19 +284,16 @@ protected:
     int opened = 0;
 };
 
+// The entries of `type` in the whole journal, walked by the entries' own frames.
 size_t JournalEntriesOfType(CMemFile& journal, uint32_t type) {
-    Bytes bytes = ContentOf(journal);
+    const ULONGLONG cursor = journal.GetPosition();
+    journal.SeekToBegin();
     size_t count = 0;
-    for (size_t at = 0; at + 8 <= bytes.size();) {
-        const uint32_t length = ReadAt<uint32_t>(bytes, at);
-        if (ReadAt<uint8_t>(bytes, at + 4) == type) {
-            ++count;
-        }
-        if (length < 8) {
-            break;
-        }
-        at += length;
+    UndoEntryExtent entry;
+    while (StepUndoEntryForward(journal, &entry)) {
+        count += entry.type == type;
     }
+    journal.Seek(static_cast<LONGLONG>(cursor), CFile::begin);
     return count;
 }
 } // namespace
@@ -951,4 +949,235 @@ TEST_F(DrawingView, AZoomedPaintShowsWhatTheWholePageWouldShow) {
     }
     EXPECT_GT(inked, 1000) << "the lines cross the shown part";
     EXPECT_EQ(differing, 0);
+}
+
+// ---- tools that stay armed, tools with dialogs, Delete by tool code, the zoom limit, File New
+
+namespace {
+// The element records of `kind` among `records`.
+std::vector<Bytes> OfKind(const std::vector<Bytes>& records, uint32_t kind) {
+    std::vector<Bytes> found;
+    for (const Bytes& r : records) {
+        if (ReadAt<uint32_t>(r, 0) == kind) {
+            found.push_back(r);
+        }
+    }
+    return found;
+}
+} // namespace
+
+TEST_F(DrawingView, NumberedPointsStayArmedPointAfterPoint) {
+    ASSERT_TRUE(OpenDrawing());
+    standIn.reset();
+    FrameCommand(ElementNumberedPoint);
+    const tagPOINTF clicks[] = {{50, 60}, {150, 60}, {250, 160}, {90, 300}};
+    for (size_t i = 0; i < std::size(clicks); ++i) {
+        Click(clicks[i].x, clicks[i].y);
+        EXPECT_EQ(view->State.armedTool, uint32_t(ElementNumberedPoint)) << "after point " << i + 1;
+        EXPECT_EQ(view->State.actionPhase, PhaseNone);
+        ASSERT_EQ(OfKind(Records(), ElementNumberedPoint).size(), i + 1) << "one point per click";
+    }
+    const std::vector<Bytes> points = OfKind(Records(), ElementNumberedPoint);
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_FLOAT_EQ(ReadAt<float>(points[i], offsetof(NumberedPointRecord, point)), clicks[i].x) << i;
+        EXPECT_FLOAT_EQ(ReadAt<float>(points[i], offsetof(NumberedPointRecord, point) + 4), clicks[i].y) << i;
+        if (i > 0) {
+            EXPECT_GT(ReadAt<uint32_t>(points[i], offsetof(NumberedPointRecord, displayNumber)),
+                      ReadAt<uint32_t>(points[i - 1], offsetof(NumberedPointRecord, displayNumber)))
+                << "the series counts on";
+        }
+    }
+    EXPECT_EQ(JournalEntriesOfType(view->UndoJournal, 30), std::size(clicks));
+    // Its button pressed again puts it down.
+    Move(5, 5);
+    FrameCommand(ElementNumberedPoint);
+    EXPECT_EQ(view->State.armedTool, 0u);
+}
+
+// The tools whose settings come from a dialog or a file write, through the view, exactly what the
+// engine writes for the same settings and clicks.
+TEST_F(DrawingView, FigurePartAndPictureRecordsEqualTheWritersByteForByte) {
+    fs::create_directories(folder / "parts" / "pumps");
+    WriteFile(folder / "parts" / "pumps" / "valve.par", [] {
+        const Bytes part = PartFileBytes(ValidPartHeader(120, 80),
+                                         {LineBytes({1, 1}, {119, 79}), LineBytes({1, 79}, {119, 1})});
+        return std::string(part.begin(), part.end());
+    }());
+    WriteFile(folder / "photo.png", EncodedPicture(300, 200, L"image/png"));
+    AfxSetFileDialogHook([&](CFileDialog&, CString& path) {
+        path = (folder / "photo.png").c_str();
+        return IDOK;
+    });
+    struct Case {
+        uint32_t tool;
+        std::function<void(QWidget*)> dialog; // the person at the tool's dialog, if it has one
+    } cases[] = {
+        {ElementRayFigure,
+         [](QWidget* d) {
+             QTest::mouseClick(DialogControl<QPushButton>(d, 1274u + 2), Qt::LeftButton);
+             EXPECT_EQ(TypeIntoControl(d, 1282, "7"), "");
+             QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+         }},
+        {ElementPartFigure,
+         [](QWidget* d) {
+             auto* first = DialogControl<QPushButton>(d, 1274u);
+             ASSERT_NE(first, nullptr);
+             QTest::mouseClick(first, Qt::LeftButton);
+             QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+         }},
+        {ElementPicture, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(OpenDrawing());
+        if (c.dialog) {
+            AnswerNextModal(c.dialog);
+        }
+        FrameCommand(c.tool);
+        ASSERT_EQ(view->State.armedTool, c.tool) << "the dialog armed the tool " << c.tool;
+        standIn->SelectTool(c.tool);
+        ToolState& s = standIn->State();
+        s.rayCount = view->State.rayCount;
+        s.toolOption = view->State.toolOption;
+        s.partPath = view->State.partPath;
+        s.pictureBytes = view->State.pictureBytes;
+        s.points[2] = view->State.points[2];
+        const size_t before = Records().size();
+        Click(100, 100);
+        Click(220, 190);
+        if (view->State.actionPhase != PhaseNone) {
+            Click(260, 120);
+        }
+        const std::vector<Bytes> records = Records();
+        ASSERT_EQ(OfKind(records, c.tool).size(), 1u) << c.tool;
+        EXPECT_EQ(records.size(), before + 1) << c.tool;
+        EXPECT_EQ(records, StandInRecords()) << c.tool;
+        EXPECT_EQ(JournalEntriesOfType(view->UndoJournal, 30), 1u) << c.tool;
+        EXPECT_TRUE(standIn->FeedbackFaults().empty()) << c.tool;
+        if (c.tool == ElementRayFigure) {
+            EXPECT_EQ(view->State.rayCount, 7u);
+            EXPECT_EQ(view->State.toolOption, 2u);
+        }
+    }
+}
+
+// Delete deletes the selection in tool code 0 (idle) and 12 (idle over an element's snap point),
+// never while a tool or a transform is armed.
+TEST_F(DrawingView, DeleteKeyActsOnlyInToolCodesZeroAndTwelve) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        BYTE code;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"idle", [&] { Move(400, 400); }, ToolIdle, true},
+        {"over the line's end", [&] { Move(100, 100); }, ToolOnElement, true},
+        {"move armed",
+         [&] {
+             FrameCommand(CommandMoveByPoints);
+             Move(400, 400);
+         },
+         5, false},
+        {"mirror armed over the line",
+         [&] {
+             FrameCommand(CommandMirrorInLine);
+             Move(100, 100);
+         },
+         14, false},
+        {"line tool armed over the line",
+         [&] {
+             FrameCommand(ElementLine); // it clears the selection: take it again
+             FrameCommand(CommandSelectAll);
+             Move(100, 100);
+         },
+         2, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(OpenDrawing(StreamBuilder(NewHead()).Add(LineBytes({10, 10}, {100, 100}))));
+        standIn.reset();
+        FrameCommand(CommandSelectAll);
+        ASSERT_EQ(view->State.selectedCount, 1u);
+        c.prepare();
+        EXPECT_EQ(view->GetToolCode(), c.code) << c.name;
+        QTest::keyClick(Widget(), Qt::Key_Delete);
+        AfxPumpMessages();
+        EXPECT_EQ(ReadAt<uint8_t>(Records()[0], 8) == StateDeleted, c.deletes) << c.name;
+    }
+}
+
+// The wheel refuses a zoom whose page would pass 7000 pixels. The test multiplies the page by
+// (1 + e) with e the notch as a float: 7001 is prime, so a product of exactly 7001 needs 1 + e =
+// 7001 / height with a power of two as the height, and no notch gives such a float; only a notch
+// of 0 would. The nearest exact boundary is the notch of 300 (e = 0.25 exactly): a page of 5600
+// pixels grows to exactly 7000 and is allowed, one of 5601 would grow to 7001.25 and is refused.
+TEST_F(DrawingView, TheZoomStopsAtExactlySevenThousandPixels) {
+    ASSERT_TRUE(OpenDrawing());
+    standIn.reset();
+    auto& g = view->PageGeometry;
+    auto pageHeight = [&] { return g.pageRect.bottom - g.pageRect.top; };
+    // The zooms at which the laid-out page is 5600 and 5601 pixels high.
+    auto zoomForHeight = [&](int height) {
+        for (double z = 4.9; z < 5.1; z += 0.00005) {
+            g.zoom = z;
+            view->UpdateScrollLayout();
+            if (pageHeight() == height) {
+                return z;
+            }
+        }
+        return 0.0;
+    };
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(At(10, 10)), Widget()->mapToGlobal(QPointF(At(10, 10))), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Widget(), &e);
+        AfxPumpMessages();
+    };
+    const double over = zoomForHeight(5601);
+    ASSERT_NE(over, 0.0);
+    ASSERT_LT(g.pageRect.right - g.pageRect.left, 5600) << "the height decides";
+    wheel(300);
+    EXPECT_DOUBLE_EQ(g.zoom, over) << "7001.25 pixels refused";
+    EXPECT_EQ(PaneText(0), "已无法进一步放大.");
+
+    const double exact = zoomForHeight(5600);
+    ASSERT_NE(exact, 0.0);
+    wheel(300);
+    EXPECT_DOUBLE_EQ(g.zoom, exact * 1.25) << "exactly 7000 pixels allowed";
+    EXPECT_EQ(
+        PaneText(7), "缩放 " + [&] {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", exact * 1.25);
+            return std::string(text);
+        }());
+}
+
+// File New with the new-document dialog answered: the view lays out the dialog's page from its
+// first update on.
+TEST_F(DrawingView, FileNewGivesTheViewTheDialogsPaperOrientationFrameAndMargins) {
+    AnswerNextModal([](QWidget* d) {
+        EXPECT_EQ(PickComboRow(DialogControl<QComboBox>(d, 1001), 1),
+                  ""); // top 100, bottom 100, left 250, right 100
+        EXPECT_EQ(PickComboRow(DialogControl<QComboBox>(d, 1000), 0), ""); // A3
+        EXPECT_EQ(ClickButton(d, 1351), "");                               // landscape
+        EXPECT_EQ(ClickButton(d, IDOK), "");
+    });
+    FrameCommand(ID_FILE_NEW);
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd);
+    ASSERT_NE(frame->MDIGetActive(), nullptr);
+    view = dynamic_cast<CvelmoraView*>(frame->MDIGetActive()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    const auto& g = view->PageGeometry;
+    EXPECT_EQ(g.paper, 8);
+    EXPECT_EQ(g.orientation, 2);
+    EXPECT_EQ(g.frame, 1);
+    EXPECT_EQ(g.margins.left, 250);
+    EXPECT_EQ(g.margins.top, 100);
+    EXPECT_EQ(g.margins.right, 100);
+    EXPECT_EQ(g.margins.bottom, 100);
+    EXPECT_EQ(g.paperRect.right, 4200);
+    EXPECT_EQ(g.paperRect.bottom, 2970);
+    EXPECT_EQ(g.printableRect.right - g.printableRect.left, int((4200 - 350) / ViewScale + 0.5));
+    EXPECT_EQ(g.printableRect.bottom - g.printableRect.top, int((2970 - 200) / ViewScale + 0.5));
+    EXPECT_EQ(view->FrameInset, 1) << "the printed frame";
+    EXPECT_EQ(NewDocumentFromDialog, 0);
 }
