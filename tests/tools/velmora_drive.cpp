@@ -7,12 +7,15 @@
 //   key NAME down|up          (NAME: shift, ctrl, delete, escape, return, decimal, or one letter)
 //   answer box|file|menu|print VALUE
 //             queued answers: a button id, a path, a command id, a PDF path; 0 or empty = dismissed
-//   dialog ID                 the next dialog of template ID plays the lines up to the first press:
+//   dialog ID                 the next dialog of template ID plays the dialog lines that follow, up
+//                             to the last press and the expect lines right after it:
 //     ctl ID text|select|check|click [VALUE]   type, pick a row / move a scroll bar's thumb,
 //                                              set a check box, click
 //     show ID                  text, enabled, checked, items; a property grid's rows
-//     press ID                 clicks the button; the block ends when the dialog closes, and
-//                              while it stays open further ctl, show and press lines play in it
+//     answer ...               queues an answer for what the dialog asks
+//     press ID                 clicks the button; the block ends when the dialog closes (a
+//                              refused OK keeps it open for the lines after); a block for a
+//                              dialog that a block's click opens is written after that block
 //   ctl ..., show ID          the same on the main frame's controls
 //   pane N click              clicks status pane N        tab ID N   clicks tab N of tab row ID
 //   expect TEXT               the command before printed this line ('*' stands for any run of
@@ -150,7 +153,7 @@ public:
         line = lines_[next_ - 1];
         return true;
     }
-    void Back() { --next_; }
+    void Back(size_t lines = 1) { next_ -= lines; }
 
 private:
     std::vector<std::string> lines_;
@@ -183,7 +186,7 @@ bool Matches(const std::string& pattern, const std::string& text) {
 
 bool IsDialogLine(const std::string& command) {
     return command == "ctl" || command == "show" || command == "press" || command == "expect" ||
-           command.empty() || command[0] == '#';
+           command == "answer" || command.empty() || command[0] == '#';
 }
 
 class Driver {
@@ -260,17 +263,26 @@ private:
         return false;
     }
 
-    void RunLine(const std::string& line, int number) {
-        std::istringstream in(line);
-        std::string command;
+    // Reads the command word; blank lines, comments and expectations are done with here. A command
+    // starts what the next expectations look at.
+    bool StartCommand(std::istringstream& in, std::string& command, int number) {
         if (!(in >> command) || command[0] == '#') {
-            return;
+            return false;
         }
         if (command == "expect") {
             Expect(Rest(in), number);
-            return;
+            return false;
         }
         printed_.clear();
+        return true;
+    }
+
+    void RunLine(const std::string& line, int number) {
+        std::istringstream in(line);
+        std::string command;
+        if (!StartCommand(in, command, number)) {
+            return;
+        }
         CvelmoraView* view = ActiveView(app_);
         QWidget* widget = view ? view->GetWidget() : nullptr;
         auto needView = [&] {
@@ -319,20 +331,7 @@ private:
                 }
             }
         } else if (command == "answer") {
-            std::string kind;
-            in >> kind;
-            const std::string value = Rest(in);
-            if (kind == "box") {
-                boxAnswers.push_back(value);
-            } else if (kind == "file") {
-                fileAnswers.push_back(value);
-            } else if (kind == "menu") {
-                menuAnswers.push_back(value);
-            } else if (kind == "print") {
-                printAnswers.push_back(value);
-            } else {
-                Fail(number, "unknown answer kind " + kind);
-            }
+            Answer(in, number);
         } else if (command == "dialog") {
             ReadBlock(in, number);
         } else if (command == "ctl" || command == "show") {
@@ -400,6 +399,23 @@ private:
         }
     }
 
+    void Answer(std::istringstream& in, int number) {
+        std::string kind;
+        in >> kind;
+        const std::string value = Rest(in);
+        if (kind == "box") {
+            boxAnswers.push_back(value);
+        } else if (kind == "file") {
+            fileAnswers.push_back(value);
+        } else if (kind == "menu") {
+            menuAnswers.push_back(value);
+        } else if (kind == "print") {
+            printAnswers.push_back(value);
+        } else {
+            Fail(number, "unknown answer kind " + kind);
+        }
+    }
+
     void Expect(const std::string& wanted, int number) {
         for (const std::string& line : printed_) {
             if (Matches(wanted, line)) {
@@ -456,27 +472,50 @@ private:
 
     // ---- dialog blocks
 
+    // The script's next line when it belongs to a dialog block; any other stays for the main loop.
+    bool NextDialogLine(std::string& line, int& number, std::string& command) {
+        if (!script_.Next(line, number)) {
+            return false;
+        }
+        std::istringstream words(line);
+        command.clear();
+        words >> command;
+        if (!IsDialogLine(command)) {
+            script_.Back();
+            return false;
+        }
+        return true;
+    }
+
+    // A block is the run of dialog lines after `dialog ID` up to its last press, with the
+    // expectations right after that press; the lines after those are the main loop's again.
     void ReadBlock(std::istringstream& in, int number) {
         auto block = std::make_shared<Block>();
         in >> block->id;
         block->line = number;
-        std::string line;
+        std::vector<std::pair<int, std::string>> run;
+        std::vector<std::string> commands;
+        size_t keep = 0;
+        std::string line, command;
         int at = 0;
-        bool pressed = false;
-        while (!pressed && script_.Next(line, at)) {
-            std::istringstream words(line);
-            std::string command;
-            words >> command;
-            if (!IsDialogLine(command)) {
-                script_.Back();
-                break;
+        while (NextDialogLine(line, at, command)) {
+            run.emplace_back(at, line);
+            commands.push_back(command);
+        }
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (commands[i] == "press") {
+                keep = i + 1;
+                while (keep < run.size() &&
+                       (commands[keep] == "expect" || commands[keep].empty() || commands[keep][0] == '#')) {
+                    ++keep;
+                }
             }
-            block->lines.emplace_back(at, line);
-            pressed = command == "press";
         }
-        if (!pressed) {
-            Fail(number, "the dialog block ends without a press");
+        if (keep == 0) {
+            Fail(number, "the dialog block has no press");
         }
+        block->lines.assign(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(keep));
+        script_.Back(run.size() - keep);
         blocks_.push_back(block);
         WhenModalShowsThat(
             [block](QWidget* modal) {
@@ -497,24 +536,16 @@ private:
         block.played = true;
         QPointer<QWidget> dialog(modal);
         for (const auto& [number, line] : block.lines) {
+            std::istringstream in(line);
+            std::string command;
+            if (!StartCommand(in, command, number)) {
+                continue; // expectations look at what the dialog printed, open or closed
+            }
             if (!dialog || !dialog->isVisible()) {
                 Fail(number, "the dialog closed before this line");
                 return;
             }
-            DialogLine(modal, line, number);
-        }
-        // Still open (a refused OK, say): the script's next dialog lines play in it.
-        std::string line;
-        int number = 0;
-        while (dialog && dialog->isVisible() && script_.Next(line, number)) {
-            std::istringstream words(line);
-            std::string command;
-            words >> command;
-            if (!IsDialogLine(command)) {
-                script_.Back();
-                break;
-            }
-            DialogLine(modal, line, number);
+            DialogLine(modal, command, in, number);
         }
         if (dialog && dialog->isVisible()) {
             Fail(block.line, "dialog " + std::to_string(block.id) + " is still open at the end of its block");
@@ -524,18 +555,10 @@ private:
         }
     }
 
-    void DialogLine(QWidget* dialog, const std::string& line, int number) {
-        std::istringstream in(line);
-        std::string command;
-        if (!(in >> command) || command[0] == '#') {
-            return;
-        }
-        if (command == "expect") {
-            Expect(Rest(in), number);
-            return;
-        }
-        printed_.clear();
-        if (command == "press") {
+    void DialogLine(QWidget* dialog, const std::string& command, std::istringstream& in, int number) {
+        if (command == "answer") {
+            Answer(in, number);
+        } else if (command == "press") {
             unsigned id = 0;
             in >> id;
             Check(number, ClickButton(dialog, id));
