@@ -51,7 +51,7 @@ protected:
     // writer keeping `margins` (left, top, right, bottom, mm) it cannot reach.
     void PrintToPdf(CvelmoraView* view, const fs::path& pdf, int resolution, QMarginsF margins,
                     QSizeF paper = {210, 297}) {
-        AfxSetPrintDialogHook([&](BOOL, PrinterSetup& choice) {
+        AfxSetPrintDialogHook([=](BOOL, PrinterSetup& choice) {
             choice.outputFile = pdf.c_str();
             choice.resolution = resolution;
             choice.paperWidthMm = paper.width();
