@@ -83,13 +83,16 @@ inline void MovePointerOver(QWidget* widget) {
     QTest::mouseMove(top->windowHandle(), widget->mapTo(top, widget->rect().center()));
 }
 
-// A click at `point` of `widget` delivered through its window, as the window system reports it:
-// whatever child lies under the point gets it, and the focus moves as a real click moves it.
-inline void ClickThroughWindow(QWidget* widget, QPoint point) {
-    QWidget* top = widget->window();
-    const QPoint at = widget->mapTo(top, point);
-    QTest::mouseMove(top->windowHandle(), at);
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+// A click at `point` of `widget`, received as the window system hands it on: by the child that
+// lies under the point; the focus moves as a real click moves it.
+inline void ClickAt(QWidget* widget, QPoint point) {
+    QWidget* target = widget->childAt(point);
+    if (!target) {
+        target = widget;
+    }
+    const QPoint at = target->mapFrom(widget, point);
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // The child widget of a dialog (or any window) standing for control `id`.
@@ -173,7 +176,7 @@ inline std::string ClickListRow(QListWidget* list, int row) {
     }
     list->scrollToItem(list->item(row));
     const QRect r = list->visualItemRect(list->item(row));
-    ClickThroughWindow(list->viewport(), QPoint(r.left() + 4, r.center().y()));
+    ClickAt(list->viewport(), QPoint(r.left() + 4, r.center().y()));
     return list->currentRow() == row ? std::string() : "row " + std::to_string(row) + " not selected";
 }
 

@@ -602,13 +602,13 @@ private:
             }
             const bool wanted = std::atoi(value.c_str()) != 0;
             if (button->isChecked() != wanted) {
-                ClickThroughWindow(button, button->rect().center());
+                ClickAt(button, button->rect().center());
             }
             if (button->isChecked() != wanted) {
                 Fail(number, "check box " + std::to_string(id) + " did not follow the click");
             }
         } else if (action == "click") {
-            ClickThroughWindow(control, control->rect().center());
+            ClickAt(control, control->rect().center());
         } else {
             Fail(number, "unknown control action " + action);
         }
@@ -695,7 +695,7 @@ private:
             Fail(number, "no status pane " + std::to_string(pane));
             return;
         }
-        ClickThroughWindow(bar, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+        ClickAt(bar, QPoint(r.CenterPoint().x, r.CenterPoint().y));
     }
 
     void ClickTab(unsigned id, int tab, int number) {
@@ -711,7 +711,7 @@ private:
                              " in row " + std::to_string(id));
             return;
         }
-        ClickThroughWindow(control, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+        ClickAt(control, QPoint(r.CenterPoint().x, r.CenterPoint().y));
     }
 
     CvelmoraApp& app_;
