@@ -11,7 +11,8 @@
 //                             to the last press and the expect lines right after it:
 //     ctl ID text|select|check|click [VALUE]   type, pick a row / move a scroll bar's thumb,
 //                                              set a check box, click
-//     show ID                  text, enabled, checked, items; a property grid's rows
+//     show ID                  text, enabled, checked, items (hidden=1 when out of sight); a
+//                              property grid's rows as label and shown text
 //     answer ...               queues an answer for what the dialog asks
 //     press ID                 clicks the button; the block ends when the dialog closes (a
 //                              refused OK keeps it open for the lines after); a block for a
@@ -587,6 +588,10 @@ private:
             Show(control, id);
             return;
         }
+        if (!control->isVisible()) {
+            Fail(number, "control " + std::to_string(id) + " is hidden: no one can reach it");
+            return;
+        }
         std::string action;
         in >> action;
         const std::string value = Rest(in);
@@ -635,6 +640,9 @@ private:
         }
         std::string line = "show " + std::to_string(id) + " text=\"" + Utf8FromGbk(text) +
                            "\" enabled=" + (control->isEnabled() ? "1" : "0");
+        if (!control->isVisible()) {
+            line += " hidden=1";
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable()) {
             line += std::string(" checked=") + (button->isChecked() ? "1" : "0");
         }
