@@ -88,6 +88,9 @@ class ReportView : public QTreeWidget {
 public:
     explicit ReportView(QWidget* parent) : QTreeWidget(parent) {
         setHeader(new ReportHeader(this));
+        // A click takes the focus only when it reaches the control's own handling (below), as
+        // the platform's list takes it in its default procedure.
+        setFocusPolicy(Qt::TabFocus);
         setRootIsDecorated(false);
         setUniformRowHeights(true);
         setSelectionMode(SingleSelection);
@@ -203,6 +206,9 @@ protected:
                                      MakePointParam(p.x(), p.y()))) {
                 event->accept();
                 return true;
+            }
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+                setFocus(Qt::MouseFocusReason);
             }
             break;
         }
