@@ -177,7 +177,8 @@ void CinputEditList::PlaceCellEditor() {
         EditorShown = 1;
     }
     CellEditor.SetFocus();
-    if (const SeriesEditorRow* data = RowDataOf(*this, EditRow); data && View) {
+    ItemData = GetItemData(EditRow);
+    if (const auto* data = reinterpret_cast<const SeriesEditorRow*>(ItemData); data && View) {
         View->SetHighlightPoint(static_cast<DWORD>(data->recordPosition),
                                 static_cast<DWORD>(data->recordPosition >> 32));
     }
