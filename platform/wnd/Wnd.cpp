@@ -4,12 +4,12 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Controls.h"
+#include "platform/wnd/Cursors.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/ListView.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
-#include "platform/wnd/Cursors.h"
 #include "platform/wnd/WinApp.h"
 
 #include <QApplication>
@@ -566,6 +566,10 @@ BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT
     }
     if (style_ & WS_VISIBLE) {
         widget->show();
+    } else if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        // A window made without WS_VISIBLE stays hidden until shown; Qt would show a child made
+        // before its parent with the parent.
+        widget->hide();
     }
     return TRUE;
 }
