@@ -544,3 +544,18 @@ TEST_F(TabsAndSettings, ASeriesTabOutsideItsValuesIsRefusedAsAnInvalidArgument) 
     EXPECT_THROW(view->OnSeriesTabChanged(nullptr, &result), CInvalidArgException);
     EXPECT_EQ(result, 0);
 }
+
+TEST_F(TabsAndSettings, ASeriesTabRunsTheNumberEditorAndTheRowReturnsToTheIconTab) {
+    NumberedPointRecord point{};
+    point.seriesIndex = 0;
+    std::strcpy(point.label, "$");
+    ASSERT_TRUE(OpenView(ThreeDrawings().Add(RecordBytes(ElementNumberedPoint, point))));
+    Command(ElementLine);
+    bool highlighted = false;
+    ClickTabWithDialog(SeriesRow(), 2, [&](QWidget*) { highlighted = view->HighlightOn == 1; });
+    EXPECT_TRUE(highlighted) << "the editor of 测点 shows the point of the row it edits";
+    EXPECT_EQ(view->State.armedTool, 0u);
+    EXPECT_TRUE(Modified()) << "whatever the editor's answer";
+    EXPECT_EQ(SeriesRow().GetCurSel(), 0);
+    EXPECT_EQ(view->HighlightOn, 0);
+}
