@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStyleOptionToolButton>
 #include <QTest>
 #include <QToolButton>
@@ -251,7 +252,7 @@ protected:
     }
     QLineEdit* LineOf(CEdit& edit) { return qobject_cast<QLineEdit*>(edit.GetWidget()); }
     // Empties the edit with the keys, then types the text.
-    void TypeInto(CEdit& edit, const QString& text) {
+    void Retype(CEdit& edit, const QString& text) {
         QLineEdit* line = LineOf(edit);
         ASSERT_NE(line, nullptr);
         ASSERT_TRUE(line->isEnabled());
@@ -404,7 +405,7 @@ TEST_F(AttributeBarOnADrawing, TypingAnAngleAppliesEveryKeystroke) {
     OpenWith(PortraitDrawing().Add(PlainText({100, 100}, 120)));
     ClickAt(100, 100);
     ASSERT_EQ(view->State.selectedCount, 1u);
-    TypeInto(Bar().AngleEdit, "");
+    Retype(Bar().AngleEdit, "");
     StartAfresh();
     QTest::keyClicks(LineOf(Bar().AngleEdit), "370");
     AfxPumpMessages();
@@ -435,6 +436,9 @@ TEST_F(AttributeBarOnADrawing, TheBarShowsTheOneSelectedElementAndSizesOffTheLis
     EXPECT_EQ(bar.SizeList.GetCurSel(), 24);
     EXPECT_EQ(bar.TextColourList.GetCurSel(), 5);
     EXPECT_EQ(Text(bar.AngleEdit), "90");
+    const std::vector<uint32_t> types = EntryTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), UndoAttributeChanged), 0)
+        << "showing the element is not taken for the user's choice";
 
     // A second element leaves the bar as it is; back to one, the bar shows the remaining line.
     ClickAt(300, 500);
@@ -527,8 +531,8 @@ TEST_F(AttributeBarOnADrawing, ANumberedPointTakesTheBarsLabelAndNumberAndTheNum
     OpenWith(PortraitDrawing());
     CPictAttribBar& bar = Bar();
     Command(ElementNumberedPoint);
-    TypeInto(bar.LabelEdit, "Q$");
-    TypeInto(bar.NumberEdit, "5");
+    Retype(bar.LabelEdit, "Q$");
+    Retype(bar.NumberEdit, "5");
     ClickAt(200, 200);
     EXPECT_EQ(Text(bar.NumberEdit), "6");
     ClickAt(300, 200);
@@ -544,7 +548,7 @@ TEST_F(AttributeBarOnADrawing, ANumberedPointTakesTheBarsLabelAndNumberAndTheNum
     EXPECT_EQ(view->State.blockChanged, 1);
 
     // A label of 100 bytes keeps its 49 whole characters, not 49 and half of the 50th.
-    TypeInto(bar.LabelEdit, QString(50, QChar(0x6D4B)));
+    Retype(bar.LabelEdit, QString(50, QChar(0x6D4B)));
     ClickAt(400, 200);
     records = Records();
     ASSERT_EQ(records.size(), 3u);
@@ -590,4 +594,25 @@ TEST_F(AttributeBarOnADrawing, PropertiesShowTheElementInTheViewsUnitsAndChangeN
         EXPECT_TRUE(EntryTypes().empty());
         EXPECT_FALSE(doc->IsModified());
     }
+}
+
+TEST_F(AttributeBarOnADrawing, TheTextToolsDialogFontIsShownOnTheBar) {
+    OpenWith(PortraitDrawing());
+    Command(ElementText);
+    WhenModalShows([](QWidget* d) {
+        auto* text = DialogControl<QPlainTextEdit>(d, 1088);
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, "AB");
+        TypeInto(d, 1086, "45");
+        PickRow(d, 1085, 9);
+        Click(d, IDOK);
+    });
+    ClickAt(200, 200);
+    ASSERT_EQ(Records().size(), 1u);
+    EXPECT_EQ(As<TextRecord>(Records()[0]).font.colour, 9u);
+    EXPECT_EQ(Text(Bar().AngleEdit), "45");
+    EXPECT_EQ(Bar().TextColourList.GetCurSel(), 9);
+    const std::vector<uint32_t> types = EntryTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), UndoAttributeChanged), 0);
 }
