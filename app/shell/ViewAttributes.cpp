@@ -68,6 +68,7 @@ int FindSizeEntry(const CComboBox& sizes, const CString& points) {
     }
     return CB_ERR;
 }
+
 // The user's choice in one of the bar's lists; -1 for none, and while the view sets the bar itself.
 template <class List> int ChosenEntry(CPictAttribBar* bar, List CPictAttribBar::*list, BYTE echoGuard) {
     return bar && !echoGuard ? (bar->*list).GetCurSel() : CB_ERR;
