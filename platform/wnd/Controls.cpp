@@ -621,30 +621,8 @@ protected:
 private:
     void OnAction(int action) {
         int requested = sliderPosition();
-        UINT code = SB_ENDSCROLL;
-        switch (action) {
-        case SliderSingleStepAdd:
-            code = SB_LINEDOWN;
-            break;
-        case SliderSingleStepSub:
-            code = SB_LINEUP;
-            break;
-        case SliderPageStepAdd:
-            code = SB_PAGEDOWN;
-            break;
-        case SliderPageStepSub:
-            code = SB_PAGEUP;
-            break;
-        case SliderToMinimum:
-            code = SB_TOP;
-            break;
-        case SliderToMaximum:
-            code = SB_BOTTOM;
-            break;
-        case SliderMove:
-            code = SB_THUMBTRACK;
-            break;
-        default:
+        const UINT code = ScrollRequestOf(action);
+        if (code == NoScrollRequest) {
             return;
         }
         // The thumb stays where the owner put it until the owner moves it.
@@ -778,6 +756,27 @@ template <class W> W* WidgetAs(const CWnd* wnd) {
     return wnd ? dynamic_cast<W*>(wnd->GetWidget()) : nullptr;
 }
 } // namespace
+
+UINT ScrollRequestOf(int sliderAction) {
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+        return SB_THUMBTRACK;
+    default:
+        return NoScrollRequest;
+    }
+}
 
 QWidget* CreateControlWidget(const char* className, DWORD style, QWidget* parent) {
     const std::string name = className ? className : "";
