@@ -1,5 +1,6 @@
 #include "app/shell/velmoraView.h"
 
+#include "app/shell/AttribBar.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/NewDocumentSettings.h"
 #include "app/shell/ViewCursors.h"
@@ -46,6 +47,17 @@ ON_COMMAND(ID_SET_SCALE, &CvelmoraView::OnScaleCommand)
 ON_COMMAND(ID_PAGE_SETUP, &CvelmoraView::OnPageSetupCommand)
 ON_COMMAND(ID_ATTACHED_DRAWINGS, &CvelmoraView::OnDrawingManager)
 ON_COMMAND(ID_SERIES, &CvelmoraView::OnSeriesManager)
+ON_CBN_SELCHANGE(IDC_FONT_FACE, &CvelmoraView::OnFontFaceChanged)
+ON_CBN_SELCHANGE(IDC_FONT_SIZE, &CvelmoraView::OnFontSizeChanged)
+ON_CBN_SELCHANGE(IDC_TEXT_COLOUR, &CvelmoraView::OnTextColourChanged)
+ON_EN_CHANGE(IDC_TEXT_ANGLE, &CvelmoraView::OnTextAngleChanged)
+ON_CBN_SELCHANGE(IDC_LINE_STYLE, &CvelmoraView::OnLineStyleChanged)
+ON_CBN_SELCHANGE(IDC_LINE_COLOUR, &CvelmoraView::OnLineColourChanged)
+ON_CBN_SELCHANGE(IDC_FILL_PATTERN, &CvelmoraView::OnFillPatternChanged)
+ON_CBN_SELCHANGE(IDC_FILL_COLOUR, &CvelmoraView::OnFillColourChanged)
+ON_CBN_SELCHANGE(IDC_SERIES_LIST, &CvelmoraView::OnCurrentSeriesChanged)
+ON_COMMAND_RANGE(32790, 32796, &CvelmoraView::OnFontStyleCommand)
+ON_UPDATE_COMMAND_UI_RANGE(32790, 32796, &CvelmoraView::OnUpdateAttributeButtons)
 END_MESSAGE_MAP()
 
 CvelmoraView::CvelmoraView() {

@@ -175,6 +175,32 @@ public:
     void SyncTogglePanes();
     void EmptyJournal();
 
+    // Attribute bar (ViewAttributes.cpp).
+    // The bar's notifications, routed to the active view by the frame; each does nothing while
+    // EchoGuard is set, that is while the view itself sets the bar's controls.
+    void OnFontFaceChanged();
+    void OnFontSizeChanged();
+    void OnTextColourChanged();
+    void OnTextAngleChanged();
+    void OnLineStyleChanged();
+    void OnLineColourChanged();
+    void OnFillPatternChanged();
+    void OnFillColourChanged();
+    void OnCurrentSeriesChanged();
+    // Applies one AttributeCode of the tool state to the selection.
+    void ApplyAttribute(BYTE code);
+    // Puts the tool state's group into the bar: 0 line, 1 fill, 2 font.
+    void RefreshAttributeBar(BYTE group);
+    void OnUpdateAttributeButtons(CCmdUI* ui);
+    void OnFontStyleCommand(UINT id);
+    // The numbered-point (or annotation-line) tool's series, label and number on the bar.
+    void ShowToolSeries(UINT tool);
+    // The bar's label and number into the armed tool's series, before its element is written.
+    void TakeBarSeries();
+    void ShowElementProperties();
+    class CPictAttribBar* AttributeBar() const;
+    BYTE EchoGuard = 0;
+
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
 
