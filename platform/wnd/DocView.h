@@ -127,12 +127,17 @@ private:
     void PrintJob(BOOL direct);
 };
 
+// A view larger than its window: the window shows its own scroll bars while the total size exceeds
+// the client area (each bar that appears takes client space from the other direction too) and hides
+// them when it fits. Every scroll repaints the whole client area at once; pixels are never moved.
 class CScrollView : public CView {
     DECLARE_DYNAMIC(CScrollView)
 public:
     CScrollView();
+    // Page and line sizes of zero take the defaults: a tenth of the total, a tenth of the page.
     void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = SIZE{}, const SIZE& line = SIZE{});
-    CPoint GetScrollPosition() const { return scroll_; }
+    CPoint GetScrollPosition() const;
+    // Kept within the scroll range.
     void ScrollToPosition(POINT pt);
     CSize GetTotalSize() const { return total_; }
     // Sets the DC's viewport origin to the negative scroll position.
@@ -144,14 +149,17 @@ public:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
 
 protected:
+    // Scrolls by `size` pixels within the range; FALSE when the position stayed.
+    virtual BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE);
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
     void UpdateBars();
+    void OnScroll(int bar, UINT code);
     CSize total_;
     CSize page_;
     CSize line_;
-    CPoint scroll_;
+    bool insideUpdate_ = false;
 };
 
 class CDocTemplate : public CCmdTarget {

@@ -32,6 +32,7 @@ CClientDC::~CClientDC() {
 
 void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo*) {
     if (dc) {
-        dc->SetViewportOrg(-scroll_.x, -scroll_.y);
+        const CPoint scroll = GetScrollPosition();
+        dc->SetViewportOrg(-scroll.x, -scroll.y);
     }
 }
