@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -493,20 +494,23 @@ namespace {
 QWidget* paintingWidget = nullptr;
 } // namespace
 
-void WndWidget::paintEvent(QPaintEvent*) {
+void WndWidget::paintEvent(QPaintEvent* event) {
     QImage* surface = wnd->GetSurface();
-    const bool paint = paintPending || !surfaceOnly;
-    surfaceOnly = paintPending = false;
-    if (paint) {
-        paintingWidget = this;
-        wnd->SendMessage(WM_PAINT);
-        paintingWidget = nullptr;
+    const QRect client(QPoint(0, 0), surface ? surface->size() : QSize());
+    // A paint of the scroll bars' strip alone leaves the client area as it stands.
+    if (event->rect().intersects(client)) {
+        const bool paint = paintPending || !surfaceOnly;
+        surfaceOnly = paintPending = false;
+        if (paint) {
+            paintingWidget = this;
+            wnd->SendMessage(WM_PAINT);
+            paintingWidget = nullptr;
+        }
     }
     QPainter painter(this);
     if (surface) {
         painter.drawImage(0, 0, *surface);
         // The corner between two scroll bars belongs to no bar and to no client area.
-        const QRect client(QPoint(0, 0), surface->size());
         if (!client.contains(rect())) {
             const QColor face = palette().color(QPalette::Window);
             painter.fillRect(QRect(client.right() + 1, 0, width() - client.width(), height()), face);
@@ -1078,6 +1082,8 @@ ScrollBarWidget* MakeWindowBar(CWnd* wnd, int bar) {
         });
     made->setObjectName(WindowBarNames[bar]);
     made->setFocusPolicy(Qt::NoFocus);
+    // Opaque, so that redrawing the bar never makes the window paint beneath it.
+    made->setAutoFillBackground(true);
     made->SetWheelTarget(widget);
     // Hidden until shown, even when the window shows its children.
     made->hide();
