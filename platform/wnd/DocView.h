@@ -140,7 +140,7 @@ public:
     // Kept within the scroll range.
     void ScrollToPosition(POINT pt);
     CSize GetTotalSize() const { return total_; }
-    // Sets the DC's viewport origin to the negative scroll position.
+    // Sets the DC's viewport origin to the negative scroll position; a printing DC's to (0, 0).
     void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;

@@ -31,8 +31,10 @@ CClientDC::~CClientDC() {
 }
 
 void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo*) {
-    if (dc) {
-        const CPoint scroll = GetScrollPosition();
-        dc->SetViewportOrg(-scroll.x, -scroll.y);
+    if (!dc) {
+        return;
     }
+    // A printed page starts at the paper's origin, wherever the window stands scrolled.
+    const CPoint scroll = dc->IsPrinting() ? CPoint(0, 0) : GetScrollPosition();
+    dc->SetViewportOrg(-scroll.x, -scroll.y);
 }

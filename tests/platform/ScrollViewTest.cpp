@@ -269,6 +269,15 @@ TEST_F(ScrollView, PositionsSetWithoutRedrawWaitForThePaintAndScrollsToAPosition
     EXPECT_EQ(view->SetScrollPos(SB_VERT, 100000, TRUE), 0);
     EXPECT_EQ(view->GetScrollPos(SB_VERT), limitY) << "kept within the range";
 
+    // A printing DC is not shifted by the scroll.
+    for (BOOL printing : {FALSE, TRUE}) {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        dc.m_bPrinting = printing;
+        view->OnPrepareDC(&dc);
+        EXPECT_EQ(dc.GetViewportOrg(), printing ? CPoint(0, 0) : CPoint(-50, -limitY)) << printing;
+    }
+
     // A scroll to a position paints at once, kept within the range.
     struct Case {
         CPoint asked, shown;
