@@ -5,10 +5,12 @@
 #include "app/dialogs/PageSetupDialogs.h"
 #include "app/dialogs/PropertyDialog.h"
 #include "app/dialogs/SeriesManager.h"
+#include "app/dialogs/SeriesNumberEditor.h"
 
 void RegisterDrawingDialogResources() {
     RegisterDrawingManagerTemplates();
     RegisterSeriesManagerTemplates();
+    RegisterSeriesNumberEditorTemplate();
     RegisterPageSetupDialogTemplates();
     RegisterPropertyDialogTemplate();
     RegisterCheckIcons();

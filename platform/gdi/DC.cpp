@@ -981,7 +981,7 @@ int CDC::GetClipBox(LPRECT rect) const {
         region &= d.image->rect();
     }
     const QRect box = DeviceTransformOf(d).inverted().mapRect(region.boundingRect());
-    *rect = box.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    *rect = raster::RectOfPixels(box);
     return RegionKind(region);
 }
 
@@ -2358,7 +2358,7 @@ BOOL GetEnhMetaFileBounds(HENHMETAFILE metaFile, RECT* bounds) {
         return FALSE;
     }
     const QRect r = metaFile->picture.boundingRect();
-    *bounds = r.isEmpty() ? RECT{} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    *bounds = raster::RectOfPixels(r);
     return TRUE;
 }
 

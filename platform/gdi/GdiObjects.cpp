@@ -853,7 +853,7 @@ int CRgn::GetRgnBox(LPRECT rect) const {
         return ERROR;
     }
     const QRect box = m_hObject->region.boundingRect();
-    *rect = box.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    *rect = raster::RectOfPixels(box);
     return RegionType(m_hObject->region);
 }
 
@@ -874,7 +874,7 @@ int CRgn::GetRegionData(LPRGNDATA data, int count) const {
     auto* out = reinterpret_cast<RECT*>(data->Buffer);
     int i = 0;
     for (const QRect& r : region) {
-        const RECT rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        const RECT rect = raster::RectOfPixels(r);
         std::memcpy(out + i, &rect, sizeof(RECT));
         ++i;
     }

@@ -34,6 +34,14 @@ QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     return QRect(QPoint(int(left), int(top)), QPoint(int(right - 1), int(bottom - 1)));
 }
 
+RECT RectOfPixels(const QRect& pixels) {
+    if (pixels.isEmpty()) {
+        return RECT{};
+    }
+    return RECT{pixels.left(), pixels.top(), TruncateToIntOffset(pixels.right(), 1),
+                TruncateToIntOffset(pixels.bottom(), 1)};
+}
+
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
     return PolyPolygonRegion(&polygon, 1, rule, nullptr);
 }

@@ -26,6 +26,9 @@ QPolygon RoundPolygon(const QPolygonF& polygon);
 // The pixels of a GDI rectangle between two corners in any order (right and bottom edges left
 // out), kept within a range where Qt's rectangle arithmetic cannot overflow.
 QRect GdiRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+// The GDI rectangle of a pixel rectangle (right and bottom edges exclusive, saturated at the end of
+// the int range, where a box mapped back from a far-off transform can stand); empty gives all zeros.
+RECT RectOfPixels(const QRect& pixels);
 
 // No region reaches further than this from the device origin: nothing beyond it lies on any page,
 // and building a region costs time in proportion to its height.

@@ -716,6 +716,27 @@ template <class W> W* WidgetAs(const CWnd* wnd) {
 }
 } // namespace
 
+UINT ScrollRequestOf(int sliderAction) {
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+        return SB_THUMBTRACK;
+    default:
+        return NoScrollRequest;
+    }
+}
+
 QWidget* CreateControlWidget(const char* className, DWORD style, QWidget* parent) {
     const std::string name = className ? className : "";
     auto is = [&name](const char* other) {

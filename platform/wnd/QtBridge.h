@@ -7,6 +7,7 @@
 #include "platform/wnd/Wnd.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +42,16 @@ void ForEachMenuItem(HMENU menu, const std::function<void(const MenuItemView&)>&
 // Delivers a message built from a Qt event: PreTranslateMessage of the application (which walks the
 // window and its parents, frames translating accelerators), then the window's WindowProc.
 LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The MK_ flags of Qt's buttons and modifiers, and the window message of a mouse event (0 for a
+// button the platform has no message for).
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+UINT MouseMessage(const QMouseEvent* e);
+
+// Delivers one input message made from a Qt event of a part of the window's widget (a list's
+// rows) as DeliverMessage does; true when it reached the window's default procedure, so that the
+// Qt control is to act on the event.
+bool DeliverInputMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Installed on every widget bound to a window: turns its Qt events into window messages.
 void InstallMessageFilter(QWidget* widget, CWnd* wnd);
@@ -95,6 +106,9 @@ bool SetControlText(QWidget* widget, const CString& text);
 bool GetControlText(const QWidget* widget, CString& text);
 bool ControlTakesEnter(const QWidget* widget);
 void SelectAllText(QWidget* widget);
+// The scroll request (SB_LINEDOWN ...) of a Qt scroll-bar action; NoScrollRequest for none.
+constexpr UINT NoScrollRequest = 0xFFFFFFFF;
+UINT ScrollRequestOf(int sliderAction);
 // The byte limit of a single-line edit (0 lifts it).
 void LimitEditText(QWidget* widget, int bytes);
 // The window a widget is bound to, or null.

@@ -1,5 +1,7 @@
 #include "platform/wnd/ScrollBars.h"
 
+#include "platform/wnd/QtBridge.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -75,30 +77,8 @@ void ScrollBarWidget::wheelEvent(QWheelEvent* e) {
 
 void ScrollBarWidget::OnAction(int action) {
     const int requested = sliderPosition();
-    UINT code = SB_ENDSCROLL;
-    switch (action) {
-    case SliderSingleStepAdd:
-        code = SB_LINEDOWN;
-        break;
-    case SliderSingleStepSub:
-        code = SB_LINEUP;
-        break;
-    case SliderPageStepAdd:
-        code = SB_PAGEDOWN;
-        break;
-    case SliderPageStepSub:
-        code = SB_PAGEUP;
-        break;
-    case SliderToMinimum:
-        code = SB_TOP;
-        break;
-    case SliderToMaximum:
-        code = SB_BOTTOM;
-        break;
-    case SliderMove:
-        code = SB_THUMBTRACK;
-        break;
-    default:
+    const UINT code = ScrollRequestOf(action);
+    if (code == NoScrollRequest) {
         return;
     }
     // The thumb stays where the owner put it until the owner moves it.

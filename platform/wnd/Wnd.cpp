@@ -93,6 +93,7 @@ public:
         event->accept();
         return true;
     }
+    bool Defaulted() const { return delivered_ && allDefaulted_; }
     static void ReachedDefault(CWnd* wnd, UINT message) {
         if (current && current->wnd_ == wnd && IsInputMessage(message)) {
             current->reached_ = true;
@@ -107,6 +108,8 @@ private:
     bool delivered_ = false;
     bool allDefaulted_ = true;
 };
+
+} // namespace
 
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     UINT flags = 0;
@@ -128,6 +131,29 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
+UINT MouseMessage(const QMouseEvent* e) {
+    int column = e->button() == Qt::LeftButton     ? 0
+                 : e->button() == Qt::RightButton  ? 1
+                 : e->button() == Qt::MiddleButton ? 2
+                                                   : -1;
+    static constexpr UINT press[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static constexpr UINT release[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        return WM_MOUSEMOVE;
+    case QEvent::MouseButtonPress:
+        return column < 0 ? 0 : press[column];
+    case QEvent::MouseButtonRelease:
+        return column < 0 ? 0 : release[column];
+    case QEvent::MouseButtonDblClick:
+        return column < 0 ? 0 : twice[column];
+    default:
+        return 0;
+    }
+}
+
+namespace {
 UINT VirtualKey(const QKeyEvent* e) {
     int key = e->key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
@@ -386,27 +412,6 @@ protected:
     }
 
 private:
-    static UINT MouseMessage(const QMouseEvent* e) {
-        int column = e->button() == Qt::LeftButton     ? 0
-                     : e->button() == Qt::RightButton  ? 1
-                     : e->button() == Qt::MiddleButton ? 2
-                                                       : -1;
-        static constexpr UINT press[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-        static constexpr UINT release[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        static constexpr UINT twice[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-        switch (e->type()) {
-        case QEvent::MouseMove:
-            return WM_MOUSEMOVE;
-        case QEvent::MouseButtonPress:
-            return column < 0 ? 0 : press[column];
-        case QEvent::MouseButtonRelease:
-            return column < 0 ? 0 : release[column];
-        case QEvent::MouseButtonDblClick:
-            return column < 0 ? 0 : twice[column];
-        default:
-            return 0;
-        }
-    }
     CWnd* wnd_;
     bool mouseOnly_;
 };
@@ -480,6 +485,15 @@ bool InputDelivery::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DeliverToWindow(wnd, message, wParam, lParam, nullptr);
+}
+
+bool DeliverInputMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_MOUSEWHEEL) {
+        keyFlags = static_cast<UINT>(wParam) & (MK_SHIFT | MK_CONTROL);
+    }
+    InputDelivery delivery(wnd);
+    delivery.Deliver(message, wParam, lParam);
+    return delivery.Defaulted();
 }
 
 WndWidget::WndWidget(CWnd* w, QWidget* parent) : QWidget(parent), wnd(w) {
@@ -619,6 +633,10 @@ BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT
     }
     if (style_ & WS_VISIBLE) {
         widget->show();
+    } else if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        // A window made without WS_VISIBLE stays hidden until shown; Qt would show a child made
+        // before its parent with the parent.
+        widget->hide();
     }
     return TRUE;
 }
@@ -1531,7 +1549,7 @@ int CListCtrl::InsertItem(int item, LPCTSTR text) {
     Row row;
     row.texts.push_back(CString(text ? text : ""));
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
-    Refresh();
+    RefreshInserted(static_cast<int>(at));
     return static_cast<int>(at);
 }
 
@@ -1544,7 +1562,7 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {
         texts.resize(static_cast<size_t>(subItem) + 1);
     }
     texts[static_cast<size_t>(subItem)] = text ? text : "";
-    Refresh();
+    RefreshRow(item);
     return TRUE;
 }
 
@@ -1580,7 +1598,7 @@ BOOL CListCtrl::DeleteItem(int item) {
         return FALSE;
     }
     rows_.erase(rows_.begin() + item);
-    Refresh();
+    RefreshRemoved(item);
     return TRUE;
 }
 
@@ -1596,7 +1614,7 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     }
     UINT& s = rows_[static_cast<size_t>(item)].state;
     s = (s & ~mask) | (state & mask);
-    Refresh();
+    RefreshRow(item);
     return TRUE;
 }
 

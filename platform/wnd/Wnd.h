@@ -464,12 +464,26 @@ public:
     DWORD SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const { return extendedStyle_; }
     int GetColumnWidth(int column) const;
+    // Owner-drawn rows, cell rectangles, hit test and scrolling of the report view (ListView.h).
+    virtual void DrawItem(DRAWITEMSTRUCT* item);
+    virtual void MeasureItem(MEASUREITEMSTRUCT* item);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL GetItemRect(int item, LPRECT rect, UINT code) const;
+    BOOL GetSubItemRect(int item, int subItem, int area, CRect& rect) const;
+    int HitTest(CPoint point, UINT* flags = nullptr) const;
+    BOOL EnsureVisible(int item, BOOL partialOK);
+    BOOL RedrawItems(int first, int last);
+    BOOL SetBkColor(COLORREF color);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
     friend class ReportView;
+    // The widget follows one changed, inserted or removed row.
+    void RefreshRow(int row);
+    void RefreshInserted(int row);
+    void RefreshRemoved(int row);
     struct ColumnLayout {
         int format = LVCFMT_LEFT;
         int width = -1;

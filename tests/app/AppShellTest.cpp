@@ -14,6 +14,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -852,6 +854,33 @@ TEST_F(AppShell, RecentFileEntriesAreNumberedOneToTenAndLongPathsShortened) {
     for (const auto& [path, shown] : shortened) {
         EXPECT_EQ(std::string(AbbreviatePath(path, 30).View()), shown) << path;
     }
+}
+
+// With no drawing open the work area below the bars shows its background only: the frame's dock
+// bars, whose sides are Qt's tool-bar areas, have no window of their own to show.
+TEST_F(AppShell, TheEmptyWorkAreaShowsNothingButItsBackground) {
+    ASSERT_TRUE(Start());
+    auto* window = qobject_cast<QMainWindow*>(Frame()->GetWidget());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    AfxPumpMessages();
+    for (UINT side :
+         {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT}) {
+        ASSERT_NE(Frame()->GetDockBar(side), nullptr) << side;
+        EXPECT_FALSE(Frame()->GetDockBar(side)->IsWindowVisible()) << side;
+    }
+    auto* area = qobject_cast<QMdiArea*>(window->centralWidget());
+    ASSERT_NE(area, nullptr);
+    const QImage work = area->grab().toImage();
+    ASSERT_FALSE(work.isNull());
+    const QRgb background = work.pixel(work.width() / 2, work.height() / 2);
+    int others = 0;
+    for (int y = 0; y < work.height(); ++y) {
+        for (int x = 0; x < work.width(); ++x) {
+            others += work.pixel(x, y) != background;
+        }
+    }
+    EXPECT_EQ(others, 0) << "pixels of another window over the empty work area";
 }
 
 // The frame's dock bars are the program's; the tab bar and the attribute bar, both docked on top

@@ -1,10 +1,14 @@
 #include "AppFixture.h"
+#include "platform/base/Numbers.h"
 #include "support/ModalScript.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QToolBar>
 
 using namespace app_fixture;
@@ -43,6 +47,23 @@ protected:
         }
         return preview->findChild<QLabel*>()->pixmap().toImage();
     }
+    // Prints through the print dialog, answered with a PDF file on `paper` at `resolution`, the
+    // writer keeping `margins` (left, top, right, bottom, mm) it cannot reach.
+    void PrintToPdf(CvelmoraView* view, const fs::path& pdf, int resolution, QMarginsF margins,
+                    QSizeF paper = {210, 297}) {
+        AfxSetPrintDialogHook([=](BOOL, PrinterSetup& choice) {
+            choice.outputFile = pdf.c_str();
+            choice.resolution = resolution;
+            choice.paperWidthMm = paper.width();
+            choice.paperHeightMm = paper.height();
+            choice.marginLeftMm = margins.left();
+            choice.marginTopMm = margins.top();
+            choice.marginRightMm = margins.right();
+            choice.marginBottomMm = margins.bottom();
+            return IDOK;
+        });
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    }
     void ClosePreview() {
         auto* close = Frame()->GetWidget()->findChild<QPushButton*>("PreviewClose");
         ASSERT_NE(close, nullptr);
@@ -51,18 +72,52 @@ protected:
     }
 };
 
-// The black run of a row or column: first and one past last black pixel.
-std::pair<int, int> BlackRun(const QImage& image, int fixed, bool row) {
+// The black runs of a row or column, each as first and one past last black pixel.
+std::vector<std::pair<int, int>> BlackRuns(const QImage& image, int fixed, bool row) {
     const int n = row ? image.width() : image.height();
-    int first = -1, last = -1;
+    std::vector<std::pair<int, int>> runs;
+    bool inRun = false;
     for (int i = 0; i < n; ++i) {
         const QRgb p = row ? image.pixel(i, fixed) : image.pixel(fixed, i);
-        if (qGray(p) < 64) {
-            first = first < 0 ? i : first;
-            last = i + 1;
+        const bool black = qGray(p) < 64;
+        if (black && !inRun) {
+            runs.push_back({i, i + 1});
+        } else if (black) {
+            runs.back().second = i + 1;
         }
+        inRun = black;
     }
-    return {first, last};
+    return runs;
+}
+
+// The first and one past the last black pixel of a row or column; (-1, -1) when none is black.
+std::pair<int, int> BlackRun(const QImage& image, int fixed, bool row) {
+    const auto runs = BlackRuns(image, fixed, row);
+    return runs.empty() ? std::make_pair(-1, -1) : std::make_pair(runs.front().first, runs.back().second);
+}
+
+// The PDF's first page as poppler rasterises it, in grey at `dpi`; null (with a failure) when
+// the rasteriser is missing or fails.
+QImage RasterisedPage(const fs::path& pdf, int dpi) {
+    const QString tool = QStandardPaths::findExecutable("pdftoppm");
+    if (tool.isEmpty()) {
+        ADD_FAILURE()
+            << "pdftoppm is missing: install poppler-utils (tools/install-deps, which make test runs)";
+        return {};
+    }
+    const fs::path prefix = pdf.parent_path() / (pdf.stem().string() + "-page");
+    QProcess run;
+    run.start(tool, {"-r", QString::number(dpi), "-gray", "-singlefile", QString::fromStdString(pdf.string()),
+                     QString::fromStdString(prefix.string())});
+    if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm failed on " << pdf << ": " << run.readAllStandardError().toStdString();
+        return {};
+    }
+    // A page at 600 dpi is beyond Qt's default limit for a picture to read.
+    QImageReader::setAllocationLimit(1024);
+    QImage page(QString::fromStdString(prefix.string() + ".pgm"));
+    EXPECT_FALSE(page.isNull()) << "pdftoppm wrote no readable page for " << pdf;
+    return page;
 }
 } // namespace
 
@@ -100,6 +155,115 @@ TEST_F(Printing, PrintToPdfWritesAnA4PageFromACopyLeavingStoreAndJournalAlone) {
     AfxSetPrintDialogHook([](BOOL, PrinterSetup&) { return IDCANCEL; });
     view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
     EXPECT_FALSE(fs::exists(pdf)) << "a cancelled print dialog prints nothing";
+}
+
+namespace {
+// The pixels of the rasterised PDF.
+constexpr int RasterDpi = 600;
+double RasterPx(double mm) {
+    return mm * RasterDpi / 25.4;
+}
+// The PDF's page box is in whole points: a paper size is met within half a point, and the
+// rasteriser rounds the page up to a whole pixel.
+constexpr double PageTolerance = RasterDpi / 72.0 / 2 + 1;
+
+// Printer resolutions and the margins a PDF writer keeps to itself; neither may move or scale
+// the drawing on the paper.
+const struct PrinterCase {
+    int resolution;
+    QMarginsF margins;
+} PrinterCases[] = {
+    {300, {6.35, 6.35, 6.35, 6.35}},
+    {600, {0, 0, 0, 0}},
+    {150, {5, 12, 3, 9}},
+};
+} // namespace
+
+TEST_F(Printing, ThePrintedPdfShowsTheRectangleAtTrueScaleWhateverThePrinter) {
+    CvelmoraDoc* doc = Open(PortraitDrawing().Add(BlackRectangle()));
+    ASSERT_NE(doc, nullptr);
+    CvelmoraView* view = ViewOf(doc);
+    for (const PrinterCase& c : PrinterCases) {
+        SCOPED_TRACE(testing::Message() << c.resolution << " dpi, left margin " << c.margins.left());
+        const fs::path pdf = folder / ("plan-" + std::to_string(c.resolution) + ".pdf");
+        PrintToPdf(view, pdf, c.resolution, c.margins);
+        const QImage page = RasterisedPage(pdf, RasterDpi);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(page.width(), RasterPx(210), PageTolerance);
+        EXPECT_NEAR(page.height(), RasterPx(297), PageTolerance);
+        // One printer pixel, and one more raster pixel for the rasteriser's rounding.
+        const double printerPixel = static_cast<double>(RasterDpi) / c.resolution + 1;
+        // The outline's thin pen (0.35 mm) is centred on the edges: its outer half shows on the
+        // right and at the bottom, and the printable area clips it on the left and at the top.
+        const double halfPen = TruncateToInt(3.5 / (254.0 / c.resolution)) / 2.0 * RasterDpi / c.resolution;
+        const auto across = BlackRun(page, TruncateToInt(RasterPx(25.4 + 25)), true);
+        const auto down = BlackRun(page, TruncateToInt(RasterPx(19.1 + 50)), false);
+        EXPECT_NEAR(across.first, RasterPx(19.1), printerPixel);
+        EXPECT_NEAR(across.second - halfPen - across.first, RasterPx(100), printerPixel);
+        EXPECT_NEAR(down.first, RasterPx(25.4), printerPixel);
+        EXPECT_NEAR(down.second - halfPen - down.first, RasterPx(50), printerPixel);
+        EXPECT_EQ(BlackRun(page, TruncateToInt(RasterPx(150)), true).first, -1) << "nothing else is black";
+    }
+}
+
+TEST_F(Printing, WithTheFrameFlagThePrintedPdfFramesThePrintableAreaInPensOfTwoW) {
+    CvelmoraDoc* doc = Open(PortraitDrawing(1).Add(BlackRectangle()));
+    ASSERT_NE(doc, nullptr);
+    CvelmoraView* view = ViewOf(doc);
+    for (const PrinterCase& c : PrinterCases) {
+        SCOPED_TRACE(testing::Message() << c.resolution << " dpi, left margin " << c.margins.left());
+        const fs::path pdf = folder / ("framed-" + std::to_string(c.resolution) + ".pdf");
+        PrintToPdf(view, pdf, c.resolution, c.margins);
+        const QImage page = RasterisedPage(pdf, RasterDpi);
+        ASSERT_FALSE(page.isNull());
+        const double printerPixel = static_cast<double>(RasterDpi) / c.resolution;
+        const int w = TruncateToInt(60.0 * 0.05 / (254.0 / c.resolution));
+        const double pen = 2 * w * printerPixel;
+        // Across a row below the rectangle: the left and right sides; down a column right of it:
+        // the top and bottom sides, each a run of 2w printer pixels on the printable area's edge.
+        const struct {
+            bool row;
+            double at, near, far;
+        } lines[] = {{true, 150, 19.1, 210 - 19.1}, {false, 150, 25.4, 297 - 25.4}};
+        for (const auto& l : lines) {
+            const auto runs = BlackRuns(page, TruncateToInt(RasterPx(l.at)), l.row);
+            ASSERT_EQ(runs.size(), 2u) << (l.row ? "row" : "column") << ": two sides, white between";
+            for (const auto& [run, edge] :
+                 {std::make_pair(runs[0], l.near), std::make_pair(runs[1], l.far)}) {
+                EXPECT_NEAR(run.second - run.first, pen, printerPixel + 1) << "at " << edge << " mm";
+                EXPECT_LE(run.first, RasterPx(edge) + printerPixel) << "at " << edge << " mm";
+                EXPECT_GE(run.second, RasterPx(edge) - printerPixel) << "at " << edge << " mm";
+            }
+        }
+    }
+}
+
+TEST_F(Printing, ASmallerPaperClipsThePrintedDrawingAtItsEdgeWithoutScalingIt) {
+    CvelmoraDoc* doc = Open(PortraitDrawing(1).Add(BlackRectangle()));
+    ASSERT_NE(doc, nullptr);
+    CvelmoraView* view = ViewOf(doc);
+    // 100 x 100 mm: the rectangle (19.1 to 119.1 mm across) runs over the right edge, and the
+    // frame's right and bottom sides lie beyond the paper.
+    const fs::path pdf = folder / "small.pdf";
+    PrintToPdf(view, pdf, 300, {6.35, 6.35, 6.35, 6.35}, {100, 100});
+    const QImage page = RasterisedPage(pdf, RasterDpi);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), RasterPx(100), PageTolerance);
+    EXPECT_NEAR(page.height(), RasterPx(100), PageTolerance);
+    const double printerPixel = RasterDpi / 300.0;
+    const double pen = 2 * 3 * printerPixel; // w = (int)(3.0 / (254.0 / 300)) = 3
+    // The frame's left side is the rectangle's left edge: one run from there to the paper's edge.
+    const auto across = BlackRuns(page, TruncateToInt(RasterPx(50)), true);
+    ASSERT_EQ(across.size(), 1u);
+    EXPECT_NEAR(across[0].first, RasterPx(19.1) - pen / 2, printerPixel + 1);
+    EXPECT_NEAR(across[0].second, page.width(), printerPixel + 1)
+        << "the rectangle is cut at the paper's edge";
+    const auto below = BlackRuns(page, TruncateToInt(RasterPx(90)), true);
+    ASSERT_EQ(below.size(), 1u) << "below the rectangle only the frame's left side";
+    EXPECT_NEAR(below[0].second - below[0].first, pen, printerPixel + 1);
+    const auto down = BlackRuns(page, TruncateToInt(RasterPx(60)), false);
+    ASSERT_EQ(down.size(), 1u) << "the frame's top side and the rectangle, no bottom side";
+    EXPECT_NEAR(down[0].second, RasterPx(25.4 + 50), printerPixel + 1);
 }
 
 TEST_F(Printing, ThePreviewShowsTheRectangleAtTrueScaleWhateverThePrinterMargins) {

@@ -128,6 +128,24 @@ TEST(GdiLines, AbsurdCoordinatesAreClippedWithoutHanging) {
     canvas.dc.PatBlt(-big, -big, 2147483647, -2147483647 - 1, PATINVERT);
 }
 
+TEST(GdiLines, AClipBoxMappedToTheEndOfTheIntRangeStaysThere) {
+    // A viewport origin that puts the device clip's last pixel at INT_MAX: the box's exclusive edge
+    // saturates rather than wraps (UBSan reported the overflow).
+    const struct {
+        int shift, left, right;
+    } cases[] = {{63, 2147483584, 2147483647}, {64, 2147483583, 2147483647}, {200, 2147483447, 2147483511}};
+    for (const auto& c : cases) {
+        Canvas canvas;
+        canvas.dc.SetViewportOrg(-(2147483647 - c.shift), -(2147483647 - c.shift));
+        RECT clip{};
+        EXPECT_EQ(canvas.dc.GetClipBox(&clip), SIMPLEREGION);
+        EXPECT_EQ(clip.left, c.left) << c.shift;
+        EXPECT_EQ(clip.right, c.right) << c.shift;
+        EXPECT_EQ(clip.top, c.left) << c.shift;
+        EXPECT_EQ(clip.bottom, c.right) << c.shift;
+    }
+}
+
 TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
     std::vector<POINT> visited;
     auto collect = [](int x, int y, LPARAM data) {
