@@ -147,6 +147,10 @@ void CvelmoraView::UpdateScrollLayout() {
     GetClientRect(&client);
     int cw = client.Width(), ch = client.Height();
     const int oldW = g.pageRect.right - g.pageRect.left + 40, oldH = g.pageRect.bottom - g.pageRect.top + 40;
+    // The overflows are the ranges the bars show now, so that a position keeps its share of the
+    // range; measured against the client without bars, each zoom would shift the view by a bar's
+    // thickness.
+    const float oldOverX = static_cast<float>(oldW - cw), oldOverY = static_cast<float>(oldH - ch);
     // Both tests against the client as it stands: each tells whether that bar is shown.
     const bool shownX = oldW > cw, shownY = oldH > ch;
     if (shownX) {
@@ -155,7 +159,6 @@ void CvelmoraView::UpdateScrollLayout() {
     if (shownY) {
         cw += barWidth;
     }
-    const float oldOverX = static_cast<float>(oldW - cw), oldOverY = static_cast<float>(oldH - ch);
 
     PlacePage(g);
     MoveRect(g.pageRect, 20, 20);

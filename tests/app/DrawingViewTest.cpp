@@ -1158,17 +1158,21 @@ TEST_F(ScrollingView, WheelZoomKeepsTheBarsToTheScrollSizeAndAFittingPageHidesTh
     const int overX = view->GetScrollLimit(SB_HORZ), overY = view->GetScrollLimit(SB_VERT);
     EXPECT_EQ(view->GetScrollPosition(), CPoint(overX / 2, overY / 2));
 
-    // Larger and smaller again, the positions keep about their share of the range (the old range
-    // is taken against the client without bars, so a bar's thickness shifts it a little).
+    // Larger and smaller again, the positions keep their share of the range, and the way back
+    // returns to where the view stood.
+    const CPoint start = view->GetScrollPosition();
     for (int delta : {1200, -600}) {
         const CPoint from = view->GetScrollPosition();
         const int fromX = view->GetScrollLimit(SB_HORZ), fromY = view->GetScrollLimit(SB_VERT);
         Wheel(delta);
         ExpectBarsFitTheLayout(delta > 0 ? "zoom 2" : "zoom 1 from 2");
         const CPoint to = view->GetScrollPosition();
-        EXPECT_NEAR(double(to.x) / view->GetScrollLimit(SB_HORZ), double(from.x) / fromX, 0.1);
-        EXPECT_NEAR(double(to.y) / view->GetScrollLimit(SB_VERT), double(from.y) / fromY, 0.1);
+        const int toX = view->GetScrollLimit(SB_HORZ), toY = view->GetScrollLimit(SB_VERT);
+        EXPECT_NEAR(to.x, double(from.x) * toX / fromX, 1.0);
+        EXPECT_NEAR(to.y, double(from.y) * toY / fromY, 1.0);
     }
+    EXPECT_NEAR(view->GetScrollPosition().x, start.x, 1);
+    EXPECT_NEAR(view->GetScrollPosition().y, start.y, 1);
 
     // In a window that holds the page at zoom 1, no bar shows and the page stands centred in the
     // whole window, after the window grew and after a zoom back to 1.
