@@ -1197,3 +1197,28 @@ TEST_F(ScrollingView, WheelZoomKeepsTheBarsToTheScrollSizeAndAFittingPageHidesTh
     EXPECT_EQ(g.printableRect.left, 92 + std::max(0, (client.Width() - 834) / 2));
     EXPECT_EQ(g.printableRect.top, 116 + std::max(0, (client.Height() - 1164) / 2));
 }
+
+TEST_F(ScrollingView, ARelayoutThatBringsOrTakesTheBarsCentresThePageInWhatIsLeft) {
+    ASSERT_TRUE(OpenDrawing());
+    Frame()->MoveWindow(0, 0, 1500, 1600);
+    AfxPumpMessages();
+    view->GetParentFrame()->MoveWindow(0, 0, 1000, 1300);
+    AfxPumpMessages();
+    auto& g = view->PageGeometry;
+    struct Case {
+        SHORT paper, orientation;
+        bool bars;
+    } cases[] = {{9, 1, false}, {12, 2, true}, {9, 1, false}, {8, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paper " << c.paper);
+        g.paper = c.paper;
+        g.orientation = c.orientation;
+        view->LayoutPage();
+        AfxPumpMessages();
+        EXPECT_EQ(Bar(Qt::Horizontal) != nullptr || Bar(Qt::Vertical) != nullptr, c.bars);
+        ExpectBarsFitTheLayout("after the relayout");
+        const auto& pr = g.printableRect;
+        EXPECT_EQ(pr.left - g.pageRect.left, int(191 / ViewScale + 0.5)) << "the margin stays with the page";
+        EXPECT_EQ(pr.top - g.pageRect.top, int(254 / ViewScale + 0.5));
+    }
+}
