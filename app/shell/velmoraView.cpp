@@ -39,6 +39,13 @@ ON_UPDATE_COMMAND_UI(33217, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(33220, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(57607, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(57609, &CvelmoraView::OnUpdateAlwaysEnabled)
+ON_NOTIFY(NM_CLICK, AFX_IDW_STATUS_BAR, &CvelmoraView::OnStatusPaneClick)
+ON_NOTIFY(TCN_SELCHANGE, IDC_DRAWING_TABS, &CvelmoraView::OnDrawingTabChanged)
+ON_NOTIFY(TCN_SELCHANGE, IDC_PAGE_TABS, &CvelmoraView::OnSeriesTabChanged)
+ON_COMMAND(ID_SET_SCALE, &CvelmoraView::OnScaleCommand)
+ON_COMMAND(ID_PAGE_SETUP, &CvelmoraView::OnPageSetupCommand)
+ON_COMMAND(ID_ATTACHED_DRAWINGS, &CvelmoraView::OnDrawingManager)
+ON_COMMAND(ID_SERIES, &CvelmoraView::OnSeriesManager)
 END_MESSAGE_MAP()
 
 CvelmoraView::CvelmoraView() {
@@ -70,6 +77,8 @@ CvelmoraView::CvelmoraView() {
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) {
         if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd)) {
             StatusBar = &frame->StatusBar;
+            DrawingTabs = &frame->TabToolBar.DrawingTabs;
+            SeriesTabs = &frame->TabToolBar.SeriesTabs;
         }
     }
 }
@@ -126,6 +135,7 @@ void CvelmoraView::OnInitialUpdate() {
     GridOn = 0;
     SnapToggle = 1;
     DrawingBoard = 0;
+    SyncTogglePanes();
     ZoomText = GbkFromUtf8("缩放 1.00");
     ShowPaneText(7, ZoomText);
     CentringOffset = CPoint(0, 0);
@@ -154,6 +164,8 @@ void CvelmoraView::OnInitialUpdate() {
     BlockCopy.assign(sizeof(DrawingSetBlock), 0);
     StoreFile->SeekToBegin();
     StoreFile->Read(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
+    FillDrawingTabs();
+    FillSeriesTabs();
 
     State.snapOn = SnapToggle;
     State.armedTool = ToolButtonId;

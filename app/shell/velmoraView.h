@@ -21,6 +21,7 @@ int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
 bool GetEncoderClsidByExtension(const CString& extension, CLSID* clsid);
 class CzpStatusBar;
 class CMenu;
+class CTabCtrl;
 
 // The user's unit system shown in the status bar and by the coordinate label.
 struct ScaleUnitsRecord {
@@ -147,6 +148,32 @@ public:
     void RunSeriesEditor(BYTE series);
     // Highlights the numbered point or annotation line at that store position.
     void SetHighlightPoint(DWORD low, DWORD high);
+
+    // Tabs, status panes and view settings (ViewTabs.cpp, ViewSettings.cpp)
+    // The shared bars show this view's document: called when its child frame becomes active.
+    void SyncFrameBars();
+    void OnStatusPaneClick(NMHDR* header, LRESULT* result);
+    // 4 enlarges, 5 shrinks the selected elements.
+    void ScaleSelection(BYTE code);
+    void OnScaleCommand();
+    void FillDrawingTabs();
+    void FillSeriesTabs();
+    void OnDrawingTabChanged(NMHDR* header, LRESULT* result);
+    void OnSeriesTabChanged(NMHDR* header, LRESULT* result);
+    void OnDrawingManager();
+    void OnSeriesManager();
+    void RunPageSetup();
+    void OnPageSetupCommand();
+    // The main frame's two tab rows, shared by every view (null without a main frame).
+    CTabCtrl* DrawingTabs = nullptr;
+    CTabCtrl* SeriesTabs = nullptr;
+    // One value per page/series tab: a series index 0..99, SeriesTabPageSetup or SeriesTabIcon.
+    std::vector<UINT> TabValues;
+    static constexpr UINT SeriesTabIcon = 1000;
+    static constexpr UINT SeriesTabPageSetup = 2000;
+    // Panes 1 to 3 stand raised exactly while their toggle is off.
+    void SyncTogglePanes();
+    void EmptyJournal();
 
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
