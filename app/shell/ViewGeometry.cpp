@@ -180,8 +180,7 @@ void CvelmoraView::UpdateScrollLayout() {
     MoveRect(g.pageRect, CentringOffset.x, CentringOffset.y);
     MoveRect(g.printableRect, CentringOffset.x, CentringOffset.y);
 
-    // The positions keep their proportion of the range; they are set without a redraw, the caller
-    // repaints once the layout is done.
+    // Positions are set without a redraw: the caller repaints once the layout is done.
     const float newOverX = static_cast<float>(w - cw), newOverY = static_cast<float>(h - ch);
     const CPoint position = GetScrollPosition();
     auto keep = [](float oldOver, float newOver, int oldPosition) {
