@@ -267,6 +267,5 @@ private:
     int LoadPictureFile(CString& bytes, int* width, int* height);
     void ImportPicture();
 
-    int ScrollBarSize() const;
     bool ImportedPicture_ = false;
 };
