@@ -17,6 +17,7 @@
 #include "platform/wnd/WndDC.h"
 #include "support/EditFixtures.h"
 #include "support/ModalScript.h"
+#include "support/ScrollBarParts.h"
 #include "support/StreamBuilder.h"
 #include "support/ViewStandIn.h"
 
@@ -971,22 +972,7 @@ protected:
         }
         return nullptr;
     }
-    static QRect Part(QScrollBar* bar, QStyle::SubControl part) {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.subControls = QStyle::SC_All;
-        option.orientation = bar->orientation();
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        if (bar->orientation() == Qt::Horizontal) {
-            option.state |= QStyle::State_Horizontal;
-        }
-        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-    }
+    static QRect Part(QScrollBar* bar, QStyle::SubControl part) { return ScrollBarPart(bar, part); }
     CRect Client() const {
         CRect client;
         view->GetClientRect(&client);

@@ -6,6 +6,7 @@
 #include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/WndDC.h"
+#include "support/ScrollBarParts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,20 +71,7 @@ QScrollBar* Bar(CWnd* wnd, Qt::Orientation orientation) {
 }
 
 QRect Part(QScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    if (bar->orientation() == Qt::Horizontal) {
-        option.state |= QStyle::State_Horizontal;
-    }
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+    return ScrollBarPart(bar, part);
 }
 
 class ScrollView : public ::testing::Test {
