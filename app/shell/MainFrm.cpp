@@ -178,3 +178,10 @@ BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
     cs.style = static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
     return TRUE;
 }
+
+void CChildFrame::OnChildActivate() {
+    CMDIChildWnd::OnChildActivate();
+    if (auto* view = dynamic_cast<CvelmoraView*>(GetActiveView())) {
+        view->SyncFrameBars();
+    }
+}

@@ -53,5 +53,7 @@ class CChildFrame : public CMDIChildWnd {
 public:
     CChildFrame();
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The shared bars take up the state of this frame's view.
+    void OnChildActivate() override;
     CBrush BackgroundBrush;
 };

@@ -107,7 +107,7 @@ BOOL CvelmoraView::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (id == CommandElementProperties) {
-        // The element property dialog comes with the attribute bar's commands.
+        ShowElementProperties();
         return TRUE;
     }
     return CScrollView::OnCommand(wParam, lParam);
@@ -235,6 +235,7 @@ void CvelmoraView::EditText() {
         GetDocument()->SetModifiedFlag(TRUE);
         Invalidate(FALSE);
     }
+    RefreshAttributeBar(2);
 }
 
 void CvelmoraView::OnSelectTool(UINT id) {
@@ -254,7 +255,9 @@ void CvelmoraView::OnSelectTool(UINT id) {
         ToolButtonId = 0;
         State.armedTool = 0;
     };
-    if (State.armedTool == ElementPicture) {
+    if (State.armedTool == ElementNumberedPoint || State.armedTool == ElementAnnotation) {
+        ShowToolSeries(State.armedTool);
+    } else if (State.armedTool == ElementPicture) {
         int w = 0, h = 0;
         CString bytes;
         switch (LoadPictureFile(bytes, &w, &h)) {

@@ -4,6 +4,7 @@
 #include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Numbers.h"
+#include "platform/wnd/SystemServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,12 @@ void CvelmoraView::LayoutPage() {
     PlacePage(g);
     const int w = g.pageRect.right - g.pageRect.left + 40, h = g.pageRect.bottom - g.pageRect.top + 40;
     if (w >= 0 && h >= 0) {
+        // Bars that come or go resize the client area; the centring below follows, so the size
+        // handler must not recentre a page that is half laid out.
+        const UINT relayout = RelayoutInProgress;
+        RelayoutInProgress = 1;
         SetScrollSizes(MM_TEXT, CSize(w, h));
+        RelayoutInProgress = relayout;
     }
     MoveRect(g.pageRect, 20, 20);
     MoveRect(g.printableRect, 20, 20);
@@ -134,25 +140,25 @@ void CvelmoraView::LayoutPage() {
     FrameInset = g.frame == 1 ? static_cast<int>(60.0 * 0.05 / g.tenthsMmPerPixelX) : 0;
 }
 
-int CvelmoraView::ScrollBarSize() const {
-    // The scroll view scrolls without bars of its own, so showing one takes no client space.
-    return 0;
-}
-
 void CvelmoraView::UpdateScrollLayout() {
     PageGeometryRecord& g = PageGeometry;
-    const int bar = ScrollBarSize();
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL), barWidth = GetSystemMetrics(SM_CXVSCROLL);
     CRect client;
     GetClientRect(&client);
     int cw = client.Width(), ch = client.Height();
     const int oldW = g.pageRect.right - g.pageRect.left + 40, oldH = g.pageRect.bottom - g.pageRect.top + 40;
-    if (oldW > cw) {
-        ch += bar;
-    }
-    if (oldH > ch) {
-        cw += bar;
-    }
+    // The overflows are the ranges the bars show now, so that a position keeps its share of the
+    // range; measured against the client without bars, each zoom would shift the view by a bar's
+    // thickness.
     const float oldOverX = static_cast<float>(oldW - cw), oldOverY = static_cast<float>(oldH - ch);
+    // Both tests against the client as it stands: each tells whether that bar is shown.
+    const bool shownX = oldW > cw, shownY = oldH > ch;
+    if (shownX) {
+        ch += barHeight;
+    }
+    if (shownY) {
+        cw += barWidth;
+    }
 
     PlacePage(g);
     MoveRect(g.pageRect, 20, 20);
@@ -162,11 +168,11 @@ void CvelmoraView::UpdateScrollLayout() {
     for (int pass = 0; pass < 2; ++pass) {
         if (!needX && cw < w) {
             needX = true;
-            ch -= bar;
+            ch -= barHeight;
         }
         if (!needY && ch < h) {
             needY = true;
-            cw -= bar;
+            cw -= barWidth;
         }
     }
     CentringOffset.x = std::max(0, (cw - w) / 2);
@@ -174,19 +180,19 @@ void CvelmoraView::UpdateScrollLayout() {
     MoveRect(g.pageRect, CentringOffset.x, CentringOffset.y);
     MoveRect(g.printableRect, CentringOffset.x, CentringOffset.y);
 
+    // Positions are set without a redraw: the caller repaints once the layout is done.
     const float newOverX = static_cast<float>(w - cw), newOverY = static_cast<float>(h - ch);
-    CPoint position = GetScrollPosition();
-    bool doneX = false, doneY = false;
+    const CPoint position = GetScrollPosition();
     auto keep = [](float oldOver, float newOver, int oldPosition) {
         return oldOver > 0 && newOver > 0 ? static_cast<int>(newOver * std::abs(oldPosition) / oldOver) : 0;
     };
-    if (ViewportOrigin.x < 0 && oldOverX > newOverX) {
-        position.x = keep(oldOverX, newOverX, position.x);
-        doneX = true;
+    const bool shrunkX = ViewportOrigin.x < 0 && oldOverX > newOverX;
+    const bool shrunkY = ViewportOrigin.y < 0 && oldOverY > newOverY;
+    if (shrunkX) {
+        SetScrollPos(SB_HORZ, keep(oldOverX, newOverX, position.x), FALSE);
     }
-    if (ViewportOrigin.y < 0 && oldOverY > newOverY) {
-        position.y = keep(oldOverY, newOverY, position.y);
-        doneY = true;
+    if (shrunkY) {
+        SetScrollPos(SB_VERT, keep(oldOverY, newOverY, position.y), FALSE);
     }
     if (w >= 0 && h >= 0) {
         SetScrollSizes(MM_TEXT, CSize(w, h));
@@ -200,19 +206,13 @@ void CvelmoraView::UpdateScrollLayout() {
         }
         return static_cast<int>(newOver * std::abs(oldPosition) / oldOver);
     };
-    if (needX && !doneX) {
-        position.x = place(oldOverX, newOverX, position.x);
+    if (needX && !shrunkX) {
+        SetScrollPos(SB_HORZ, place(oldOverX, newOverX, position.x), FALSE);
     }
-    if (needY && !doneY) {
-        position.y = place(oldOverY, newOverY, position.y);
+    if (needY && !shrunkY) {
+        SetScrollPos(SB_VERT, place(oldOverY, newOverY, position.y), FALSE);
     }
-    if (!needX && !doneX) {
-        position.x = 0;
-    }
-    if (!needY && !doneY) {
-        position.y = 0;
-    }
-    ScrollToPosition(position);
+    // A direction without a bar stands at 0 (the scroll sizes saw to it).
     const CPoint shown = GetScrollPosition();
     ViewportOrigin = CPoint(-shown.x, -shown.y);
 }
@@ -340,7 +340,8 @@ void CvelmoraView::OnMButtonUp(UINT, CPoint point) {
     if (!moved) {
         return;
     }
-    ScrollToPosition(position);
+    SetScrollPos(SB_HORZ, position.x, TRUE);
+    SetScrollPos(SB_VERT, position.y, TRUE);
     const CPoint shown = GetScrollPosition();
     ViewportOrigin = CPoint(-shown.x, -shown.y);
     FollowCursorAfterRelayout(point);

@@ -102,6 +102,7 @@ void CvelmoraView::RunTextDialog() {
         State.font = font;
         State.actionPhase = PhaseComplete;
         State.text = dialog.EditText;
+        RefreshAttributeBar(2);
     } else {
         State.actionPhase = PhaseCancelled;
     }
@@ -365,14 +366,7 @@ void CvelmoraView::FinishToolAction() {
                                           MB_YESNO | MB_ICONQUESTION);
             State.deleteSources = answer == IDYES ? 1 : 0;
         } else if (State.armedTool == ElementNumberedPoint || State.armedTool == ElementAnnotation) {
-            // The attribute bar's series text and number come with the bar; until then the series
-            // keeps its template and counts on from its own next number.
-            SeriesRecord* series =
-                State.armedTool == ElementNumberedPoint ? State.pointSeries : State.annotationSeries;
-            if (series) {
-                State.blockChanged = 1;
-                BlockChanged = 1;
-            }
+            TakeBarSeries();
         }
     }
     zp7105(StoreFile, Journal, PageGeometry.tenthsMmPerPixelY, &dc, &State);

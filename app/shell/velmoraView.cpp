@@ -1,5 +1,6 @@
 #include "app/shell/velmoraView.h"
 
+#include "app/shell/AttribBar.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/NewDocumentSettings.h"
 #include "app/shell/ViewCursors.h"
@@ -39,6 +40,24 @@ ON_UPDATE_COMMAND_UI(33217, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(33220, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(57607, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(57609, &CvelmoraView::OnUpdateAlwaysEnabled)
+ON_NOTIFY(NM_CLICK, AFX_IDW_STATUS_BAR, &CvelmoraView::OnStatusPaneClick)
+ON_NOTIFY(TCN_SELCHANGE, IDC_DRAWING_TABS, &CvelmoraView::OnDrawingTabChanged)
+ON_NOTIFY(TCN_SELCHANGE, IDC_PAGE_TABS, &CvelmoraView::OnSeriesTabChanged)
+ON_COMMAND(ID_SET_SCALE, &CvelmoraView::OnScaleCommand)
+ON_COMMAND(ID_PAGE_SETUP, &CvelmoraView::OnPageSetupCommand)
+ON_COMMAND(ID_ATTACHED_DRAWINGS, &CvelmoraView::OnDrawingManager)
+ON_COMMAND(ID_SERIES, &CvelmoraView::OnSeriesManager)
+ON_CBN_SELCHANGE(IDC_FONT_FACE, &CvelmoraView::OnFontFaceChanged)
+ON_CBN_SELCHANGE(IDC_FONT_SIZE, &CvelmoraView::OnFontSizeChanged)
+ON_CBN_SELCHANGE(IDC_TEXT_COLOUR, &CvelmoraView::OnTextColourChanged)
+ON_EN_CHANGE(IDC_TEXT_ANGLE, &CvelmoraView::OnTextAngleChanged)
+ON_CBN_SELCHANGE(IDC_LINE_STYLE, &CvelmoraView::OnLineStyleChanged)
+ON_CBN_SELCHANGE(IDC_LINE_COLOUR, &CvelmoraView::OnLineColourChanged)
+ON_CBN_SELCHANGE(IDC_FILL_PATTERN, &CvelmoraView::OnFillPatternChanged)
+ON_CBN_SELCHANGE(IDC_FILL_COLOUR, &CvelmoraView::OnFillColourChanged)
+ON_CBN_SELCHANGE(IDC_SERIES_LIST, &CvelmoraView::OnCurrentSeriesChanged)
+ON_COMMAND_RANGE(32790, 32796, &CvelmoraView::OnFontStyleCommand)
+ON_UPDATE_COMMAND_UI_RANGE(32790, 32796, &CvelmoraView::OnUpdateAttributeButtons)
 END_MESSAGE_MAP()
 
 CvelmoraView::CvelmoraView() {
@@ -70,6 +89,8 @@ CvelmoraView::CvelmoraView() {
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) {
         if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd)) {
             StatusBar = &frame->StatusBar;
+            DrawingTabs = &frame->TabToolBar.DrawingTabs;
+            SeriesTabs = &frame->TabToolBar.SeriesTabs;
         }
     }
 }
@@ -126,6 +147,7 @@ void CvelmoraView::OnInitialUpdate() {
     GridOn = 0;
     SnapToggle = 1;
     DrawingBoard = 0;
+    SyncTogglePanes();
     ZoomText = GbkFromUtf8("缩放 1.00");
     ShowPaneText(7, ZoomText);
     CentringOffset = CPoint(0, 0);
@@ -154,6 +176,8 @@ void CvelmoraView::OnInitialUpdate() {
     BlockCopy.assign(sizeof(DrawingSetBlock), 0);
     StoreFile->SeekToBegin();
     StoreFile->Read(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
+    FillDrawingTabs();
+    FillSeriesTabs();
 
     State.snapOn = SnapToggle;
     State.armedTool = ToolButtonId;

@@ -21,6 +21,7 @@ int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
 bool GetEncoderClsidByExtension(const CString& extension, CLSID* clsid);
 class CzpStatusBar;
 class CMenu;
+class CTabCtrl;
 
 // The user's unit system shown in the status bar and by the coordinate label.
 struct ScaleUnitsRecord {
@@ -148,6 +149,58 @@ public:
     // Highlights the numbered point or annotation line at that store position.
     void SetHighlightPoint(DWORD low, DWORD high);
 
+    // Tabs, status panes and view settings (ViewTabs.cpp, ViewSettings.cpp)
+    // The shared bars show this view's document: called when its child frame becomes active.
+    void SyncFrameBars();
+    void OnStatusPaneClick(NMHDR* header, LRESULT* result);
+    // 4 enlarges, 5 shrinks the selected elements.
+    void ScaleSelection(BYTE code);
+    void OnScaleCommand();
+    void FillDrawingTabs();
+    void FillSeriesTabs();
+    void OnDrawingTabChanged(NMHDR* header, LRESULT* result);
+    void OnSeriesTabChanged(NMHDR* header, LRESULT* result);
+    void OnDrawingManager();
+    void OnSeriesManager();
+    void RunPageSetup();
+    void OnPageSetupCommand();
+    // The main frame's two tab rows, shared by every view (null without a main frame).
+    CTabCtrl* DrawingTabs = nullptr;
+    CTabCtrl* SeriesTabs = nullptr;
+    // One value per page/series tab: a series index 0..99, SeriesTabPageSetup or SeriesTabIcon.
+    std::vector<UINT> TabValues;
+    static constexpr UINT SeriesTabIcon = 1000;
+    static constexpr UINT SeriesTabPageSetup = 2000;
+    // Panes 1 to 3 stand raised exactly while their toggle is off.
+    void SyncTogglePanes();
+    void EmptyJournal();
+
+    // Attribute bar (ViewAttributes.cpp).
+    // The bar's notifications, routed to the active view by the frame; each does nothing while
+    // EchoGuard is set, that is while the view itself sets the bar's controls.
+    void OnFontFaceChanged();
+    void OnFontSizeChanged();
+    void OnTextColourChanged();
+    void OnTextAngleChanged();
+    void OnLineStyleChanged();
+    void OnLineColourChanged();
+    void OnFillPatternChanged();
+    void OnFillColourChanged();
+    void OnCurrentSeriesChanged();
+    // Applies one AttributeCode of the tool state to the selection.
+    void ApplyAttribute(BYTE code);
+    // Puts the tool state's group into the bar: 0 line, 1 fill, 2 font.
+    void RefreshAttributeBar(BYTE group);
+    void OnUpdateAttributeButtons(CCmdUI* ui);
+    void OnFontStyleCommand(UINT id);
+    // The numbered-point (or annotation-line) tool's series, label and number on the bar.
+    void ShowToolSeries(UINT tool);
+    // The bar's label and number into the armed tool's series, before its element is written.
+    void TakeBarSeries();
+    void ShowElementProperties();
+    class CPictAttribBar* AttributeBar() const;
+    BYTE EchoGuard = 0;
+
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
 
@@ -214,6 +267,5 @@ private:
     int LoadPictureFile(CString& bytes, int* width, int* height);
     void ImportPicture();
 
-    int ScrollBarSize() const;
     bool ImportedPicture_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/ListView.h"
 #include "platform/wnd/QtBridge.h"
+#include "platform/wnd/ScrollBars.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -584,62 +585,20 @@ private:
 
 // ---- scroll bar
 
-class ControlScroll : public QScrollBar {
-public:
-    ControlScroll(DWORD style, QWidget* parent)
-        : QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent) {
-        setTracking(true);
-        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
-    }
-    int min_ = 0;
-    int max_ = 0;
-    UINT page_ = 0;
-    int pos_ = 0;
-    int trackPos_ = 0;
-
-    int Limit() const { return page_ > 0 ? std::max(min_, max_ - static_cast<int>(page_) + 1) : max_; }
-    void Apply() {
-        QSignalBlocker quiet(this);
-        setRange(min_, Limit());
-        setPageStep(std::max(1, static_cast<int>(page_)));
-        setSingleStep(1);
-        pos_ = std::clamp(pos_, min_, Limit());
-        setValue(pos_);
-        setSliderPosition(pos_);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        bool dragging = isSliderDown();
-        QScrollBar::mouseReleaseEvent(e);
-        if (dragging) {
-            Send(SB_THUMBPOSITION, trackPos_);
-        }
-        Send(SB_ENDSCROLL, 0);
-    }
-
-private:
-    void OnAction(int action) {
-        int requested = sliderPosition();
-        const UINT code = ScrollRequestOf(action);
-        if (code == NoScrollRequest) {
-            return;
-        }
-        // The thumb stays where the owner put it until the owner moves it.
-        setSliderPosition(pos_);
-        trackPos_ = requested;
-        Send(code, code == SB_THUMBTRACK ? requested : 0);
-    }
-    void Send(UINT code, int pos) {
-        CWnd* wnd = WndFromWidget(this);
-        CWnd* parent = wnd ? wnd->GetParent() : nullptr;
-        if (parent) {
-            parent->SendMessage(orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL,
-                                MakeCommand(code, static_cast<UINT>(pos)),
-                                reinterpret_cast<LPARAM>(wnd->GetSafeHwnd()));
-        }
-    }
-};
+// The control's requests go to its parent, with the control's window in lParam.
+ScrollBarWidget* NewControlScroll(DWORD style, QWidget* parent) {
+    return new ScrollBarWidget((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent,
+                               [](ScrollBarWidget* bar, UINT code, int pos) {
+                                   CWnd* wnd = WndFromWidget(bar);
+                                   CWnd* owner = wnd ? wnd->GetParent() : nullptr;
+                                   if (owner) {
+                                       owner->SendMessage(bar->orientation() == Qt::Vertical ? WM_VSCROLL
+                                                                                             : WM_HSCROLL,
+                                                          MakeCommand(code, static_cast<UINT>(pos)),
+                                                          reinterpret_cast<LPARAM>(wnd->GetSafeHwnd()));
+                                   }
+                               });
+}
 
 // ---- up-down
 
@@ -799,7 +758,7 @@ QWidget* CreateControlWidget(const char* className, DWORD style, QWidget* parent
         return new ControlList(style, parent);
     }
     if (is("SCROLLBAR")) {
-        return new ControlScroll(style, parent);
+        return NewControlScroll(style, parent);
     }
     if (is("SysListView32")) {
         return CreateReportViewWidget(parent);
@@ -1519,7 +1478,7 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT*) {
 // ---- CScrollBar
 
 QWidget* CScrollBar::CreateWidget(QWidget* parent) {
-    return new ControlScroll(createStyle_, parent);
+    return NewControlScroll(createStyle_, parent);
 }
 
 BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -1527,35 +1486,21 @@ BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL) {
-    auto* bar = WidgetAs<ControlScroll>(this);
+    auto* bar = WidgetAs<ScrollBarWidget>(this);
     if (!bar || !info) {
         return FALSE;
     }
-    if (info->fMask & SIF_RANGE) {
-        bar->min_ = info->nMin;
-        bar->max_ = std::max(info->nMin, info->nMax);
-    }
-    if (info->fMask & SIF_PAGE) {
-        bar->page_ = std::min<UINT>(info->nPage, static_cast<UINT>(bar->max_ - bar->min_ + 1));
-    }
-    if (info->fMask & SIF_POS) {
-        bar->pos_ = info->nPos;
-    }
-    bar->Apply();
+    bar->SetInfo(*info);
     return TRUE;
 }
 
 BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask) {
-    auto* bar = WidgetAs<ControlScroll>(this);
+    auto* bar = WidgetAs<ScrollBarWidget>(this);
     if (!bar || !info) {
         return FALSE;
     }
     info->fMask = mask;
-    info->nMin = bar->min_;
-    info->nMax = bar->max_;
-    info->nPage = bar->page_;
-    info->nPos = bar->pos_;
-    info->nTrackPos = bar->trackPos_;
+    bar->GetInfo(*info);
     return TRUE;
 }
 
@@ -1568,29 +1513,26 @@ void CScrollBar::SetScrollRange(int minPos, int maxPos, BOOL redraw) {
 }
 
 void CScrollBar::GetScrollRange(LPINT minPos, LPINT maxPos) const {
-    auto* bar = WidgetAs<ControlScroll>(this);
-    *minPos = bar ? bar->min_ : 0;
-    *maxPos = bar ? bar->max_ : 0;
+    SCROLLINFO info;
+    if (auto* bar = WidgetAs<ScrollBarWidget>(this)) {
+        bar->GetInfo(info);
+    }
+    *minPos = info.nMin;
+    *maxPos = info.nMax;
 }
 
 int CScrollBar::SetScrollPos(int pos, BOOL) {
-    auto* bar = WidgetAs<ControlScroll>(this);
-    if (!bar) {
-        return 0;
-    }
-    int old = bar->pos_;
-    bar->pos_ = pos;
-    bar->Apply();
-    return old;
+    auto* bar = WidgetAs<ScrollBarWidget>(this);
+    return bar ? bar->SetPos(pos) : 0;
 }
 
 int CScrollBar::GetScrollPos() const {
-    auto* bar = WidgetAs<ControlScroll>(this);
-    return bar ? bar->pos_ : 0;
+    auto* bar = WidgetAs<ScrollBarWidget>(this);
+    return bar ? bar->Pos() : 0;
 }
 
 int CScrollBar::GetScrollLimit() const {
-    auto* bar = WidgetAs<ControlScroll>(this);
+    auto* bar = WidgetAs<ScrollBarWidget>(this);
     return bar ? bar->Limit() : 0;
 }
 

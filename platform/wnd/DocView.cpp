@@ -6,6 +6,7 @@
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/Shell.h"
+#include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/WndDC.h"
 
@@ -377,24 +378,109 @@ QWidget* CScrollView::CreateWidget(QWidget* parent) {
 }
 
 void CScrollView::SetScrollSizes(int, SIZE total, const SIZE& page, const SIZE& line) {
-    total_ = total;
-    page_ = page;
-    line_ = line;
+    total_ = CSize(std::max(0, total.cx), std::max(0, total.cy));
+    page_ = CSize(page.cx > 0 ? page.cx : total_.cx / 10, page.cy > 0 ? page.cy : total_.cy / 10);
+    line_ = CSize(line.cx > 0 ? line.cx : page_.cx / 10, line.cy > 0 ? line.cy : page_.cy / 10);
     UpdateBars();
 }
 
 void CScrollView::UpdateBars() {
-    CRect client;
-    GetClientRect(&client);
-    CPoint limit(std::max(0, total_.cx - client.Width()), std::max(0, total_.cy - client.Height()));
-    scroll_.x = std::clamp(scroll_.x, 0, limit.x);
-    scroll_.y = std::clamp(scroll_.y, 0, limit.y);
+    QWidget* widget = GetWidget();
+    if (insideUpdate_ || !widget) {
+        return;
+    }
+    // Showing a bar sends WM_SIZE, whose handling comes back here.
+    insideUpdate_ = true;
+    const int thickness = GetSystemMetrics(SM_CXVSCROLL);
+    const int fullWidth = widget->width(), fullHeight = widget->height();
+    bool needX = total_.cx > fullWidth, needY = total_.cy > fullHeight;
+    // A bar takes room from the other direction, which may then need its bar too.
+    for (int pass = 0; pass < 2; ++pass) {
+        needX = needX || (needY && total_.cx > fullWidth - thickness);
+        needY = needY || (needX && total_.cy > fullHeight - thickness);
+    }
+    const int clientWidth = std::max(0, fullWidth - (needY ? thickness : 0));
+    const int clientHeight = std::max(0, fullHeight - (needX ? thickness : 0));
+    const CPoint before = GetScrollPosition();
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMin = 0;
+    info.nMax = std::max(0, total_.cx - 1);
+    info.nPage = static_cast<UINT>(clientWidth);
+    SetScrollInfo(SB_HORZ, &info);
+    info.nMax = std::max(0, total_.cy - 1);
+    info.nPage = static_cast<UINT>(clientHeight);
+    SetScrollInfo(SB_VERT, &info);
+    ShowScrollBar(SB_HORZ, needX);
+    ShowScrollBar(SB_VERT, needY);
+    insideUpdate_ = false;
+    if (GetScrollPosition() != before) {
+        Invalidate(FALSE);
+    }
+}
+
+CPoint CScrollView::GetScrollPosition() const {
+    return CPoint(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
 }
 
 void CScrollView::ScrollToPosition(POINT pt) {
-    scroll_ = pt;
-    UpdateBars();
-    Invalidate();
+    const CPoint now = GetScrollPosition();
+    OnScrollBy(CSize(pt.x - now.x, pt.y - now.y));
+}
+
+BOOL CScrollView::OnScrollBy(CSize size, BOOL doScroll) {
+    const CPoint from = GetScrollPosition();
+    const CPoint to(std::clamp(from.x + size.cx, 0, GetScrollLimit(SB_HORZ)),
+                    std::clamp(from.y + size.cy, 0, GetScrollLimit(SB_VERT)));
+    if (to == from) {
+        return FALSE;
+    }
+    if (doScroll) {
+        SetScrollPos(SB_HORZ, to.x);
+        SetScrollPos(SB_VERT, to.y);
+        // The whole client area is painted anew at once, so that what the window shows and where
+        // the mouse points agree with the new position before the next input.
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+    return TRUE;
+}
+
+void CScrollView::OnScroll(int bar, UINT code) {
+    SCROLLINFO info;
+    GetScrollInfo(bar, &info, SIF_ALL);
+    const int line = bar == SB_HORZ ? line_.cx : line_.cy;
+    const int page = bar == SB_HORZ ? page_.cx : page_.cy;
+    int to = info.nPos;
+    switch (code) {
+    case SB_LINEUP:
+        to -= line;
+        break;
+    case SB_LINEDOWN:
+        to += line;
+        break;
+    case SB_PAGEUP:
+        to -= page;
+        break;
+    case SB_PAGEDOWN:
+        to += page;
+        break;
+    case SB_TOP:
+        to = 0;
+        break;
+    case SB_BOTTOM:
+        to = GetScrollLimit(bar);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        // The full track position: the message's 16 bits would cut a long range short.
+        to = info.nTrackPos;
+        break;
+    default:
+        return;
+    }
+    const int by = to - info.nPos;
+    OnScrollBy(bar == SB_HORZ ? CSize(by, 0) : CSize(0, by));
 }
 
 void CScrollView::OnPaint() {
@@ -407,16 +493,20 @@ void CScrollView::OnSize(UINT, int, int) {
     UpdateBars();
 }
 
-void CScrollView::OnHScroll(UINT, UINT pos, CScrollBar*) {
-    ScrollToPosition(CPoint(static_cast<int>(pos), scroll_.y));
+void CScrollView::OnHScroll(UINT code, UINT, CScrollBar* bar) {
+    if (!bar) {
+        OnScroll(SB_HORZ, code);
+    }
 }
-void CScrollView::OnVScroll(UINT, UINT pos, CScrollBar*) {
-    ScrollToPosition(CPoint(scroll_.x, static_cast<int>(pos)));
+void CScrollView::OnVScroll(UINT code, UINT, CScrollBar* bar) {
+    if (!bar) {
+        OnScroll(SB_VERT, code);
+    }
 }
 
 BOOL CScrollView::OnMouseWheel(UINT, short delta, CPoint) {
-    int step = line_.cy > 0 ? line_.cy * 3 : 30;
-    ScrollToPosition(CPoint(scroll_.x, scroll_.y - delta / 120 * step));
+    // Three lines a notch, as the desktop's default.
+    OnScrollBy(CSize(0, -delta * 3 * std::max(1, line_.cy) / 120));
     return TRUE;
 }
 

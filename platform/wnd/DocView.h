@@ -127,15 +127,20 @@ private:
     void PrintJob(BOOL direct);
 };
 
+// A view larger than its window: the window shows its own scroll bars while the total size exceeds
+// the client area (each bar that appears takes client space from the other direction too) and hides
+// them when it fits. Every scroll repaints the whole client area at once; pixels are never moved.
 class CScrollView : public CView {
     DECLARE_DYNAMIC(CScrollView)
 public:
     CScrollView();
+    // Page and line sizes of zero take the defaults: a tenth of the total, a tenth of the page.
     void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = SIZE{}, const SIZE& line = SIZE{});
-    CPoint GetScrollPosition() const { return scroll_; }
+    CPoint GetScrollPosition() const;
+    // Kept within the scroll range.
     void ScrollToPosition(POINT pt);
     CSize GetTotalSize() const { return total_; }
-    // Sets the DC's viewport origin to the negative scroll position.
+    // Sets the DC's viewport origin to the negative scroll position; a printing DC's to (0, 0).
     void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -144,14 +149,17 @@ public:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
 
 protected:
+    // Scrolls by `size` pixels within the range; FALSE when the position stayed.
+    virtual BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE);
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
     void UpdateBars();
+    void OnScroll(int bar, UINT code);
     CSize total_;
     CSize page_;
     CSize line_;
-    CPoint scroll_;
+    bool insideUpdate_ = false;
 };
 
 class CDocTemplate : public CCmdTarget {

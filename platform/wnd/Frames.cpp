@@ -1772,3 +1772,7 @@ void CDockBar::PostNcDestroy() {
 void AfxThrowResourceException() {
     throw CResourceException();
 }
+
+void AfxThrowInvalidArgException() {
+    throw CInvalidArgException();
+}

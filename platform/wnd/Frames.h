@@ -371,5 +371,9 @@ public:
 class CResourceException : public CException {};
 [[noreturn]] void AfxThrowResourceException();
 
+// What the framework throws when a caller hands it an argument outside what it holds.
+class CInvalidArgException : public CException {};
+[[noreturn]] void AfxThrowInvalidArgException();
+
 // Calls update handlers of a frame's descendants and bars; the message loop calls it at idle.
 void AfxUpdateFrameCmdUI(CFrameWnd* frame);

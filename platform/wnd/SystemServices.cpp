@@ -94,6 +94,7 @@ int GetSystemMetrics(int index) {
     EnsureGuiApplication();
     switch (index) {
     case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
     case SM_CXHTHUMB:
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     default:

@@ -25,7 +25,8 @@ enum : int {
     COLOR_3DHILIGHT = 20,
 };
 COLORREF GetSysColor(int index);
-enum : int { SM_CXVSCROLL = 2, SM_CXHTHUMB = 10 };
+// SM_CXVSCROLL and SM_CYHSCROLL: the thickness of the scroll bars that windows show; one value.
+enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CXHTHUMB = 10 };
 int GetSystemMetrics(int index);
 
 // Icons: a program registers the pixels of each icon resource (a 32-bit bitmap it drew);

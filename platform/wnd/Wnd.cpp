@@ -10,6 +10,8 @@
 #include "platform/wnd/ListView.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/QtBridge.h"
+#include "platform/wnd/ScrollBars.h"
+#include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WinApp.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -224,6 +227,45 @@ bool HasLocalFiles(const QDropEvent* e) {
     return false;
 }
 
+// A window's own scroll bars are child widgets of its widget, found by name.
+constexpr const char* WindowBarNames[2] = {"velmoraHScroll", "velmoraVScroll"};
+
+ScrollBarWidget* FindWindowBar(const QWidget* widget, int bar) {
+    if (!widget || (bar != SB_HORZ && bar != SB_VERT)) {
+        return nullptr;
+    }
+    return widget->findChild<ScrollBarWidget*>(WindowBarNames[bar], Qt::FindDirectChildrenOnly);
+}
+
+bool WindowBarShown(const QWidget* widget, int bar) {
+    const ScrollBarWidget* b = FindWindowBar(widget, bar);
+    return b && !b->isHidden();
+}
+
+// The widget less the bars it shows.
+QSize ClientSizeOf(const QWidget* widget) {
+    const int thickness = GetSystemMetrics(SM_CXVSCROLL);
+    const int w = widget->width() - (WindowBarShown(widget, SB_VERT) ? thickness : 0);
+    const int h = widget->height() - (WindowBarShown(widget, SB_HORZ) ? thickness : 0);
+    return QSize(std::max(0, w), std::max(0, h));
+}
+
+// The bars along the right and bottom edges of the widget, outside the client area.
+void LayoutWindowBars(QWidget* widget) {
+    ScrollBarWidget* horizontal = FindWindowBar(widget, SB_HORZ);
+    ScrollBarWidget* vertical = FindWindowBar(widget, SB_VERT);
+    if (!horizontal && !vertical) {
+        return;
+    }
+    const QSize client = ClientSizeOf(widget);
+    if (horizontal) {
+        horizontal->setGeometry(0, client.height(), client.width(), widget->height() - client.height());
+    }
+    if (vertical) {
+        vertical->setGeometry(client.width(), 0, widget->width() - client.width(), client.height());
+    }
+}
+
 // Turns the Qt events of one widget into the window's messages.
 class MessageFilter : public QObject {
 public:
@@ -320,7 +362,8 @@ protected:
             return true;
         }
         case QEvent::Resize: {
-            QSize s = static_cast<QWidget*>(parent())->size();
+            LayoutWindowBars(static_cast<QWidget*>(parent()));
+            const QSize s = ClientSizeOf(static_cast<QWidget*>(parent()));
             UINT kind = SIZE_RESTORED;
             if (wnd->IsIconic()) {
                 kind = SIZE_MINIMIZED;
@@ -465,18 +508,28 @@ namespace {
 QWidget* paintingWidget = nullptr;
 } // namespace
 
-void WndWidget::paintEvent(QPaintEvent*) {
+void WndWidget::paintEvent(QPaintEvent* event) {
     QImage* surface = wnd->GetSurface();
-    const bool paint = paintPending || !surfaceOnly;
-    surfaceOnly = paintPending = false;
-    if (paint) {
-        paintingWidget = this;
-        wnd->SendMessage(WM_PAINT);
-        paintingWidget = nullptr;
+    const QRect client(QPoint(0, 0), surface ? surface->size() : QSize());
+    // A paint of the scroll bars' strip alone leaves the client area as it stands.
+    if (event->rect().intersects(client)) {
+        const bool paint = paintPending || !surfaceOnly;
+        surfaceOnly = paintPending = false;
+        if (paint) {
+            paintingWidget = this;
+            wnd->SendMessage(WM_PAINT);
+            paintingWidget = nullptr;
+        }
     }
     QPainter painter(this);
     if (surface) {
         painter.drawImage(0, 0, *surface);
+        // The corner between two scroll bars belongs to no bar and to no client area.
+        if (!client.contains(rect())) {
+            const QColor face = palette().color(QPalette::Window);
+            painter.fillRect(QRect(client.right() + 1, 0, width() - client.width(), height()), face);
+            painter.fillRect(QRect(0, client.bottom() + 1, client.width(), height() - client.height()), face);
+        }
     }
 }
 
@@ -695,8 +748,9 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
 void CWnd::GetClientRect(LPRECT rect) const {
     *rect = RECT{};
     if (widget_) {
-        rect->right = widget_->width();
-        rect->bottom = widget_->height();
+        const QSize client = ClientSizeOf(widget_);
+        rect->right = client.width();
+        rect->bottom = client.height();
     }
 }
 
@@ -1009,7 +1063,7 @@ QImage* CWnd::GetSurface() {
     if (!widget_) {
         return nullptr;
     }
-    QSize size = widget_->size().expandedTo(QSize(1, 1));
+    QSize size = ClientSizeOf(widget_).expandedTo(QSize(1, 1));
     if (!surface_) {
         surface_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
         surface_->fill(Qt::white);
@@ -1023,6 +1077,105 @@ QImage* CWnd::GetSurface() {
         *surface_ = std::move(grown);
     }
     return surface_.get();
+}
+
+namespace {
+ScrollBarWidget* MakeWindowBar(CWnd* wnd, int bar) {
+    QWidget* widget = wnd->GetWidget();
+    if (!widget || (bar != SB_HORZ && bar != SB_VERT)) {
+        return nullptr;
+    }
+    if (ScrollBarWidget* existing = FindWindowBar(widget, bar)) {
+        return existing;
+    }
+    // The window's own bars send their requests to the window itself, with no bar window.
+    auto* made = new ScrollBarWidget(
+        bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, widget, [](ScrollBarWidget* b, UINT code, int pos) {
+            CWnd* owner = WndFromWidget(b->parentWidget());
+            if (owner) {
+                const auto wParam =
+                    static_cast<WPARAM>((code & 0xFFFF) | (static_cast<UINT>(pos & 0xFFFF) << 16));
+                owner->SendMessage(b->orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL, wParam, 0);
+            }
+        });
+    made->setObjectName(WindowBarNames[bar]);
+    made->setFocusPolicy(Qt::NoFocus);
+    // Opaque, so that redrawing the bar never makes the window paint beneath it.
+    made->setAutoFillBackground(true);
+    made->SetWheelTarget(widget);
+    // Hidden until shown, even when the window shows its children.
+    made->hide();
+    return made;
+}
+} // namespace
+
+BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL) {
+    ScrollBarWidget* b = info ? MakeWindowBar(this, bar) : nullptr;
+    if (!b) {
+        return FALSE;
+    }
+    b->SetInfo(*info);
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask) {
+    const ScrollBarWidget* b = FindWindowBar(widget_, bar);
+    if (!info || !widget_) {
+        return FALSE;
+    }
+    info->fMask = mask;
+    if (b) {
+        b->GetInfo(*info);
+    } else {
+        SCROLLINFO none;
+        none.fMask = mask;
+        *info = none;
+    }
+    return TRUE;
+}
+
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) {
+    ScrollBarWidget* b = MakeWindowBar(this, bar);
+    if (!b) {
+        return 0;
+    }
+    const int old = b->SetPos(pos);
+    if (redraw) {
+        b->update();
+    }
+    return old;
+}
+
+int CWnd::GetScrollPos(int bar) const {
+    const ScrollBarWidget* b = FindWindowBar(widget_, bar);
+    return b ? b->Pos() : 0;
+}
+
+int CWnd::GetScrollLimit(int bar) const {
+    const ScrollBarWidget* b = FindWindowBar(widget_, bar);
+    return b ? b->Limit() : 0;
+}
+
+void CWnd::ShowScrollBar(UINT bar, BOOL show) {
+    if (!widget_) {
+        return;
+    }
+    const QSize before = ClientSizeOf(widget_);
+    for (int which : {SB_HORZ, SB_VERT}) {
+        if (static_cast<int>(bar) == which || static_cast<int>(bar) == SB_BOTH) {
+            ScrollBarWidget* b = show ? MakeWindowBar(this, which) : FindWindowBar(widget_, which);
+            if (b) {
+                b->setVisible(show);
+            }
+        }
+    }
+    LayoutWindowBars(widget_);
+    const QSize after = ClientSizeOf(widget_);
+    if (after != before) {
+        // The client area changed: the window hears of its new size and paints all of it.
+        DeliverMessage(this, WM_SIZE, SIZE_RESTORED, MakePointParam(after.width(), after.height()));
+        Invalidate();
+    }
 }
 
 CDC* CWnd::GetDC() {

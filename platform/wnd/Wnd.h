@@ -174,6 +174,31 @@ enum : int {
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum : UINT { HTCLIENT = 1 };
 
+// Scroll requests (WM_VSCROLL / WM_HSCROLL), the bars they come from and scroll-bar information.
+enum : UINT {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : UINT { SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_TRACKPOS = 0x10, SIF_ALL = 0x17 };
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+
 // The head of every WM_NOTIFY; the sender fills it, lParam points to it.
 struct NMHDR {
     HWND hwndFrom = nullptr;
@@ -265,6 +290,19 @@ public:
     int ReleaseDC(CDC* dc);
     // The retained surface (owned by the window): client-area size, 32-bit RGB.
     QImage* GetSurface();
+
+    // The window's own scroll bars (SB_HORZ at the bottom edge, SB_VERT at the right edge). A
+    // shown bar takes its thickness, GetSystemMetrics(SM_CYHSCROLL or SM_CXVSCROLL), off the
+    // client area, and the window hears of the change as WM_SIZE. The user's requests arrive as
+    // WM_HSCROLL and WM_VSCROLL without a bar window; the thumb moves only when the window sets
+    // the position. Setting a position never redraws the client area.
+    BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
+    // The position is kept within the range less the page; the old one is returned.
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    int GetScrollLimit(int bar) const;
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // The window's default procedure: for input it lets the Qt control act on the event the

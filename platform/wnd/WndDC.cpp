@@ -31,7 +31,10 @@ CClientDC::~CClientDC() {
 }
 
 void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo*) {
-    if (dc) {
-        dc->SetViewportOrg(-scroll_.x, -scroll_.y);
+    if (!dc) {
+        return;
     }
+    // A printed page starts at the paper's origin, wherever the window stands scrolled.
+    const CPoint scroll = dc->IsPrinting() ? CPoint(0, 0) : GetScrollPosition();
+    dc->SetViewportOrg(-scroll.x, -scroll.y);
 }

@@ -14,8 +14,11 @@
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/wnd/Menu.h"
 #include "platform/wnd/Shell.h"
+#include "platform/wnd/SystemServices.h"
+#include "platform/wnd/WndDC.h"
 #include "support/EditFixtures.h"
 #include "support/ModalScript.h"
+#include "support/ScrollBarParts.h"
 #include "support/StreamBuilder.h"
 #include "support/ViewStandIn.h"
 
@@ -27,6 +30,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -1180,4 +1186,254 @@ TEST_F(DrawingView, FileNewGivesTheViewTheDialogsPaperOrientationFrameAndMargins
     EXPECT_EQ(g.printableRect.bottom - g.printableRect.top, int((2970 - 200) / ViewScale + 0.5));
     EXPECT_EQ(view->FrameInset, 1) << "the printed frame";
     EXPECT_EQ(NewDocumentFromDialog, 0);
+}
+
+// ---- the view's scroll bars, driven by the mouse on them
+
+namespace {
+class ScrollingView : public DrawingView {
+protected:
+    QScrollBar* Bar(Qt::Orientation orientation) const {
+        for (QScrollBar* bar : Widget()->findChildren<QScrollBar*>()) {
+            if (bar->orientation() == orientation && !bar->isHidden()) {
+                return bar;
+            }
+        }
+        return nullptr;
+    }
+    static QRect Part(QScrollBar* bar, QStyle::SubControl part) { return ScrollBarPart(bar, part); }
+    CRect Client() const {
+        CRect client;
+        view->GetClientRect(&client);
+        return client;
+    }
+    // The document point the view hands the engine for a mouse at `client`.
+    std::pair<float, float> PointUnder(QPoint client) {
+        // A move event of its own, even where the pointer already stands.
+        QMouseEvent e(QEvent::MouseMove, client, Widget()->mapToGlobal(client), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &e);
+        AfxPumpMessages();
+        return {view->MousePoint[0], view->MousePoint[1]};
+    }
+    // A bar shows exactly where the scroll size exceeds the client area, the client area is the
+    // window less the bars shown, and the page is centred in what is left.
+    void ExpectBarsFitTheLayout(const char* when) {
+        SCOPED_TRACE(when);
+        const auto& g = view->PageGeometry;
+        const int w = g.pageRect.right - g.pageRect.left + 40, h = g.pageRect.bottom - g.pageRect.top + 40;
+        const int t = GetSystemMetrics(SM_CXVSCROLL);
+        QScrollBar* horizontal = Bar(Qt::Horizontal);
+        QScrollBar* vertical = Bar(Qt::Vertical);
+        const CRect client = Client();
+        EXPECT_EQ(client.Width(), Widget()->width() - (vertical ? t : 0));
+        EXPECT_EQ(client.Height(), Widget()->height() - (horizontal ? t : 0));
+        EXPECT_EQ(horizontal != nullptr, w > client.Width());
+        EXPECT_EQ(vertical != nullptr, h > client.Height());
+        if (horizontal) {
+            EXPECT_EQ(horizontal->height(), GetSystemMetrics(SM_CYHSCROLL));
+            EXPECT_EQ(view->GetScrollLimit(SB_HORZ), w - client.Width());
+        }
+        if (vertical) {
+            EXPECT_EQ(vertical->width(), t);
+            EXPECT_EQ(view->GetScrollLimit(SB_VERT), h - client.Height());
+        }
+        const CPoint at = view->GetScrollPosition();
+        EXPECT_EQ(view->ViewportOrigin, CPoint(-at.x, -at.y));
+        EXPECT_EQ(g.pageRect.left, 20 + std::max(0, (client.Width() - w) / 2));
+        EXPECT_EQ(g.pageRect.top, 20 + std::max(0, (client.Height() - h) / 2));
+    }
+    void Wheel(int delta) {
+        QWheelEvent e(QPointF(At(10, 10)), Widget()->mapToGlobal(QPointF(At(10, 10))), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Widget(), &e);
+        AfxPumpMessages();
+    }
+};
+} // namespace
+
+TEST_F(ScrollingView, APageLargerThanTheClientShowsBothBarsAndTheyScrollWhatTheMouseMeets) {
+    ASSERT_TRUE(OpenDrawing());
+    // The document's window is smaller than A4 at zoom 1 either way.
+    QScrollBar* horizontal = Bar(Qt::Horizontal);
+    QScrollBar* vertical = Bar(Qt::Vertical);
+    ASSERT_TRUE(horizontal && vertical);
+    const int t = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_GT(t, 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), t);
+    const CRect client = Client();
+    EXPECT_EQ(client, CRect(0, 0, Widget()->width() - t, Widget()->height() - t));
+    ExpectBarsFitTheLayout("both bars");
+    const auto& pr = view->PageGeometry.printableRect;
+    EXPECT_EQ(pr.left, 92 + std::max(0, (client.Width() - 834) / 2));
+    EXPECT_EQ(pr.top, 116 + std::max(0, (client.Height() - 1164) / 2));
+
+    const QPoint mouse(300, 200);
+    const auto before = PointUnder(mouse);
+    // The right arrow scrolls a line (a hundredth of the scroll width); the page under the same
+    // mouse position is that much further right.
+    const QRect arrow = Part(horizontal, QStyle::SC_ScrollBarAddLine);
+    QTest::mouseClick(horizontal, Qt::LeftButton, {}, arrow.center());
+    AfxPumpMessages();
+    const CPoint lined = view->GetScrollPosition();
+    EXPECT_EQ(lined, CPoint(834 / 100, 0));
+    EXPECT_EQ(view->ViewportOrigin, CPoint(-lined.x, 0));
+    auto after = PointUnder(mouse);
+    EXPECT_FLOAT_EQ(after.first, before.first + lined.x);
+    EXPECT_FLOAT_EQ(after.second, before.second);
+
+    // The vertical thumb dragged down scrolls with it.
+    const QPoint grip = Part(vertical, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(vertical, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(vertical, grip + QPoint(0, 60));
+    QTest::mouseRelease(vertical, Qt::LeftButton, {}, grip + QPoint(0, 60));
+    AfxPumpMessages();
+    const CPoint dragged = view->GetScrollPosition();
+    EXPECT_EQ(dragged.x, lined.x);
+    EXPECT_GT(dragged.y, 60) << "the thumb moves less than the page";
+    EXPECT_EQ(vertical->value(), dragged.y);
+    after = PointUnder(mouse);
+    EXPECT_FLOAT_EQ(after.first, before.first + dragged.x);
+    EXPECT_FLOAT_EQ(after.second, before.second + dragged.y);
+    ExpectBarsFitTheLayout("after the scrolls");
+
+    // Drawn after the scrolls, a rectangle is what the engine makes of the same document points.
+    FrameCommand(ElementRectangle);
+    standIn->SelectTool(ElementRectangle);
+    Click(after.first, after.second);
+    Click(after.first + 50, after.second + 40);
+    const std::vector<Bytes> records = Records();
+    ASSERT_EQ(records.size(), StandInRecords().size());
+    EXPECT_EQ(records, StandInRecords());
+}
+
+TEST_F(ScrollingView, AScrollRepaintsTheWholeClientArea) {
+    StreamBuilder builder(NewHead());
+    for (int i = 0; i < 8; ++i) {
+        builder.Add(LineBytes({float(10 + 60 * i), 10}, {float(600 - 50 * i), 900}));
+    }
+    ASSERT_TRUE(OpenDrawing(builder));
+    standIn.reset();
+    QScrollBar* horizontal = Bar(Qt::Horizontal);
+    QScrollBar* vertical = Bar(Qt::Vertical);
+    ASSERT_TRUE(horizontal && vertical);
+    Repaint();
+    struct Step {
+        const char* what;
+        QScrollBar* bar;
+        QStyle::SubControl part;
+    } steps[] = {
+        {"right arrow", horizontal, QStyle::SC_ScrollBarAddLine},
+        {"groove below the thumb", vertical, QStyle::SC_ScrollBarAddPage},
+        {"left arrow", horizontal, QStyle::SC_ScrollBarSubLine},
+        {"down arrow", vertical, QStyle::SC_ScrollBarAddLine},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        // Stale pixels on the window: a scroll that moved pixels would carry them along.
+        {
+            CClientDC dc(view);
+            dc.FillSolidRect(100, 100, 40, 40, RGB(255, 0, 0));
+        }
+        const CPoint from = view->GetScrollPosition();
+        const QPoint at = Part(s.bar, s.part).center();
+        QTest::mouseClick(s.bar, Qt::LeftButton, {}, at);
+        AfxPumpMessages();
+        ASSERT_NE(view->GetScrollPosition(), from);
+        const QImage scrolled = Screen();
+        Repaint();
+        EXPECT_EQ(scrolled, Screen()) << "the scroll painted all of the client area";
+        // The page's shadow stands where the scroll puts the page.
+        const CRect page = view->PageGeometry.pageRect;
+        const int x = page.left + view->ViewportOrigin.x - 1, y = 30;
+        if (x >= 0) {
+            EXPECT_EQ(scrolled.pixel(x, y) & 0xFFFFFF, Rgb(130, 130, 130) & 0xFFFFFF);
+        }
+    }
+}
+
+TEST_F(ScrollingView, WheelZoomKeepsTheBarsToTheScrollSizeAndAFittingPageHidesThem) {
+    ASSERT_TRUE(OpenDrawing());
+    auto& g = view->PageGeometry;
+    ExpectBarsFitTheLayout("zoom 1");
+
+    Wheel(-600);
+    ASSERT_DOUBLE_EQ(g.zoom, 0.5);
+    EXPECT_FALSE(Bar(Qt::Horizontal));
+    EXPECT_FALSE(Bar(Qt::Vertical));
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+    EXPECT_EQ(Client(), CRect(0, 0, Widget()->width(), Widget()->height()));
+    ExpectBarsFitTheLayout("zoom 0.5, the page fits");
+
+    // Bars that appear start in the middle of their range.
+    Wheel(1200);
+    ASSERT_DOUBLE_EQ(g.zoom, 1.0);
+    ASSERT_TRUE(Bar(Qt::Horizontal) && Bar(Qt::Vertical));
+    ExpectBarsFitTheLayout("zoom 1 again");
+    const int overX = view->GetScrollLimit(SB_HORZ), overY = view->GetScrollLimit(SB_VERT);
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(overX / 2, overY / 2));
+
+    // Larger and smaller again, the positions keep their share of the range, and the way back
+    // returns to where the view stood.
+    const CPoint start = view->GetScrollPosition();
+    for (int delta : {1200, -600}) {
+        const CPoint from = view->GetScrollPosition();
+        const int fromX = view->GetScrollLimit(SB_HORZ), fromY = view->GetScrollLimit(SB_VERT);
+        Wheel(delta);
+        ExpectBarsFitTheLayout(delta > 0 ? "zoom 2" : "zoom 1 from 2");
+        const CPoint to = view->GetScrollPosition();
+        const int toX = view->GetScrollLimit(SB_HORZ), toY = view->GetScrollLimit(SB_VERT);
+        EXPECT_NEAR(to.x, double(from.x) * toX / fromX, 1.0);
+        EXPECT_NEAR(to.y, double(from.y) * toY / fromY, 1.0);
+    }
+    EXPECT_NEAR(view->GetScrollPosition().x, start.x, 1);
+    EXPECT_NEAR(view->GetScrollPosition().y, start.y, 1);
+
+    // In a window that holds the page at zoom 1, no bar shows and the page stands centred in the
+    // whole window, after the window grew and after a zoom back to 1.
+    ASSERT_DOUBLE_EQ(g.zoom, 1.0);
+    Frame()->MoveWindow(0, 0, 1500, 1600);
+    AfxPumpMessages();
+    view->GetParentFrame()->MoveWindow(0, 0, 1000, 1300);
+    AfxPumpMessages();
+    ASSERT_GE(Widget()->height(), 1164);
+    for (int delta : {0, -600, 1200}) {
+        if (delta) {
+            Wheel(delta);
+        }
+        SCOPED_TRACE(testing::Message() << "zoom " << g.zoom);
+        EXPECT_FALSE(Bar(Qt::Horizontal));
+        EXPECT_FALSE(Bar(Qt::Vertical));
+        ExpectBarsFitTheLayout("a large window");
+    }
+    ASSERT_DOUBLE_EQ(g.zoom, 1.0);
+    const CRect client = Client();
+    EXPECT_EQ(client, CRect(0, 0, Widget()->width(), Widget()->height()));
+    EXPECT_EQ(g.printableRect.left, 92 + std::max(0, (client.Width() - 834) / 2));
+    EXPECT_EQ(g.printableRect.top, 116 + std::max(0, (client.Height() - 1164) / 2));
+}
+
+TEST_F(ScrollingView, ARelayoutThatBringsOrTakesTheBarsCentresThePageInWhatIsLeft) {
+    ASSERT_TRUE(OpenDrawing());
+    Frame()->MoveWindow(0, 0, 1500, 1600);
+    AfxPumpMessages();
+    view->GetParentFrame()->MoveWindow(0, 0, 1000, 1300);
+    AfxPumpMessages();
+    auto& g = view->PageGeometry;
+    struct Case {
+        SHORT paper, orientation;
+        bool bars;
+    } cases[] = {{9, 1, false}, {12, 2, true}, {9, 1, false}, {8, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paper " << c.paper);
+        g.paper = c.paper;
+        g.orientation = c.orientation;
+        view->LayoutPage();
+        AfxPumpMessages();
+        EXPECT_EQ(Bar(Qt::Horizontal) != nullptr || Bar(Qt::Vertical) != nullptr, c.bars);
+        ExpectBarsFitTheLayout("after the relayout");
+        const auto& pr = g.printableRect;
+        EXPECT_EQ(pr.left - g.pageRect.left, int(191 / ViewScale + 0.5)) << "the margin stays with the page";
+        EXPECT_EQ(pr.top - g.pageRect.top, int(254 / ViewScale + 0.5));
+    }
 }

@@ -13,10 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include "support/ScrollBarParts.h"
 
 #include <functional>
 #include <string>
@@ -188,20 +188,8 @@ inline std::string DragScrollThumb(QScrollBar* bar, int value) {
         return "position " + std::to_string(value) + " outside " + std::to_string(bar->minimum()) + ".." +
                std::to_string(bar->maximum());
     }
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    const QStyle* style = bar->style();
-    const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-    const QRect groove =
-        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = ScrollBarPart(bar, QStyle::SC_ScrollBarGroove);
     const bool vertical = bar->orientation() == Qt::Vertical;
     const int span =
         std::max(0, vertical ? groove.height() - thumb.height() : groove.width() - thumb.width());
