@@ -9,6 +9,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -118,6 +120,13 @@ BOOL CFileFind::FindFile(LPCTSTR pattern) {
     if (state->names.empty()) {
         return FALSE;
     }
+    // readdir's order depends on the file system and its history; the program lists parts and
+    // drawings in the order found, which users know as the name order, case ignored.
+    std::sort(state->names.begin(), state->names.end(), [](const std::string& a, const std::string& b) {
+        const auto folded = [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; };
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return folded(x) < folded(y); });
+    });
     state_ = std::move(state);
     return TRUE;
 }

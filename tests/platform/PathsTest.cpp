@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,5 +45,29 @@ TEST(Paths, ChineseNamesReachTheDiskAsUtf8AndComeBackAsGbk) {
 
     EXPECT_TRUE(DeleteFile(file));
     EXPECT_FALSE(ExistsNative(folderUtf8 + "/主图.zpd"));
+    ::rmdir(folderUtf8.c_str());
+}
+
+TEST(Paths, TheFinderListsNamesInTheirOrderCaseIgnoredWhateverTheDiskKeeps) {
+    const std::string folderUtf8 = std::string(testing::TempDir()) + "/finder" + std::to_string(getpid());
+    const CString folder = GbkFromUtf8(folderUtf8);
+    ASSERT_TRUE(CreateDirectory(folder, nullptr));
+    const std::vector<std::string> created = {"b.par", "A.par", "c.par", "a2.par", "泵体.par", "B1.par"};
+    for (const std::string& name : created) {
+        CFile out;
+        ASSERT_TRUE(out.Open(GbkFromUtf8(folderUtf8 + "/" + name), CFile::modeCreate | CFile::modeWrite));
+    }
+    std::vector<std::string> found;
+    CFileFind finder;
+    BOOL more = finder.FindFile(folder + "/*.par");
+    while (more) {
+        more = finder.FindNextFile();
+        found.push_back(Utf8FromGbk(finder.GetFileName()));
+    }
+    const std::vector<std::string> expected = {"A.par", "a2.par", "b.par", "B1.par", "c.par", "泵体.par"};
+    EXPECT_EQ(found, expected);
+    for (const std::string& name : created) {
+        ::unlink((folderUtf8 + "/" + name).c_str());
+    }
     ::rmdir(folderUtf8.c_str());
 }
