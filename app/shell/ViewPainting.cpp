@@ -5,6 +5,9 @@
 #include "platform/gdi/DC.h"
 #include "platform/wnd/WndDC.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +26,17 @@ void Outline(CDC* dc, const RECT& r) {
     dc->LineTo(r.right, r.bottom);
     dc->LineTo(r.right, r.top);
     dc->LineTo(r.left, r.top);
+}
+
+// The grid lines [first, second) of `count`, `spacing` pixels apart from 0, that can fall into
+// [from, to); all of them when the spacing is no usable number.
+std::pair<int, int> GridLinesShown(int count, double spacing, int from, int to) {
+    count = std::max(count, 0);
+    if (!(spacing > 0) || !std::isfinite(spacing)) {
+        return {0, count};
+    }
+    auto line = [&](double at) { return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(count))); };
+    return {line(std::floor(from / spacing) - 1), line(std::ceil(to / spacing) + 1)};
 }
 } // namespace
 
@@ -148,6 +162,7 @@ void CvelmoraView::OnDraw(CDC* dc) {
     memory.SetGraphicsMode(GM_ADVANCED);
     CBitmap bitmap;
     CRect r, shown;
+    CSize area; // of the bitmap
     const CRect& page = g.pageRect;
     if (!DrawingBoard) {
         FillStrip(dc, client.left, client.top, page.left, client.bottom, DeskColor);
@@ -193,6 +208,7 @@ void CvelmoraView::OnDraw(CDC* dc) {
             DrawRubberBand();
             return;
         }
+        area = shown.Size();
         memory.SelectObject(&bitmap);
         memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
         memory.FillSolidRect(shown.left - z.left, shown.top - z.top, shown.Width(), shown.Height(),
@@ -203,6 +219,7 @@ void CvelmoraView::OnDraw(CDC* dc) {
             !bitmap.CreateCompatibleBitmap(dc, client.right, client.bottom)) {
             return;
         }
+        area = CSize(client.right, client.bottom);
         memory.SelectObject(&bitmap);
         memory.SetViewportOrg(ViewportOrigin.x, ViewportOrigin.y);
         memory.FillSolidRect(&client, RGB(255, 255, 255));
@@ -211,12 +228,21 @@ void CvelmoraView::OnDraw(CDC* dc) {
     memory.SetBkColor(PageColor);
     memory.SelectObject(&GridPen);
     if (GridOn) {
-        for (int i = 0; i < ScaleUnits.gridCounts[0]; ++i) {
+        // Only the lines that fall into the bitmap: a damaged page can be millions of steps wide,
+        // and every paint would draw them all.
+        const CPoint org = memory.GetViewportOrg();
+        const auto rows =
+            GridLinesShown(ScaleUnits.gridCounts[0], ScaleUnits.gridStepY * g.zoom / g.tenthsMmPerPixelY,
+                           -org.y - r.top, -org.y - r.top + area.cy);
+        for (int i = rows.first; i < rows.second; ++i) {
             const int y = static_cast<int>(i * ScaleUnits.gridStepY * g.zoom / g.tenthsMmPerPixelY + r.top);
             memory.MoveTo(r.left, y);
             memory.LineTo(r.right, y);
         }
-        for (int i = 0; i < ScaleUnits.gridCounts[1]; ++i) {
+        const auto columns =
+            GridLinesShown(ScaleUnits.gridCounts[1], ScaleUnits.gridStepX * g.zoom / g.tenthsMmPerPixelX,
+                           -org.x - r.left, -org.x - r.left + area.cx);
+        for (int i = columns.first; i < columns.second; ++i) {
             const int x = static_cast<int>(i * ScaleUnits.gridStepX * g.zoom / g.tenthsMmPerPixelX + r.left);
             memory.MoveTo(x, r.top);
             memory.LineTo(x, r.bottom);

@@ -115,14 +115,34 @@ void CvelmoraView::PointSeriesAtCurrentDrawing() {
         return;
     }
     const DrawingRecord& drawing = head->drawings[head->currentDrawing % MaxDrawings];
-    // A series index outside the table (254 stands for none) leaves the tool without a series.
-    if (drawing.pointSeriesIndex < MaxSeries) {
-        State.pointSeries = &head->series[drawing.pointSeriesIndex];
+    // New elements take the owner bit of the tool's series as their drawing bit: an index that names
+    // a free slot, another drawing's series or one of the other kind (a damaged file) would file
+    // them where this drawing never shows them. It reads as the drawing's last series of the kind,
+    // as after that series was deleted; with none the tool has no series.
+    auto ownSeries = [&](uint8_t index, uint32_t kind) {
+        auto owned = [&](int slot) {
+            return head->series[slot].ownerBit == drawing.ownBit && head->series[slot].seriesKind == kind;
+        };
+        if (index < MaxSeries && owned(index)) {
+            return int{index};
+        }
+        for (int slot = MaxSeries - 1; slot >= 0; --slot) {
+            if (owned(slot)) {
+                return slot;
+            }
+        }
+        return -1;
+    };
+    const int point = ownSeries(drawing.pointSeriesIndex, SeriesNumberedPoints);
+    const int annotation = ownSeries(drawing.annotationSeriesIndex, SeriesAnnotations);
+    if (point >= 0) {
+        State.pointSeries = &head->series[point];
     }
-    if (drawing.annotationSeriesIndex < MaxSeries) {
-        State.annotationSeries = &head->series[drawing.annotationSeriesIndex];
+    if (annotation >= 0) {
+        State.annotationSeries = &head->series[annotation];
     }
-    State.seriesIndices = UINT(drawing.annotationSeriesIndex) * 256 + drawing.pointSeriesIndex;
+    State.seriesIndices = UINT(annotation >= 0 ? annotation : drawing.annotationSeriesIndex) * 256 +
+                          UINT(point >= 0 ? point : drawing.pointSeriesIndex);
 }
 
 void CvelmoraView::ShowPaneText(int pane, const CString& text) {

@@ -4,16 +4,21 @@
 
 #include "AppFixture.h"
 #include "DialogDriving.h"
+#include "app/dialogs/ManagerList.h"
 #include "app/shell/Resources.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/TabControl.h"
 #include "support/ModalScript.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 
 using namespace app_fixture;
 
@@ -558,4 +563,246 @@ TEST_F(TabsAndSettings, ASeriesTabRunsTheNumberEditorAndTheRowReturnsToTheIconTa
     EXPECT_TRUE(Modified()) << "whatever the editor's answer";
     EXPECT_EQ(SeriesRow().GetCurSel(), 0);
     EXPECT_EQ(view->HighlightOn, 0);
+}
+
+// ---- damaged and foreign documents through the tabs, the bar, the editor and the managers
+
+namespace {
+// A point of series 0 whose label and font are what a damaged file may hold.
+Bytes OddPoint(uint16_t series, tagPOINTF at) {
+    NumberedPointRecord point{};
+    point.seriesIndex = series;
+    point.point = at;
+    point.systemNumber = 0xFFFFFFFFu;
+    point.displayNumber = 0x80000000u;
+    point.decimals = 255;
+    point.font.size = 0xFFFFFFFFu;
+    point.font.colour = 0xFFFFFFFFu;
+    point.font.angle = INT32_MIN;
+    std::memset(point.label, '$', sizeof point.label);
+    std::memset(point.font.face, 'F', sizeof point.font.face);
+    return RecordBytes(ElementNumberedPoint, point);
+}
+
+Bytes OddText(tagPOINTF at) {
+    TextRecord text{};
+    std::memset(text.font.face, 'F', sizeof text.font.face);
+    text.font.size = 0xFFFFFFFFu;
+    text.font.colour = 0xFFFFFFFFu;
+    text.font.angle = INT32_MIN;
+    text.anchor = at;
+    text.textLength = 3;
+    return RecordBytes(ElementText, text, "abc");
+}
+
+Bytes OddLine(tagPOINTF from, tagPOINTF to) {
+    LineRecord line{};
+    line.pen = {255, 255};
+    line.from = from;
+    line.to = to;
+    return RecordBytes(ElementLine, line);
+}
+
+struct DamagedCase {
+    const char* name;
+    std::function<void(DrawingSetBlock&)> damage;
+};
+
+const DamagedCase DamagedHeads[] = {
+    {"the current drawing is unused and not in the order", [](DrawingSetBlock& h) { h.currentDrawing = 17; }},
+    {"the order names unused and absent drawings",
+     [](DrawingSetBlock& h) {
+         h.drawingCount = 5;
+         const uint8_t order[] = {0, 200, 7, 0, 31};
+         std::memcpy(h.drawingOrder, order, sizeof order);
+     }},
+    {"drawings in use all in the main drawing's place",
+     [](DrawingSetBlock& h) {
+         h.drawingCount = 6;
+         std::memset(h.drawingOrder, 0, sizeof h.drawingOrder);
+     }},
+    {"series slots with absurd owners, kinds and numbers and unterminated texts",
+     [](DrawingSetBlock& h) {
+         h.seriesCount = 255;
+         for (int i : {0, 1, 2, 3, 4, 5, 97, 98, 99}) {
+             SeriesRecord& s = h.series[i];
+             std::memset(s.name, 'S', sizeof s.name);
+             std::memset(s.labelTemplate, '$', sizeof s.labelTemplate);
+             s.ownerBit = i < 6 ? 1u : 0xFFFFFFFFu;
+             s.seriesKind = i % 3 == 0 ? 7u : (i % 3 == 1 ? SeriesNumberedPoints : SeriesAnnotations);
+             s.nextSystemNumber = 0xFFFFFFFFu;
+             s.nextDisplayNumber = 0xFFFFFFFFu;
+             s.decimals = 255;
+         }
+     }},
+    {"the drawing's series indexes name a free slot and a slot past the table",
+     [](DrawingSetBlock& h) {
+         h.drawings[0].pointSeriesIndex = 99;
+         h.drawings[0].annotationSeriesIndex = 253;
+     }},
+    {"page setup parents in a loop and an absurd title parent",
+     [](DrawingSetBlock& h) {
+         h.drawingCount = 2;
+         h.drawingOrder[1] = 1;
+         h.drawings[0].pageSetupParent = 1;
+         h.drawings[1].pageSetupParent = 0;
+         h.drawings[1].titleBlockParent = 200;
+         h.drawings[1].visibilityMask = 0xFFFFFFFFu;
+     }},
+    {"an attached drawing with an absurd page",
+     [](DrawingSetBlock& h) {
+         h.drawingCount = 2;
+         h.drawingOrder[1] = 1;
+         DrawingRecord& d = h.drawings[1];
+         std::memset(d.name, 'N', sizeof d.name);
+         d.paper = 9999;
+         d.orientation = 0;
+         d.frame = 7;
+         d.marginLeft = -1000000000;
+         d.marginRight = -1000000000;
+         d.marginTop = INT32_MIN;
+         d.marginBottom = INT32_MAX;
+     }},
+};
+
+class DamagedDocuments : public TabsAndSettings {
+protected:
+    // The properties of every row of a manager, each left with Cancel.
+    static void OpenEveryRow(QWidget* manager) {
+        for (int row = 0; row < Report(manager)->topLevelItemCount(); ++row) {
+            ClickRow(Report(manager), row);
+            if (!Enabled(manager, IDC_MANAGER_PROPERTIES)) {
+                continue;
+            }
+            WhenModalShowsThat([manager](QWidget* w) { return w != manager; },
+                               [](QWidget* w) { Click(w, IDCANCEL); },
+                               [](const std::string& failure) { ADD_FAILURE() << failure; });
+            Click(manager, IDC_MANAGER_PROPERTIES);
+        }
+    }
+    // Every tab of the two rows; a series tab's editor gets keys and typing, then OK or Cancel.
+    void ClickEveryTab() {
+        for (int d = 0; d < DrawingRow().GetItemCount(); ++d) {
+            ClickTab(DrawingRow(), d);
+            for (int s = 1; s < SeriesRow().GetItemCount(); ++s) {
+                const bool ok = s % 2 == 0;
+                ClickTabWithDialog(SeriesRow(), s, [ok](QWidget* dialog) {
+                    // The page setup tab opens its own dialog: it is only cancelled.
+                    if (!DialogControl<QLineEdit>(dialog, 33221)) {
+                        return;
+                    }
+                    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+                        QWidget* focus = QApplication::focusWidget();
+                        if (qobject_cast<QLineEdit*>(focus)) {
+                            QTest::keyClicks(focus, "9999999999$$");
+                            QTest::keyClick(focus, key);
+                        }
+                    }
+                    Click(dialog, 1354);
+                    Click(dialog, ok ? IDOK : IDCANCEL);
+                });
+            }
+        }
+    }
+};
+} // namespace
+
+TEST_F(DamagedDocuments, TabsBarEditorAndManagersEndCleanlyAndTheDrawingStillSaves) {
+    for (const DamagedCase& c : DamagedHeads) {
+        SCOPED_TRACE(c.name);
+        StreamBuilder drawing = PortraitDrawing();
+        c.damage(drawing.Head());
+        drawing.Add(OddPoint(0, {60, 60})).Add(OddText({200, 200})).Add(OddLine({60, 300}, {300, 300}));
+        drawing.Add(OddPoint(99, {260, 60}));
+        ASSERT_TRUE(OpenView(drawing, "damaged.zpd"));
+        ClickEveryTab();
+        for (tagPOINTF at : {tagPOINTF{60, 60}, tagPOINTF{200, 200}, tagPOINTF{100, 300}}) {
+            ClickView(at.x, at.y);
+        }
+        for (UINT tool : {NumberedPointTool, UINT{ElementAnnotation}}) {
+            Command(tool);
+            ClickView(400, 100);
+            ClickView(420, 140);
+        }
+        Command(ID_EDIT_CLEAR_SELECTION);
+        CommandWithDialog(ID_ATTACHED_DRAWINGS, [](QWidget* d) { OpenEveryRow(d); });
+        CommandWithDialog(ID_SERIES, [](QWidget* d) { OpenEveryRow(d); });
+        for (int pane : {1, 2, 3, 4, 5, 3}) {
+            ClickPane(pane);
+        }
+        Screen();
+        Command(ID_FILE_SAVE);
+        const Bytes saved = [&] {
+            const std::string bytes = ReadFile(folder / "damaged.zpd");
+            return Bytes(bytes.begin(), bytes.end());
+        }();
+        auto reread = MemFileOf(saved);
+        SHORT paper = 0, orientation = 0, frame = 0;
+        double sx = ViewScale, sy = ViewScale;
+        RECT margins{};
+        EXPECT_NE(zp7101(reread.get(), &paper, &orientation, &frame, &sx, &sy, &margins), 0)
+            << "the saved drawing opens again";
+        app->CloseAllDocuments(TRUE);
+        AfxPumpMessages();
+    }
+}
+
+// New elements take their drawing bit from the tool's numbered-point series: a damaged drawing
+// record naming a free slot, another drawing's series or a series of the other kind must not file
+// what a person draws under a drawing that does not show it.
+TEST_F(DamagedDocuments, ASeriesIndexNamingNoSeriesOfTheDrawingLeavesNewPointsInTheDrawing) {
+    struct Case {
+        const char* name;
+        uint8_t pointIndex, annotationIndex;
+    } cases[] = {
+        {"free slots", 99, 98},
+        {"the other drawing's series", 2, 3},
+        {"the kinds swapped", 1, 0},
+        {"past the table", 200, 254},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamBuilder drawings = ThreeDrawings();
+        drawings.Head().drawings[0].pointSeriesIndex = c.pointIndex;
+        drawings.Head().drawings[0].annotationSeriesIndex = c.annotationIndex;
+        ASSERT_TRUE(OpenView(drawings, "damaged.zpd"));
+        EXPECT_EQ(view->State.pointSeries, &ViewHead().series[0])
+            << "the drawing's own numbered-point series";
+        EXPECT_EQ(view->State.annotationSeries, &ViewHead().series[1]);
+        EXPECT_EQ(view->State.seriesIndices, 1u * 256 + 0);
+        Command(NumberedPointTool);
+        ClickView(100, 100);
+        ASSERT_GE(view->StoreFile->GetLength(), HeadSize + sizeof(NumberedPointRecord))
+            << "a point was placed";
+        const auto point = RecordAt<NumberedPointRecord>(HeadSize);
+        ASSERT_EQ(point.start.header.kind, uint32_t{ElementNumberedPoint});
+        EXPECT_EQ(point.start.header.drawingBit, 1u) << "the point stays in the main drawing";
+        EXPECT_EQ(point.seriesIndex, 0);
+        app->CloseAllDocuments(TRUE);
+        AfxPumpMessages();
+    }
+}
+
+// Margins far below zero make the printable area hundreds of millions of pixels wide; the grid
+// is drawn where the view shows it, and the rest costs no paint.
+TEST_F(DamagedDocuments, TheGridOfAPrintableAreaMillionsOfStepsWideIsDrawnWhereItIsShown) {
+    StreamBuilder drawing = PortraitDrawing();
+    drawing.Head().drawings[0].marginLeft = -1000000000;
+    drawing.Head().drawings[0].marginRight = -1000000000;
+    ASSERT_TRUE(OpenView(drawing, "damaged.zpd"));
+    ASSERT_GT(view->ScaleUnits.gridCounts[1], 10000000);
+    ClickPane(1);
+    ASSERT_EQ(view->GridOn, 1);
+    const QImage screen = Screen();
+    const CRect pr(view->PageGeometry.printableRect);
+    auto greyInRow = [&](int row) {
+        int grey = 0;
+        for (int x = 100; x < 140; ++x) {
+            grey += (screen.pixel(x, row) & 0xFFFFFF) == (qRgb(199, 199, 199) & 0xFFFFFF);
+        }
+        return grey;
+    };
+    EXPECT_GE(greyInRow(pr.top + int(50 / ViewScale)), 15) << "a grid row";
+    EXPECT_GE(greyInRow(pr.top + int(100 / ViewScale)), 15) << "the next one";
+    EXPECT_LE(greyInRow(pr.top + int(75 / ViewScale)), 4) << "between them only the columns cross";
 }
