@@ -1,6 +1,7 @@
 // Paints of single elements that reach far beyond the page, through zp7107 into a page-sized memory
-// DC: a thick dashed line 1e9 long, a thick solid circle of radius 1e7, and fills of 200 large and
-// 4000 contours. Each should take a few milliseconds, whatever lies outside the page.
+// DC: a thick dashed line 1e9 long, a thick solid circle of radius 1e7, a filled rectangle whose
+// corners are rounded with a radius of 1.6 million, and fills of 200 large and 4000 contours. Each should
+// take a few milliseconds, whatever lies outside the page.
 
 #include "BenchStreams.h"
 #include "Delvane.h"
@@ -42,6 +43,24 @@ void ThickSolidCircleOfRadiusTenMillion(benchmark::State& state) {
     Paint(state, stream);
 }
 BENCHMARK(ThickSolidCircleOfRadiusTenMillion)->Unit(benchmark::kMillisecond);
+
+void FilledRectangleOfHugeCornerRadius(benchmark::State& state) {
+    bench::StreamBytes stream;
+    RectangleRecord r{};
+    r.pen = {LineThickSolid, 1};
+    r.fill = {FillSolid, 3};
+    const float far = -1653049.0f;
+    r.corners[0] = {5, 5};
+    r.corners[1] = {5, 40};
+    r.corners[2] = {-1646592.0f, far};
+    r.corners[3] = {far, far};
+    for (float& radius : r.radii) {
+        radius = far;
+    }
+    stream.Add(ElementRectangle, r);
+    Paint(state, stream);
+}
+BENCHMARK(FilledRectangleOfHugeCornerRadius)->Unit(benchmark::kMillisecond);
 
 // range(0) triangles, each with corners anywhere on the page and one of them range(1) pixels away
 // in any direction, closed by contour breaks: every contour crosses most of the page.

@@ -208,6 +208,19 @@ CornerArc ArcOfCorner(const CornerRounding& c, uint8_t result) {
     return arc;
 }
 
+// Where a fill's region needs building: the DC's clip box, with a margin that keeps the cut edges
+// off the target (the frame of a selected fill lies inside its edge). False when the DC has none.
+bool FillLimit(const ElementPass& pass, RECT* limit) {
+    constexpr int kMargin = 4;
+    RECT clip{};
+    if (pass.dc->GetClipBox(&clip) == ERROR) {
+        return false;
+    }
+    *limit = RECT{TruncateToIntOffset(clip.left, -kMargin), TruncateToIntOffset(clip.top, -kMargin),
+                  TruncateToIntOffset(clip.right, kMargin), TruncateToIntOffset(clip.bottom, kMargin)};
+    return true;
+}
+
 void DrawRectangle(const ElementPass& pass, const RecordWalker& walker) {
     const auto r = walker.FixedAs<RectangleRecord>();
     tagPOINTF corners[4];
@@ -237,8 +250,14 @@ void DrawRectangle(const ElementPass& pass, const RecordWalker& walker) {
                 outline.AddTail(c[j].secondTangent);
             }
             const std::vector<POINT> points = IntegerPoints(outline);
+            // Corners of a huge radius give millions of outline points; only what the target shows
+            // is built.
+            const INT count = static_cast<INT>(points.size());
+            RECT limit{};
+            const bool limited = FillLimit(pass, &limit);
             CRgn region;
-            if (region.CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE)) {
+            if (region.CreatePolyPolygonRgn(points.data(), &count, 1, ALTERNATE,
+                                            limited ? &limit : nullptr)) {
                 FillRegionWith(pass, &region, r.fill.pattern, &brush);
             }
         }
@@ -320,12 +339,8 @@ bool BuildFillRegion(const ElementPass& pass, const std::vector<tagPOINTF>& poin
     if (counts.empty()) {
         return false;
     }
-    // The frame of a selected fill lies inside its edge: a margin keeps the cut edges off the target.
-    constexpr int kMargin = 4;
-    RECT clip{};
-    const bool limited = pass.dc->GetClipBox(&clip) != ERROR;
-    const RECT limit{TruncateToIntOffset(clip.left, -kMargin), TruncateToIntOffset(clip.top, -kMargin),
-                     TruncateToIntOffset(clip.right, kMargin), TruncateToIntOffset(clip.bottom, kMargin)};
+    RECT limit{};
+    const bool limited = FillLimit(pass, &limit);
     CRgn region;
     if (!region.CreatePolyPolygonRgn(corners.data(), counts.data(), static_cast<int>(counts.size()),
                                      ALTERNATE, limited ? &limit : nullptr)) {

@@ -87,6 +87,11 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
                 std::swap(a, b);
                 direction = -1;
             }
+            // An edge wholly above or below the rows scanned never crosses one of them; a huge
+            // outline then costs only its edges near the limit, not a sort of all of them.
+            if (b.y() < box.top() - 1 || a.y() > box.bottom() + 1) {
+                continue;
+            }
             edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
         }
     }
