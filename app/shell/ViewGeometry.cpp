@@ -90,8 +90,8 @@ static void PlacePage(PageGeometryRecord& g) {
     const double tx = g.tenthsMmPerPixelX, ty = g.tenthsMmPerPixelY, zoom = g.zoom;
     const RECT& mm = g.printableRectMm;
     // However wide the margins, at least one pixel of the page stays printable.
-    const int pw = std::max(1, TruncateToInt((mm.right - mm.left) / tx + 0.5));
-    const int ph = std::max(1, TruncateToInt((mm.bottom - mm.top) / ty + 0.5));
+    const int pw = std::max(1, TruncateToInt((double(mm.right) - mm.left) / tx + 0.5));
+    const int ph = std::max(1, TruncateToInt((double(mm.bottom) - mm.top) / ty + 0.5));
     g.printableRect = RECT{0, 0, pw, ph};
     g.pageRect = RECT{0, 0, TruncateToInt(pw * zoom), TruncateToInt(ph * zoom)};
     const float dx = static_cast<float>(zoom * g.margins.left / tx + 0.5);
@@ -116,8 +116,9 @@ void CvelmoraView::LayoutPage() {
         std::swap(width, height);
     }
     g.paperRect = RECT{0, 0, width, height};
-    g.printableRectMm =
-        RECT{g.margins.left, g.margins.top, width - g.margins.right, height - g.margins.bottom};
+    // Margins of a damaged file can lie anywhere in their range: the edges saturate.
+    g.printableRectMm = RECT{g.margins.left, g.margins.top, TruncateToInt(double(width) - g.margins.right),
+                             TruncateToInt(double(height) - g.margins.bottom)};
     PlacePage(g);
     const int w = g.pageRect.right - g.pageRect.left + 40, h = g.pageRect.bottom - g.pageRect.top + 40;
     if (w >= 0 && h >= 0) {

@@ -649,6 +649,13 @@ const DamagedCase DamagedHeads[] = {
          h.drawings[1].titleBlockParent = 200;
          h.drawings[1].visibilityMask = 0xFFFFFFFFu;
      }},
+    {"margins at the ends of their range",
+     [](DrawingSetBlock& h) {
+         h.drawings[0].marginLeft = INT32_MIN;
+         h.drawings[0].marginRight = INT32_MIN;
+         h.drawings[0].marginTop = INT32_MAX;
+         h.drawings[0].marginBottom = INT32_MIN;
+     }},
     {"an attached drawing with an absurd page",
      [](DrawingSetBlock& h) {
          h.drawingCount = 2;
