@@ -45,11 +45,6 @@ int OrderedDrawingCount(const DrawingSetBlock& head) {
     return count;
 }
 
-void WriteHead(CFile& store, const std::vector<BYTE>& block) {
-    store.SeekToBegin();
-    store.Write(block.data(), static_cast<UINT>(block.size()));
-}
-
 // What every tab and manager does first: nothing selected and no drawing tool armed.
 void DropSelectionAndTool(CvelmoraView& view) {
     view.OnCommand(CommandClearSelection, 0);
@@ -155,7 +150,7 @@ void CvelmoraView::OnDrawingTabChanged(NMHDR*, LRESULT* result) {
     }
     head->currentDrawing = head->drawingOrder[tab - 1];
     PointSeriesAtCurrentDrawing();
-    WriteHead(*StoreFile, BlockCopy);
+    WriteDrawingSetBlock(*StoreFile);
     GetDocument()->SetModifiedFlag(TRUE);
     // The journal names elements of the other drawing's context: it cannot be replayed here.
     EmptyJournal();
@@ -215,7 +210,7 @@ void CvelmoraView::OnDrawingManager() {
         head->currentDrawing = static_cast<uint8_t>(found);
     }
     if (dialog.BlockEdited == 1) {
-        WriteHead(*StoreFile, BlockCopy);
+        WriteDrawingSetBlock(*StoreFile);
         GetDocument()->SetModifiedFlag(TRUE);
         EmptyJournal();
     }
@@ -241,12 +236,10 @@ void CvelmoraView::OnSeriesManager() {
         if (!series || series->ownerBit != 0) {
             return;
         }
-        for (int slot = MaxSeries - 1; slot >= 0; --slot) {
-            if (head->series[slot].ownerBit == drawing.ownBit && head->series[slot].seriesKind == kind) {
-                series = &head->series[slot];
-                drawingIndex = static_cast<uint8_t>(slot);
-                return;
-            }
+        const int slot = LastSeriesOfDrawing(*head, drawing.ownBit, kind);
+        if (slot >= 0) {
+            series = &head->series[slot];
+            drawingIndex = static_cast<uint8_t>(slot);
         }
     };
     repair(State.pointSeries, SeriesNumberedPoints, drawing.pointSeriesIndex);
@@ -254,7 +247,7 @@ void CvelmoraView::OnSeriesManager() {
     // New records take their series index from here.
     State.seriesIndices = UINT(drawing.annotationSeriesIndex) * 256 + drawing.pointSeriesIndex;
     if (dialog.BlockEdited == 1) {
-        WriteHead(*StoreFile, BlockCopy);
+        WriteDrawingSetBlock(*StoreFile);
         GetDocument()->SetModifiedFlag(TRUE);
     }
     FillSeriesTabs();
@@ -296,7 +289,7 @@ void CvelmoraView::RunPageSetup() {
     // The engine edits the head in the store and the view reads it back: the copy goes there
     // first, or the counters that numbered points advanced in it since the last write would be
     // read back to their old values.
-    WriteHead(*StoreFile, BlockCopy);
+    WriteDrawingSetBlock(*StoreFile);
     if (paperChanged) {
         g.paper = paper;
         zp7170(StoreFile, &g.paper, nullptr, nullptr, nullptr, 2);
@@ -313,8 +306,7 @@ void CvelmoraView::RunPageSetup() {
         g.frame = frame;
         zp7170(StoreFile, nullptr, nullptr, &g.frame, nullptr, 4);
     }
-    StoreFile->SeekToBegin();
-    StoreFile->Read(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
+    ReadDrawingSetBlock();
     GetDocument()->SetModifiedFlag(TRUE);
     LayoutPage();
     Invalidate(FALSE);

@@ -106,6 +106,15 @@ DrawingSetBlock* CvelmoraView::Head() {
                                                        : nullptr;
 }
 
+int LastSeriesOfDrawing(const DrawingSetBlock& head, uint32_t ownBit, uint32_t kind) {
+    for (int slot = MaxSeries - 1; slot >= 0; --slot) {
+        if (head.series[slot].ownerBit == ownBit && head.series[slot].seriesKind == kind) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
 void CvelmoraView::PointSeriesAtCurrentDrawing() {
     State.pointSeries = nullptr;
     State.annotationSeries = nullptr;
@@ -120,18 +129,11 @@ void CvelmoraView::PointSeriesAtCurrentDrawing() {
     // them where this drawing never shows them. It reads as the drawing's last series of the kind,
     // as after that series was deleted; with none the tool has no series.
     auto ownSeries = [&](uint8_t index, uint32_t kind) {
-        auto owned = [&](int slot) {
-            return head->series[slot].ownerBit == drawing.ownBit && head->series[slot].seriesKind == kind;
-        };
-        if (index < MaxSeries && owned(index)) {
+        if (index < MaxSeries && head->series[index].ownerBit == drawing.ownBit &&
+            head->series[index].seriesKind == kind) {
             return int{index};
         }
-        for (int slot = MaxSeries - 1; slot >= 0; --slot) {
-            if (owned(slot)) {
-                return slot;
-            }
-        }
-        return -1;
+        return LastSeriesOfDrawing(*head, drawing.ownBit, kind);
     };
     const int point = ownSeries(drawing.pointSeriesIndex, SeriesNumberedPoints);
     const int annotation = ownSeries(drawing.annotationSeriesIndex, SeriesAnnotations);
@@ -193,9 +195,7 @@ void CvelmoraView::OnInitialUpdate() {
     }
     zp7101(StoreFile, &PageGeometry.paper, &PageGeometry.orientation, &PageGeometry.frame,
            &PageGeometry.tenthsMmPerPixelX, &PageGeometry.tenthsMmPerPixelY, &PageGeometry.margins);
-    BlockCopy.assign(sizeof(DrawingSetBlock), 0);
-    StoreFile->SeekToBegin();
-    StoreFile->Read(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
+    ReadDrawingSetBlock();
     FillDrawingTabs();
     FillSeriesTabs();
 
@@ -329,8 +329,18 @@ void CvelmoraView::WriteBackDrawingSetBlock(CFile& store) {
     if ((BlockChanged != 1 && State.blockChanged != 1) || BlockCopy.size() != sizeof(DrawingSetBlock)) {
         return;
     }
-    store.SeekToBegin();
-    store.Write(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
+    WriteDrawingSetBlock(store);
     BlockChanged = 0;
     State.blockChanged = 0;
+}
+
+void CvelmoraView::WriteDrawingSetBlock(CFile& store) {
+    store.SeekToBegin();
+    store.Write(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
+}
+
+void CvelmoraView::ReadDrawingSetBlock() {
+    BlockCopy.assign(sizeof(DrawingSetBlock), 0);
+    StoreFile->SeekToBegin();
+    StoreFile->Read(BlockCopy.data(), static_cast<UINT>(BlockCopy.size()));
 }

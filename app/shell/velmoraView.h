@@ -20,6 +20,9 @@ int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
 // Whether a picture encoder lists "*.<extension>", case ignored; its CLSID when so.
 bool GetEncoderClsidByExtension(const CString& extension, CLSID* clsid);
 class CzpStatusBar;
+// The last series slot of that kind owned by the drawing of that own bit, -1 when it has none: the
+// series a drawing's tool falls back on when its own is gone.
+int LastSeriesOfDrawing(const DrawingSetBlock& head, uint32_t ownBit, uint32_t kind);
 class CMenu;
 class CTabCtrl;
 
@@ -203,6 +206,10 @@ public:
 
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
+    // The view's copy of the DrawingSetBlock written over the head of the store, changed or not,
+    // and read back from it after the engine rewrote the head.
+    void WriteDrawingSetBlock(CFile& store);
+    void ReadDrawingSetBlock();
 
     CzpStatusBar* StatusBar = nullptr;
     CString CoordTextX, CoordTextY, ZoomText;
