@@ -252,8 +252,23 @@ private:
         unsigned id = 0;
         int line = 0;
         std::vector<std::pair<int, std::string>> lines;
+        bool claimed = false;
         bool played = false;
     };
+
+    // Blocks of one dialog id take its windows in script order, whichever watcher looks first: a
+    // dialog opened from within another of its id belongs to the later block.
+    bool NextToClaim(const Block& block) const {
+        for (const auto& earlier : blocks_) {
+            if (earlier.get() == &block) {
+                return true;
+            }
+            if (earlier->id == block.id && !earlier->claimed) {
+                return false;
+            }
+        }
+        return false;
+    }
 
     bool Awaited(unsigned id) const {
         for (const auto& block : blocks_) {
@@ -519,10 +534,12 @@ private:
         script_.Back(run.size() - keep);
         blocks_.push_back(block);
         WhenModalShowsThat(
-            [block](QWidget* modal) {
-                if (WindowIdOf(modal) != block->id || modal->property("velmoraDriven").toBool()) {
+            [this, block](QWidget* modal) {
+                if (WindowIdOf(modal) != block->id || modal->property("velmoraDriven").toBool() ||
+                    !NextToClaim(*block)) {
                     return false;
                 }
+                block->claimed = true;
                 modal->setProperty("velmoraDriven", true);
                 return true;
             },
