@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace app_fixture {
 namespace fs = std::filesystem;
 
@@ -51,7 +53,7 @@ class RunningApp : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("velmora-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("velmora-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         AfxSetModuleFileNameForTest((folder / "velmora").c_str());

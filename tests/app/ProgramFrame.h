@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 class ProgramWindowSystem : public ::testing::Environment {
 public:
     void TearDown() override { AfxWinTerm(); }
@@ -27,7 +29,7 @@ protected:
     void SetUp() override {
         folder =
             std::filesystem::temp_directory_path() /
-            ("velmora-frame-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("velmora-frame-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         AfxSetModuleFileNameForTest((folder / "velmora").c_str());
