@@ -15,26 +15,7 @@
 #include <cstring>
 
 BYTE CvelmoraView::GetToolCode() {
-    const ToolState& s = State;
-    if (s.toolCode == ToolWindowSelecting || s.toolCode == ToolPressedOnSelection ||
-        s.toolCode == ToolDragging) {
-        return s.toolCode;
-    }
-    const bool running = s.actionPhase == PhaseRunning;
-    if (s.armedTool != 0) {
-        return running ? ToolConstructing : ToolArmed;
-    }
-    switch (s.transformCommand) {
-    case TransformMoveByPoints:
-        return running ? ToolMoveBaseTaken : ToolMoveArmed;
-    case TransformRotateAboutPoint:
-        return running ? ToolRotateCentreTaken : ToolRotateArmed;
-    case TransformMirrorInLine:
-        return running ? ToolMirrorFirstTaken : ToolMirrorArmed;
-    default:
-        break;
-    }
-    return s.snapKind >= 1 && s.snapKind <= 19 ? ToolOnElement : ToolIdle;
+    return ToolCodeOf(State);
 }
 
 bool CvelmoraView::SetToolCursor() {
@@ -70,25 +51,8 @@ BOOL CvelmoraView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 }
 
 void CvelmoraView::LockToAxis(float* point, UINT flags) const {
-    const ToolState& s = State;
-    if (s.actionPhase == PhaseNone) {
-        return;
-    }
-    tagPOINTF lock;
-    if (s.toolCode == ToolConstructing) {
-        lock = s.axisLockPoint;
-    } else if (s.toolCode == ToolMoveBaseTaken || s.toolCode == ToolRotateCentreTaken ||
-               s.toolCode == ToolMirrorFirstTaken || s.toolCode == ToolDragging) {
-        lock = s.points[0];
-    } else {
-        return;
-    }
-    if (flags & MK_SHIFT) {
-        point[0] = lock.x;
-    }
-    if (flags & MK_CONTROL) {
-        point[1] = lock.y;
-    }
+    static_assert(uint32_t(MK_SHIFT) == AxisLockKeepX && uint32_t(MK_CONTROL) == AxisLockKeepY);
+    ::LockToAxis(State, point[0], point[1], flags);
 }
 
 void CvelmoraView::RunTextDialog() {

@@ -176,3 +176,50 @@ struct ToolState : ToolStateFields {
     CString partPath;
     CString pictureBytes; // encoded picture (JPEG) used as a byte buffer
 };
+
+// The code a view reports in `toolCode` for its state: the selection's own codes stand, an armed
+// tool or transform reports whether its action runs, else whether the cursor is over an element.
+inline uint8_t ToolCodeOf(const ToolStateFields& s) {
+    if (s.toolCode == ToolWindowSelecting || s.toolCode == ToolPressedOnSelection ||
+        s.toolCode == ToolDragging) {
+        return s.toolCode;
+    }
+    const bool running = s.actionPhase == PhaseRunning;
+    if (s.armedTool != 0) {
+        return running ? ToolConstructing : ToolArmed;
+    }
+    switch (s.transformCommand) {
+    case TransformMoveByPoints:
+        return running ? ToolMoveBaseTaken : ToolMoveArmed;
+    case TransformRotateAboutPoint:
+        return running ? ToolRotateCentreTaken : ToolRotateArmed;
+    case TransformMirrorInLine:
+        return running ? ToolMirrorFirstTaken : ToolMirrorArmed;
+    default:
+        break;
+    }
+    return s.snapKind >= 1 && s.snapKind <= 19 ? ToolOnElement : ToolIdle;
+}
+
+// Holds a mouse point on the axis through the running action's lock point that the flags ask for
+// (Shift and Ctrl are the lock bits); nothing runs, nothing is held.
+inline void LockToAxis(const ToolStateFields& s, float& x, float& y, uint32_t flags) {
+    if (s.actionPhase == PhaseNone) {
+        return;
+    }
+    tagPOINTF lock;
+    if (s.toolCode == ToolConstructing) {
+        lock = s.axisLockPoint;
+    } else if (s.toolCode == ToolMoveBaseTaken || s.toolCode == ToolRotateCentreTaken ||
+               s.toolCode == ToolMirrorFirstTaken || s.toolCode == ToolDragging) {
+        lock = s.points[0];
+    } else {
+        return;
+    }
+    if (flags & AxisLockKeepX) {
+        x = lock.x;
+    }
+    if (flags & AxisLockKeepY) {
+        y = lock.y;
+    }
+}

@@ -3,6 +3,7 @@
 // message boxes, and drawings written to files and opened as a person opens them.
 
 #include "Delvane.h"
+#include "ProgramFolder.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
@@ -18,8 +19,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace app_fixture {
 namespace fs = std::filesystem;
@@ -52,12 +51,7 @@ inline std::string ReadFile(const fs::path& p) {
 class RunningApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velmora-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
-        AfxSetProfileFolder((folder / "config").c_str());
+        folder = MakeProgramFolder("app");
         AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT) {
             messages.push_back(Utf8FromGbk(text));
             return answer;

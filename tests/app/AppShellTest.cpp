@@ -1,4 +1,5 @@
 #include "Delvane.h"
+#include "ProgramFolder.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraApp.h"
@@ -31,7 +32,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -108,23 +108,11 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class WindowSystem : public ::testing::Environment {
-public:
-    void TearDown() override { AfxWinTerm(); }
-};
-const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new WindowSystem);
-
 // A program folder of its own, answered message boxes and a fresh application object.
 class AppShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velmora-app-" + std::to_string(::getpid()) + "-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
-        AfxSetProfileFolder((folder / "config").c_str());
+        folder = MakeProgramFolder("shell");
         AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT type) {
             messages.push_back(Utf8FromGbk(text));
             types.push_back(type);

@@ -3,6 +3,7 @@
 // against the engine-level stand-in that plays the same events in document units.
 
 #include "Delvane.h"
+#include "ProgramFolder.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Resources.h"
 #include "app/shell/ViewCursors.h"
@@ -45,7 +46,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -122,22 +122,10 @@ void AnswerNextModal(std::function<void(QWidget*)> script, QPointer<QWidget> bef
     });
 }
 
-class WindowSystem : public ::testing::Environment {
-public:
-    void TearDown() override { AfxWinTerm(); }
-};
-const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new WindowSystem);
-
 class DrawingView : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velmora-view-" + std::to_string(::getpid()) + "-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
-        AfxSetProfileFolder((folder / "config").c_str());
+        folder = MakeProgramFolder("view");
         AfxSetMessageBoxHook([this](const CString& text, const CString& caption, UINT type) {
             messages.push_back(Utf8FromGbk(text));
             captions.push_back(Utf8FromGbk(caption));

@@ -1,6 +1,7 @@
 #pragma once
 // The program's main frame as the bar tests drive it.
 
+#include "ProgramFolder.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/velmoraApp.h"
 #include "platform/wnd/MessageLoop.h"
@@ -15,25 +16,11 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
-class ProgramWindowSystem : public ::testing::Environment {
-public:
-    void TearDown() override { AfxWinTerm(); }
-};
-inline const auto* const windowSystem = ::testing::AddGlobalTestEnvironment(new ProgramWindowSystem);
-
 // The program started headless in a program folder of its own, with its main frame shown.
 class ProgramFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("velmora-frame-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
-        AfxSetProfileFolder((folder / "config").c_str());
+        folder = MakeProgramFolder("frame");
         AfxSetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
         AfxWinInit();
         app = std::make_unique<CvelmoraApp>();

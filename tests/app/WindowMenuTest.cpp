@@ -1,3 +1,4 @@
+#include "ProgramFolder.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraApp.h"
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,13 +35,7 @@ std::string ValidStream() {
 class DocumentWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velmora-windows-" + std::to_string(::getpid()) + "-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        AfxSetModuleFileNameForTest((folder / "velmora").c_str());
-        AfxSetProfileFolder((folder / "config").c_str());
+        folder = MakeProgramFolder("windows");
         AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT) {
             messages.push_back(Utf8FromGbk(text));
             return IDOK;

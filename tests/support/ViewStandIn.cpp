@@ -31,51 +31,6 @@ ViewStandIn::ViewStandIn(StreamBuilder builder)
 
 ViewStandIn::~ViewStandIn() = default;
 
-uint8_t ViewStandIn::ToolCode() const {
-    const ToolState& s = state_;
-    if (s.toolCode == ToolWindowSelecting || s.toolCode == ToolPressedOnSelection ||
-        s.toolCode == ToolDragging) {
-        return s.toolCode;
-    }
-    const bool running = s.actionPhase == PhaseRunning;
-    if (s.armedTool != 0) {
-        return running ? ToolConstructing : ToolArmed;
-    }
-    switch (s.transformCommand) {
-    case TransformMoveByPoints:
-        return running ? ToolMoveBaseTaken : ToolMoveArmed;
-    case TransformRotateAboutPoint:
-        return running ? ToolRotateCentreTaken : ToolRotateArmed;
-    case TransformMirrorInLine:
-        return running ? ToolMirrorFirstTaken : ToolMirrorArmed;
-    default:
-        break;
-    }
-    return s.snapKind >= 1 && s.snapKind <= 19 ? ToolOnElement : ToolIdle;
-}
-
-void ViewStandIn::LockToAxis(float* x, float* y, uint32_t flags) const {
-    const ToolState& s = state_;
-    if (s.actionPhase == PhaseNone) {
-        return;
-    }
-    tagPOINTF lock;
-    if (s.toolCode == ToolConstructing) {
-        lock = s.axisLockPoint;
-    } else if (s.toolCode == ToolMoveBaseTaken || s.toolCode == ToolRotateCentreTaken ||
-               s.toolCode == ToolMirrorFirstTaken || s.toolCode == ToolDragging) {
-        lock = s.points[0];
-    } else {
-        return;
-    }
-    if (flags & AxisLockKeepX) {
-        *x = lock.x;
-    }
-    if (flags & AxisLockKeepY) {
-        *y = lock.y;
-    }
-}
-
 void ViewStandIn::Repaint() {
     ++repaints_;
     CDC* dc = surface_->Dc();
@@ -133,10 +88,10 @@ void ViewStandIn::FinishToolAction() {
 void ViewStandIn::Move(float x, float y, uint32_t flags) {
     cursor_ = {x, y};
     state_.snapOn = snapToggle ? 1 : 0;
-    state_.toolCode = ToolCode();
+    state_.toolCode = ToolCodeOf(state_);
     const ViewMapping& v = view_;
     if (state_.toolCode != ToolIdle) {
-        LockToAxis(&x, &y, flags);
+        LockToAxis(state_, x, y, flags);
     }
     const uint8_t before = state_.toolCode;
     zp7110(flags, x, y, lastPoint_[0], lastPoint_[1], v.originX, v.originY, v.zoom, v.tenthsMmPerPixelX,
@@ -154,8 +109,8 @@ void ViewStandIn::Move(float x, float y, uint32_t flags) {
 
 void ViewStandIn::Press(float x, float y, uint32_t flags) {
     flags |= 1;
-    state_.toolCode = ToolCode();
-    LockToAxis(&x, &y, flags);
+    state_.toolCode = ToolCodeOf(state_);
+    LockToAxis(state_, x, y, flags);
     const ViewMapping& v = view_;
     int result = zp7111(flags, x, y, lastPoint_, v.originX, v.originY, v.zoom, v.tenthsMmPerPixelX,
                         v.tenthsMmPerPixelY, store_.get(), &journal_, surface_->Dc(), &state_);
@@ -185,12 +140,12 @@ void ViewStandIn::Release(uint32_t flags) {
     if (state_.actionPhase == PhaseComplete || state_.actionPhase == PhaseCancelled) {
         FinishToolAction();
     }
-    state_.toolCode = ToolCode();
+    state_.toolCode = ToolCodeOf(state_);
     AfterEvent("release", result);
 }
 
 int ViewStandIn::RightClick(float x, float y) {
-    state_.toolCode = ToolCode();
+    state_.toolCode = ToolCodeOf(state_);
     menu_ = std::make_unique<CMenu>();
     menu_->CreatePopupMenu();
     const ViewMapping& v = view_;
@@ -221,7 +176,7 @@ void ViewStandIn::ActionCommand(UINT id) {
 }
 
 bool ViewStandIn::CommitPendingAction() {
-    state_.toolCode = ToolCode();
+    state_.toolCode = ToolCodeOf(state_);
     const uint32_t pending = zp7125(&state_);
     if (pending == 0) {
         return false;
@@ -282,7 +237,7 @@ void ViewStandIn::ToggleTransform(uint32_t command) {
 }
 
 uint32_t ViewStandIn::Pending() {
-    state_.toolCode = ToolCode();
+    state_.toolCode = ToolCodeOf(state_);
     return zp7125(&state_);
 }
 

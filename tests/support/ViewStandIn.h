@@ -82,8 +82,6 @@ public:
     const std::vector<std::string>& FeedbackFaults() const { return faults_; }
 
 private:
-    uint8_t ToolCode() const;
-    void LockToAxis(float* x, float* y, uint32_t flags) const;
     void FinishToolAction();
     void Repaint();
     void AfterEvent(const char* event, int result);

@@ -1,0 +1,33 @@
+#pragma once
+// A program folder of its own for each program test: the program file and its settings lie there,
+// so that no test sees another's, nor two runs of the tests on one machine each other's.
+
+#include "platform/wnd/Shell.h"
+#include "platform/wnd/WinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+// The window system ends once, after the last program test of the run.
+class ProgramWindowSystem : public ::testing::Environment {
+public:
+    void TearDown() override { AfxWinTerm(); }
+};
+inline const auto* const programWindowSystem = ::testing::AddGlobalTestEnvironment(new ProgramWindowSystem);
+
+// Makes the empty folder velmora-<kind>-<process>-<test> and starts the program from it; the test
+// removes it when done.
+inline std::filesystem::path MakeProgramFolder(const std::string& kind) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("velmora-" + kind + "-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    AfxSetModuleFileNameForTest((folder / "velmora").c_str());
+    AfxSetProfileFolder((folder / "config").c_str());
+    return folder;
+}
