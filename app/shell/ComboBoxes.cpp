@@ -5,6 +5,7 @@
 #include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WndDC.h"
 
+#include <algorithm>
 #include <cstring>
 
 NamedColor NamedColorTable[16];
@@ -62,14 +63,20 @@ void DrawListItem(CComboBox& combo, LPDRAWITEMSTRUCT item, bool colourList, CStr
     if (item->itemState & ODS_FOCUS) {
         dc->DrawFocusRect(&r);
     }
-    const int textX = r.left + r.Width() / 2 + 2;
-    const int textY = r.top + 2;
-    CRect box = r;
-    box.DeflateRect(2, 2);
-    box.right = r.left + r.Width() / 2;
     const bool disabled = item->itemState & ODS_DISABLED;
     if (item->itemID != static_cast<UINT>(-1)) {
         combo.GetLBText(static_cast<int>(item->itemID), text);
+        // The name starts in the middle; one that would run past the item's end moves left and
+        // takes room from the sample, which keeps at least a quarter of the item.
+        int textX = r.left + r.Width() / 2 + 2;
+        const int overrun = textX + dc->GetTextExtent(text).cx - (r.right - 1);
+        if (overrun > 0) {
+            textX = std::max(r.left + r.Width() / 4 + 2, textX - overrun);
+        }
+        const int textY = r.top + 2;
+        CRect box = r;
+        box.DeflateRect(2, 2);
+        box.right = textX - 2;
         dc->SetTextColor(disabled ? GetSysColor(COLOR_INACTIVECAPTIONTEXT) : textColor);
         dc->SetBkMode(TRANSPARENT);
         dc->TextOut(textX, textY, text);

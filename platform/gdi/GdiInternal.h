@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QPrinter;
@@ -23,6 +24,10 @@ class QPrinter;
 // is created first when it runs, so this only acts in tests and tools. What it makes is a
 // QApplication, so widgets made afterwards in the same process work too.
 void EnsureGuiApplication();
+
+// The Windows faces (UTF-8) that a user chooses by name because an installed face stands in for
+// each, in the order a Chinese system lists them.
+std::vector<std::string> ChoosableWindowsFaces();
 
 // Pixels per inch of the screen; 96 when there is no real screen.
 int ScreenPixelsPerInch();

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string>
 
 void EnsureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) {
@@ -497,18 +499,81 @@ CFont* CFont::FromHandle(HFONT handle) {
 
 namespace {
 
-bool IsSongFace(const std::string& face) {
-    static const char* const faces[] = {
-        "宋体",        "新宋体",        "SimSun",       "NSimSun",        "MS Song", "仿宋",
-        "仿宋_GB2312", "FangSong",      "楷体",         "楷体_GB2312",    "KaiTi",   "System",
-        "Fixedsys",    "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", ""};
-    return std::any_of(std::begin(faces), std::end(faces), [&](const char* f) { return face == f; });
+// The installed faces that stand in for the Windows faces, best first; the Song face stands in
+// when none of a list is installed.
+const char* const kSongFamily = "AR PL UMing CN";
+const char* const SongFamilies[] = {kSongFamily, "Noto Serif CJK SC", "Source Han Serif SC"};
+const char* const KaiFamilies[] = {"AR PL UKai CN"};
+const char* const HeiFamilies[] = {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei",
+                                   "WenQuanYi Micro Hei", "Droid Sans Fallback"};
+
+// The font substitution table: a Windows face, the families shown for it, and whether a user
+// chooses it by that name (the face lists offer the names a Chinese system shows).
+struct FaceSubstitute {
+    const char* face;
+    std::span<const char* const> families;
+    bool choosable;
+};
+const FaceSubstitute FaceSubstitutes[] = {
+    {"宋体", SongFamilies, true},
+    {"新宋体", SongFamilies, true},
+    {"黑体", HeiFamilies, true},
+    {"楷体", KaiFamilies, true},
+    {"仿宋", SongFamilies, true},
+    {"SimSun", SongFamilies, false},
+    {"NSimSun", SongFamilies, false},
+    {"MS Song", SongFamilies, false},
+    {"SimHei", HeiFamilies, false},
+    {"楷体_GB2312", KaiFamilies, false},
+    {"KaiTi", KaiFamilies, false},
+    {"仿宋_GB2312", SongFamilies, false},
+    {"FangSong", SongFamilies, false},
+    {"System", SongFamilies, false},
+    {"Fixedsys", SongFamilies, false},
+    {"MS Sans Serif", SongFamilies, false},
+    {"MS Shell Dlg", SongFamilies, false},
+    {"MS Shell Dlg 2", SongFamilies, false},
+    {"", SongFamilies, false},
+};
+
+const FaceSubstitute* SubstituteOf(const std::string& face) {
+    for (const FaceSubstitute& s : FaceSubstitutes) {
+        if (QString::fromUtf8(s.face).compare(QString::fromStdString(face), Qt::CaseInsensitive) == 0) {
+            return &s;
+        }
+    }
+    return nullptr;
 }
 
-// Sans-serif CJK faces that may be installed; the Song face stands in when none is.
-const char* const kSongFamily = "AR PL UMing CN";
+// Asked once: the installed fonts do not change while the program runs, and every font made
+// goes through here.
+const QStringList& InstalledFamilies(const FaceSubstitute& s) {
+    static std::array<QStringList, std::size(FaceSubstitutes)> installed;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (size_t i = 0; i < std::size(FaceSubstitutes); ++i) {
+            for (const char* family : FaceSubstitutes[i].families) {
+                if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+                    installed[i] << QString::fromLatin1(family);
+                }
+            }
+        }
+    });
+    return installed[static_cast<size_t>(&s - FaceSubstitutes)];
+}
 
 } // namespace
+
+std::vector<std::string> ChoosableWindowsFaces() {
+    EnsureGuiApplication();
+    std::vector<std::string> faces;
+    for (const FaceSubstitute& s : FaceSubstitutes) {
+        if (s.choosable && !InstalledFamilies(s).isEmpty()) {
+            faces.emplace_back(s.face);
+        }
+    }
+    return faces;
+}
 
 QFont QFontFromLogFont(const LOGFONT& logFont) {
     EnsureGuiApplication();
@@ -517,10 +582,14 @@ QFont QFontFromLogFont(const LOGFONT& logFont) {
     const std::string face = Utf8FromGbk(std::string_view(faceBytes, std::strlen(faceBytes)));
     QFont font;
     QStringList families;
-    if (!IsSongFace(face)) {
+    if (const FaceSubstitute* substitute = SubstituteOf(face)) {
+        families = InstalledFamilies(*substitute);
+    } else {
         families << QString::fromStdString(face);
     }
-    families << QString::fromLatin1(kSongFamily);
+    if (!families.contains(QString::fromLatin1(kSongFamily))) {
+        families << QString::fromLatin1(kSongFamily);
+    }
     font.setFamilies(families);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferDefault | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferFullHinting);

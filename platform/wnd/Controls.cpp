@@ -6,6 +6,7 @@
 #include "platform/wnd/ListView.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/ScrollBars.h"
+#include "platform/wnd/SystemServices.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -387,6 +388,10 @@ void OwnerDrawItem(const QWidget* control, UINT ctlType, QPainter* painter, cons
     {
         CDC dc;
         GdiAccess::AttachImage(dc, &image);
+        // The control's own font is selected, as the platform hands the owner a DC.
+        if (CFont* font = wnd->GetFont()) {
+            dc.SelectObject(font);
+        }
         DRAWITEMSTRUCT item;
         item.CtlType = ctlType;
         item.CtlID = static_cast<UINT>(wnd->GetDlgCtrlID());
@@ -514,11 +519,21 @@ protected:
                     option.currentText.clear();
                 }
                 style()->drawComplexControl(QStyle::CC_ComboBox, &option, &p, this);
-                if (!OwnerDrawn()) {
+                if (isEditable()) {
                     style()->drawControl(QStyle::CE_ComboBoxLabel, &option, &p, this);
+                } else if (!OwnerDrawn()) {
+                    // The selection field as the platform lays it out, whose room the bars'
+                    // and dialogs' lists were sized for: the style's field is narrower.
+                    const QRect field = SelectionField();
+                    p.fillRect(field, palette().base());
+                    p.setFont(font());
+                    p.setPen(
+                        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+                    p.setClipRect(field);
+                    p.drawText(field.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
+                    p.setClipping(false);
                 } else if (currentIndex() >= 0) {
-                    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                          QStyle::SC_ComboBoxEditField, this);
+                    const QRect field = SelectionField();
                     UINT state = UINT(ODS_COMBOBOXEDIT) | (hasFocus() ? UINT(ODS_SELECTED | ODS_FOCUS) : 0u) |
                                  (isEnabled() ? 0u : UINT(ODS_DISABLED));
                     OwnerDrawItem(
@@ -530,6 +545,12 @@ protected:
     }
 
 private:
+    // Inside the control's 3-pixel edge, left of its button, which is as wide as a scroll bar.
+    QRect SelectionField() const {
+        const int edge = 3;
+        return QRect(edge, edge, std::max(0, width() - 2 * edge - GetSystemMetrics(SM_CXVSCROLL)),
+                     std::max(0, height() - 2 * edge));
+    }
     void Fit() {
         fitting_ = true;
         setFixedHeight(FieldHeight());

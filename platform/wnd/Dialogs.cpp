@@ -1,8 +1,11 @@
 #include "platform/wnd/Dialogs.h"
 
+#include "platform/base/Numbers.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/QtBridge.h"
 #include "platform/wnd/WinApp.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,6 +13,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,12 +39,97 @@ std::map<std::pair<HINSTANCE, UINT>, const DLGTEMPLATE*>& DialogResources() {
     return resources;
 }
 
-// Dialog units of the 8-point template font: 4 horizontal units per average character width and
-// 8 vertical units per character height.
-QPoint DialogUnitsToPixels(const QFontMetrics& m, int x, int y) {
-    int baseX = std::max(1, m.averageCharWidth());
-    int baseY = std::max(1, m.height());
-    return QPoint(x * baseX / 4, y * baseY / 8);
+// The dialog font of a Chinese system: 9-point "宋体", which the platform's font substitution
+// shows in the installed Song face.
+LOGFONT DialogLogFont() {
+    LOGFONT lf{};
+    lf.lfHeight = -MulDiv(9, ScreenPixelsPerInch(), 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = GB2312_CHARSET;
+    const CString face = GbkFromUtf8("宋体");
+    std::strncpy(lf.lfFaceName, face.GetString(), sizeof lf.lfFaceName - 1);
+    return lf;
+}
+
+// Dialog base units as the platform takes them from the dialog font: the average width of the 52
+// Latin letters, rounded, and the character height; a dialog unit is a quarter of the one and an
+// eighth of the other. Measured in the face the dialog really shows, so that a template laid out
+// for the Song face fits here as it did there.
+struct DialogBaseUnits {
+    int x = 1, y = 1;
+    explicit DialogBaseUnits(const QFontMetrics& m) {
+        const int letters =
+            m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        x = std::max(1, (letters / 26 + 1) / 2);
+        y = std::max(1, m.height());
+    }
+    QPoint ToPixels(int dx, int dy) const { return QPoint(dx * x / 4, dy * y / 8); }
+};
+
+// The width a text control needs to show its whole text on one line: a static's frame, a check
+// box's or radio button's indicator; 0 for controls whose text is not theirs to fit.
+int NeededTextWidth(QWidget* control) {
+    const QFontMetrics m(control->font());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (!label->pixmap().isNull() || label->text().isEmpty()) {
+            return 0;
+        }
+        const QMargins frame = label->contentsMargins();
+        return m.horizontalAdvance(label->text()) + frame.left() + frame.right() + 2 * label->frameWidth();
+    }
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button || button->text().isEmpty() ||
+        !(qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))) {
+        return 0;
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    QStyle* style = button->style();
+    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+    const int indicator =
+        style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, &option,
+                           button) +
+        style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+                           &option, button);
+    QString shown = button->text();
+    shown.remove(QRegularExpression(QStringLiteral("&(?=.)")));
+    return indicator + m.horizontalAdvance(shown);
+}
+
+// A text that the Song face draws wider than its template's designer measured (the full-width
+// colon, a run of spaces) gets the free room to its right, up to the next control or the edge of
+// its group; a text that still does not fit has its letters set closer. What the template places
+// keeps its place, and no control comes to cover another.
+void FitTemplateTexts(QWidget* dialog, const std::vector<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        const int needed = NeededTextWidth(control);
+        const QRect own = control->geometry();
+        if (needed <= own.width()) {
+            continue;
+        }
+        int limit = dialog->width() - 1;
+        for (QWidget* other : controls) {
+            const QRect r = other->geometry();
+            if (other == control || r.isEmpty()) {
+                continue;
+            }
+            if (r.contains(own)) {
+                if (r.right() > own.right()) {
+                    limit = std::min(limit, r.right() - 2);
+                }
+            } else if (r.top() <= own.bottom() && r.bottom() >= own.top() && r.left() > own.left()) {
+                limit = std::min(limit, r.left() - 1);
+            }
+        }
+        const int width = std::max(own.width(), std::min(needed, limit - own.left() + 1));
+        control->resize(width, own.height());
+        // Closer letters, not a condensed face: the glyphs keep their height and their hinting.
+        for (double spacing = -0.5; NeededTextWidth(control) > width && spacing >= -3.0; spacing -= 0.5) {
+            QFont closer = control->font();
+            closer.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+            control->setFont(closer);
+        }
+    }
 }
 
 // A control of a dialog template: a plain window until the dialog binds a member to it.
@@ -254,25 +346,20 @@ void CDialog::BuildFromTemplate() {
     }
     SetWindowText(GbkFromUtf8(t->caption ? t->caption : ""));
     widget->setWindowTitle(QString::fromUtf8(t->caption ? t->caption : ""));
-    // The controls take the dialog's font, as the template's font reaches every control; a control
-    // that measures its text (a link fitting itself) measures in what it shows.
-    LOGFONT lf{};
-    const QFont shown = widget->font();
-    lf.lfHeight = -QFontInfo(shown).pixelSize();
-    lf.lfWeight = shown.bold() ? FW_BOLD : FW_NORMAL;
-    const CString face = FromQt(shown.family());
-    std::strncpy(lf.lfFaceName, face.GetString(), sizeof lf.lfFaceName - 1);
+    // The controls take the dialog's font, as the template's font reaches every control.
+    const LOGFONT lf = DialogLogFont();
     dialogFont_.DeleteObject();
     dialogFont_.CreateFontIndirect(&lf);
     SetFont(&dialogFont_, FALSE);
-    QFontMetrics metrics(widget->font());
-    QPoint size = DialogUnitsToPixels(metrics, t->cx, t->cy);
+    const DialogBaseUnits units(QFontMetrics(widget->font()));
+    QPoint size = units.ToPixels(t->cx, t->cy);
     widget->setFixedSize(size.x(), size.y());
+    std::vector<QWidget*> placed;
     for (size_t i = 0; i < t->count; ++i) {
         const DLGITEMTEMPLATE& item = t->items[i];
         auto control = std::make_unique<TemplateControl>(item.className, item.style);
-        QPoint at = DialogUnitsToPixels(metrics, item.x, item.y);
-        QPoint extent = DialogUnitsToPixels(metrics, item.cx, item.cy);
+        QPoint at = units.ToPixels(item.x, item.y);
+        QPoint extent = units.ToPixels(item.cx, item.cy);
         const bool iconStatic =
             std::string_view(item.className) == "STATIC" && (item.style & SS_TYPEMASK) == SS_ICON;
         // An icon static names its icon resource as "#id" where others have their text.
@@ -292,8 +379,12 @@ void CDialog::BuildFromTemplate() {
                 defaultId_ = item.id;
             }
         }
+        if (QWidget* shown = control->GetWidget()) {
+            placed.push_back(shown);
+        }
         ownedControls_.push_back(std::move(control));
     }
+    FitTemplateTexts(widget, placed);
 }
 
 INT_PTR CDialog::DoModal() {

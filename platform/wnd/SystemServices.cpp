@@ -258,7 +258,14 @@ int EnumFontFamiliesEx(HDC, LOGFONT* font, FONTENUMPROC proc, LPARAM data, DWORD
     }
     EnsureGuiApplication();
     int result = 1;
-    for (const QString& family : QFontDatabase::families()) {
+    // The Windows names of the substitution table first, so that "宋体" is there to choose and the
+    // face a record holds is found by its name; then every installed family.
+    QStringList families;
+    for (const std::string& face : ChoosableWindowsFaces()) {
+        families << QString::fromStdString(face);
+    }
+    families << QFontDatabase::families();
+    for (const QString& family : families) {
         LOGFONT entry;
         entry.lfCharSet = DEFAULT_CHARSET;
         CString face = FromQt(family);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOptionToolButton>
 #include <QTest>
@@ -615,4 +616,85 @@ TEST_F(AttributeBarOnADrawing, TheTextToolsDialogFontIsShownOnTheBar) {
     EXPECT_EQ(Bar().TextColourList.GetCurSel(), 9);
     const std::vector<uint32_t> types = EntryTypes();
     EXPECT_EQ(std::count(types.begin(), types.end(), UndoAttributeChanged), 0);
+}
+
+namespace {
+// The pixels of an image that an entry's text accounts for: those that change when the text goes.
+int TextPixels(const QImage& with, const QImage& without) {
+    int n = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            n += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 96;
+        }
+    }
+    return n;
+}
+
+// The pixels `text` inks in `font` when nothing cuts it.
+int WholeTextPixels(const QFont& font, const QString& text) {
+    QImage image(400, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QImage blank = image;
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(10, 25), text);
+    }
+    return TextPixels(image, blank);
+}
+
+// The entries of `combo` that its face or its dropped list show cut: each entry's text is taken
+// away and the pixels it leaves are counted against what the whole text inks.
+std::vector<std::string> EntriesCut(CComboBox& list) {
+    auto* combo = static_cast<QComboBox*>(list.GetWidget());
+    std::vector<std::string> cut;
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* dropped = combo->view();
+    EXPECT_TRUE(dropped->isVisible()) << "a click drops the list";
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        const QRect row = dropped->visualRect(combo->model()->index(i, 0));
+        list.SetCurSel(i);
+        // The row under the highlight shows its text another way; another row takes it.
+        dropped->setCurrentIndex(combo->count() > 1 ? combo->model()->index((i + 1) % combo->count(), 0)
+                                                    : QModelIndex());
+        auto shown = [&] {
+            combo->repaint();
+            dropped->viewport()->repaint();
+            return std::make_pair(combo->grab().toImage(), dropped->viewport()->grab(row).toImage());
+        };
+        const auto with = shown();
+        combo->setItemText(i, QString());
+        const auto without = shown();
+        combo->setItemText(i, text);
+        const int whole = WholeTextPixels(combo->font(), text);
+        const int inFace = TextPixels(with.first, without.first);
+        const int inList = TextPixels(with.second, without.second);
+        if (inFace < whole * 9 / 10 || inList < whole * 9 / 10) {
+            cut.push_back(text.toStdString() + ": " + std::to_string(whole) + " pixels, the face shows " +
+                          std::to_string(inFace) + ", the list " + std::to_string(inList));
+        }
+    }
+    QTest::keyClick(dropped, Qt::Key_Escape);
+    return cut;
+}
+} // namespace
+
+TEST_F(AttributeBar, EveryEntryOfTheListsFitsInTheListsFontAndTheFaceListShowsSong) {
+    CPictAttribBar& bar = Bar();
+    for (CComboBox* list : std::initializer_list<CComboBox*>{
+             &bar.SizeList, &bar.TextColourList, &bar.LineStyleList, &bar.LineColourList, &bar.FillList,
+             &bar.FillColourList, &bar.SeriesList}) {
+        const int chosen = list->GetCurSel();
+        const BOOL wasDisabled = list->EnableWindow(TRUE);
+        for (const std::string& entry : EntriesCut(*list)) {
+            ADD_FAILURE() << list->GetDlgCtrlID() << " " << entry;
+        }
+        list->SetCurSel(chosen);
+        list->EnableWindow(!wasDisabled);
+    }
+    auto* faces = static_cast<QComboBox*>(bar.FaceList.GetWidget());
+    EXPECT_EQ(faces->currentText(), "宋体") << "the Windows names come first and the default face is there";
+    EXPECT_EQ(faces->itemText(0), "宋体");
 }

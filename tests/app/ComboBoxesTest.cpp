@@ -25,6 +25,13 @@ public:
         bitmap_.CreateCompatibleBitmap(&dc_, width, height);
         old_ = dc_.SelectObject(&bitmap_);
         dc_.FillSolidRect(0, 0, width, height, RGB(1, 2, 3));
+        // The bars' font, which the platform selects into the owner's DC as the control's.
+        LOGFONT lf{};
+        lf.lfHeight = -12;
+        const CString song = GbkFromUtf8("宋体");
+        std::strncpy(lf.lfFaceName, song.GetString(), sizeof lf.lfFaceName - 1);
+        font_.CreateFontIndirect(&lf);
+        oldFont_ = dc_.SelectObject(&font_);
         DRAWITEMSTRUCT item;
         item.CtlType = ODT_COMBOBOX;
         item.itemID = static_cast<UINT>(index);
@@ -34,7 +41,10 @@ public:
         item.itemData = combo.GetItemData(index);
         combo.DrawItem(&item);
     }
-    ~ItemImage() { dc_.SelectObject(old_); }
+    ~ItemImage() {
+        dc_.SelectObject(oldFont_);
+        dc_.SelectObject(old_);
+    }
     COLORREF At(int x, int y) const { return dc_.GetPixel(x, y); }
     bool AnyDarkIn(int x0, int x1, int y0, int y1) const {
         for (int x = x0; x < x1; ++x) {
@@ -51,6 +61,8 @@ private:
     CDC dc_;
     CBitmap bitmap_;
     CBitmap* old_ = nullptr;
+    CFont font_;
+    CFont* oldFont_ = nullptr;
 };
 
 QRgb ToRgb(COLORREF c) {

@@ -309,3 +309,26 @@ TEST_F(TextDialogs, WithoutAMainWindowTheDialogCancels) {
     dialog.EditFont = &font;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
+
+TEST_F(TextDialogs, TheFaceBoxShowsTheRecordsWindowsFaceThatAnInstalledFaceStandsFor) {
+    const CString song = GbkFromUtf8("宋体");
+    FontBlock font = Font(song.GetString(), 9, 0);
+    auto shows = [&](CDialog& dialog) {
+        WhenModalShows([&](QWidget* d) {
+            auto* face = DialogControl<QComboBox>(d, 1036);
+            EXPECT_EQ(face->currentText(), "宋体");
+            EXPECT_EQ(face->itemText(0), "宋体") << "the Windows names lead the list";
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        dialog.DoModal();
+    };
+    CTextEditDlg text;
+    text.EditFont = &font;
+    shows(text);
+    CTextEditDlg1 dimension;
+    dimension.EditFont = &font;
+    shows(dimension);
+    CTextEditDlg2 label;
+    label.EditFont = &font;
+    shows(label);
+}
