@@ -22,8 +22,10 @@ char programName[] = "velmora";
 char* argvStore[] = {programName, nullptr};
 
 // The program speaks Chinese everywhere, so do Qt's own dialogs and buttons (file dialogs, the
-// overwrite question, message-box buttons): Qt's Chinese translations, as Debian installs them.
-// Without them the texts stay Qt's English ones.
+// overwrite question, message-box buttons, the printer and page dialogs): the Chinese locale, in which
+// the file dialog names file types, and Qt's Chinese catalogues as Debian installs them. Core,
+// Gui, Widgets and PrintSupport, all the modules the platform uses, are translated in qtbase's.
+// Without the catalogue the texts stay Qt's English ones.
 void LoadQtTranslations() {
     static QCoreApplication* translated = nullptr;
     QCoreApplication* application = QCoreApplication::instance();
@@ -31,12 +33,15 @@ void LoadQtTranslations() {
         return;
     }
     translated = application;
-    auto* translator = new QTranslator(application);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    QLocale::setDefault(chinese);
+    for (const char* catalogue : {"qtbase"}) {
+        auto* translator = new QTranslator(application);
+        if (translator->load(chinese, catalogue, "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
     }
 }
 
