@@ -37,6 +37,12 @@ RECT Intersection(const RECT& a, const RECT& b) {
 }
 } // namespace
 
+// A landscape drawing prints on a landscape sheet unless the user chose otherwise in print setup.
+BOOL CvelmoraView::GetPageOrientation(BOOL& landscape) const {
+    landscape = PageGeometry.orientation != 1;
+    return TRUE;
+}
+
 BOOL CvelmoraView::OnPreparePrinting(CPrintInfo* info) {
     if (!DoPreparePrinting(info)) {
         return FALSE;

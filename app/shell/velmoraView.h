@@ -121,6 +121,7 @@ public:
         RECT clip{};                     // printable AND paper
     };
     BOOL OnPreparePrinting(CPrintInfo* info) override;
+    BOOL GetPageOrientation(BOOL& landscape) const override;
     void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
     void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
     // The print path of OnDraw: the print copy clipped to the printable area, with the frame.

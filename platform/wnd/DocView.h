@@ -106,6 +106,9 @@ public:
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
     // The print dialog (none for a preview); FALSE when it was cancelled.
     BOOL DoPreparePrinting(CPrintInfo* info);
+    // The orientation the view's page prints in (TRUE landscape), which a job and print setup
+    // start from while the user has chosen none; FALSE when the view has no page of its own.
+    virtual BOOL GetPageOrientation(BOOL& landscape) const;
     void OnFilePrint();
     // Printing without the dialog (the command line's print).
     void OnFilePrintDirect();

@@ -11,8 +11,16 @@
 class CView;
 class CWnd;
 
-// Ids of the preview's close command and of the printing commands.
-enum : UINT { AFX_ID_PREVIEW_CLOSE = 0xE300 };
+// Ids of the preview bar's commands.
+enum : UINT {
+    AFX_ID_PREVIEW_CLOSE = 0xE300,
+    AFX_ID_PREVIEW_NUMPAGE = 0xE301,
+    AFX_ID_PREVIEW_NEXT = 0xE302,
+    AFX_ID_PREVIEW_PREV = 0xE303,
+    AFX_ID_PREVIEW_PRINT = 0xE304,
+    AFX_ID_PREVIEW_ZOOMIN = 0xE305,
+    AFX_ID_PREVIEW_ZOOMOUT = 0xE306,
+};
 
 struct CPrintInfo {
     CPrintInfo();
@@ -44,6 +52,9 @@ struct PrinterSetup {
     // The part of the paper the printer cannot reach, on each side.
     double marginLeftMm = 0, marginTopMm = 0, marginRightMm = 0, marginBottomMm = 0;
     int resolution = 600; // dots per inch
+    // Set once the user confirmed an orientation in print setup; until then each job takes the
+    // orientation of the page it prints.
+    BOOL orientationChosen = FALSE;
 };
 PrinterSetup& AfxPrinterSetup();
 
@@ -51,7 +62,8 @@ PrinterSetup& AfxPrinterSetup();
 // edits the choice and returns IDOK, or IDCANCEL.
 using PrintDialogHook = std::function<int(BOOL setup, PrinterSetup& choice)>;
 void AfxSetPrintDialogHook(PrintDialogHook hook);
-// The printer dialog itself; IDOK when the choice was confirmed.
+// The printer dialog itself (setup: the page and printer setup of printer, paper and orientation);
+// IDOK when the choice was confirmed.
 int AfxRunPrintDialog(BOOL setup);
 
 // The print-preview DC: the view draws in preview pixels (the printer's geometry at the screen's

@@ -2,11 +2,13 @@
 #include "platform/base/Numbers.h"
 #include "support/ModalScript.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -45,7 +47,7 @@ protected:
         if (!preview || !preview->isVisible()) {
             return {};
         }
-        return preview->findChild<QLabel*>()->pixmap().toImage();
+        return preview->findChild<QLabel*>("PreviewPageImage")->pixmap().toImage();
     }
     // Prints through the print dialog, answered with a PDF file on `paper` at `resolution`, the
     // writer keeping `margins` (left, top, right, bottom, mm) it cannot reach.
@@ -366,6 +368,129 @@ TEST_F(Printing, PrintSetupKeepsTheChoiceForTheNextJobAndCancelKeepsTheOldOne) {
     });
     Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
     EXPECT_EQ(AfxPrinterSetup().paperHeightMm, 420);
+}
+
+namespace {
+// The page size of the PDF's first page in millimetres; (0, 0) when it names none.
+QSizeF PdfPageMm(const fs::path& pdf) {
+    const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")
+                         .match(QString::fromLatin1(ReadFile(pdf)));
+    return box.hasMatch()
+               ? QSizeF(box.captured(1).toDouble() * 25.4 / 72, box.captured(2).toDouble() * 25.4 / 72)
+               : QSizeF();
+}
+
+// Prints through the print dialog answered with nothing but the PDF file to write.
+void PrintTo(CvelmoraView* view, const fs::path& pdf) {
+    AfxSetPrintDialogHook([=](BOOL setup, PrinterSetup& choice) {
+        EXPECT_FALSE(setup);
+        choice.outputFile = pdf.c_str();
+        return IDOK;
+    });
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+}
+} // namespace
+
+TEST_F(Printing, ThePreviewBarActsOnClicksAndKeepsItsOnePageButtonsDisabled) {
+    CvelmoraDoc* doc = Open(PortraitDrawing().Add(BlackRectangle()));
+    ASSERT_NE(doc, nullptr);
+    CvelmoraView* view = ViewOf(doc);
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    QWidget* preview = Frame()->GetWidget()->findChild<QWidget*>("PrintPreview");
+    ASSERT_NE(preview, nullptr);
+    auto button = [&](const char* name) { return preview->findChild<QPushButton*>(name); };
+    const struct {
+        const char* name;
+        const char* text;
+        bool enabled;
+    } bar[] = {
+        {"PreviewPrint", "打印(&P)...", true}, {"PreviewNext", "下一页(&N)", false},
+        {"PreviewPrev", "上一页(&V)", false},  {"PreviewNumPage", "两页(&T)", true},
+        {"PreviewZoomIn", "放大(&I)", true},   {"PreviewZoomOut", "缩小(&O)", false},
+        {"PreviewClose", "关闭(&C)", true},
+    };
+    for (const auto& b : bar) {
+        QPushButton* shown = button(b.name);
+        ASSERT_NE(shown, nullptr) << b.name;
+        EXPECT_TRUE(shown->isVisible()) << b.name;
+        EXPECT_EQ(shown->text(), QString::fromUtf8(b.text));
+        EXPECT_EQ(shown->isEnabled(), b.enabled) << b.name << ": one page";
+    }
+    auto* status = preview->findChild<QLabel*>("PreviewStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "第 1 页");
+
+    const QImage page = PreviewPage();
+    QTest::mouseClick(button("PreviewNumPage"), Qt::LeftButton);
+    EXPECT_EQ(button("PreviewNumPage")->text(), "一页(&O)");
+    EXPECT_EQ(PreviewPage(), page) << "two pages of a one-page job show the one page";
+    EXPECT_EQ(status->text(), "第 1 页");
+    QTest::mouseClick(button("PreviewNumPage"), Qt::LeftButton);
+    EXPECT_EQ(button("PreviewNumPage")->text(), "两页(&T)");
+
+    QTest::mouseClick(button("PreviewZoomIn"), Qt::LeftButton);
+    EXPECT_GT(PreviewPage().width(), page.width() * 14 / 10);
+    EXPECT_TRUE(button("PreviewZoomOut")->isEnabled());
+    QTest::mouseClick(button("PreviewZoomIn"), Qt::LeftButton);
+    EXPECT_EQ(PreviewPage().width(), page.width() * 2);
+    EXPECT_FALSE(button("PreviewZoomIn")->isEnabled()) << "the last zoom step";
+    QTest::mouseClick(button("PreviewZoomOut"), Qt::LeftButton);
+    QTest::mouseClick(button("PreviewZoomOut"), Qt::LeftButton);
+    EXPECT_EQ(PreviewPage(), page);
+    QTest::mouseClick(button("PreviewNext"), Qt::LeftButton);
+    EXPECT_EQ(status->text(), "第 1 页") << "a disabled button does nothing";
+
+    const fs::path pdf = folder / "from-preview.pdf";
+    AfxSetPrintDialogHook([&](BOOL, PrinterSetup& choice) {
+        choice.outputFile = pdf.c_str();
+        return IDOK;
+    });
+    QTest::mouseClick(button("PreviewPrint"), Qt::LeftButton);
+    AfxPumpMessages();
+    EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF") << "the preview's print prints";
+    EXPECT_EQ(doc->PrintingNow, 0u) << "and ends the preview";
+    EXPECT_EQ(Frame()->GetWidget()->findChild<QWidget*>("PrintPreview"), nullptr);
+}
+
+TEST_F(Printing, PrintSetupsPaperAndOrientationReachTheNextPdfAndALandscapeDrawingPrintsLandscape) {
+    CvelmoraDoc* doc = Open(StreamBuilder(NewDrawingSetBlock(PaperA4, OrientationLandscape, 0, 254.0 / 96,
+                                                             254.0 / 96, RECT{191, 254, 191, 254}))
+                                .Add(BlackRectangle()));
+    ASSERT_NE(doc, nullptr);
+    CvelmoraView* view = ViewOf(doc);
+    const fs::path wide = folder / "wide.pdf";
+    PrintTo(view, wide);
+    const QSizeF a4 = PdfPageMm(wide);
+    EXPECT_NEAR(a4.width(), 297.0, 0.2) << "the page's orientation, with nothing chosen";
+    EXPECT_NEAR(a4.height(), 210.0, 0.2);
+
+    WhenModalShows([](QWidget* setup) {
+        auto* orientation = setup->findChild<QRadioButton*>("PrintSetupPortrait");
+        ASSERT_NE(orientation, nullptr);
+        EXPECT_FALSE(orientation->isChecked()) << "setup starts as the page is";
+        EXPECT_TRUE(setup->findChild<QRadioButton*>("PrintSetupLandscape")->isChecked());
+        auto* paper = setup->findChild<QComboBox*>("PrintSetupPaper");
+        EXPECT_EQ(paper->currentText(), "A4");
+        paper->setFocus();
+        while (paper->currentText() != "A5" && paper->currentIndex() + 1 < paper->count()) {
+            QTest::keyClick(paper, Qt::Key_Down);
+        }
+        QTest::mouseClick(orientation, Qt::LeftButton);
+        QTest::mouseClick(setup->findChild<QPushButton*>("PrintSetupOk"), Qt::LeftButton);
+    });
+    AfxSetPrintDialogHook(nullptr);
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+    const fs::path chosen = folder / "chosen.pdf";
+    PrintTo(view, chosen);
+    const QSizeF a5 = PdfPageMm(chosen);
+    EXPECT_NEAR(a5.width(), 148.0, 0.5) << "portrait A5, as chosen";
+    EXPECT_NEAR(a5.height(), 210.0, 0.5);
+
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    const QImage page = PreviewPage();
+    EXPECT_NEAR(page.width(), Px(148.0), 1) << "the preview shows the chosen sheet";
+    EXPECT_NEAR(page.height(), Px(210.0), 1);
+    ClosePreview();
 }
 
 // ---- picture export
