@@ -18,12 +18,19 @@
 #include <string>
 #include <vector>
 
+class QApplication;
 class QPrinter;
 
 // Makes sure a Qt application object exists (fonts and QPainter text need one); the program's own
 // is created first when it runs, so this only acts in tests and tools. What it makes is a
 // QApplication, so widgets made afterwards in the same process work too.
 void EnsureGuiApplication();
+
+// Creates the process's one Qt application. Qt's dialogs write dates and sizes in its system
+// locale, which it reads once from the environment: that locale is Chinese for time and messages,
+// as on the system the program was made for, while the C library keeps the user's own locale and
+// numbers keep theirs.
+QApplication* CreateQtApplication(int& argc, char** argv);
 
 // The Windows faces (UTF-8) that a user chooses by name because an installed face stands in for
 // each, in the order a Chinese system lists them.

@@ -7,11 +7,14 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainterPath>
 #include <QScreen>
 
 #include <algorithm>
 #include <array>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -30,8 +33,36 @@ void EnsureGuiApplication() {
     static char name[] = "velmora";
     static char* argv[] = {name, nullptr};
     // A widgets application, so that windows made later in the same process still work.
-    static QApplication* application = new QApplication(argc, argv);
+    static QApplication* application = CreateQtApplication(argc, argv);
     (void)application;
+}
+
+QApplication* CreateQtApplication(int& argc, char** argv) {
+    static constexpr const char* chineseCategories[] = {"LC_TIME", "LC_MESSAGES"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : chineseCategories) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        setenv(name, "zh_CN.UTF-8", 1);
+    }
+    // LC_ALL would win over both categories.
+    const char* all = std::getenv("LC_ALL");
+    const std::optional<std::string> savedAll = all ? std::optional<std::string>(all) : std::nullopt;
+    unsetenv("LC_ALL");
+    auto* application = new QApplication(argc, argv);
+    (void)QLocale::system(); // read now, while the environment says Chinese
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i]) {
+            setenv(chineseCategories[i], saved[i]->c_str(), 1);
+        } else {
+            unsetenv(chineseCategories[i]);
+        }
+    }
+    if (savedAll) {
+        setenv("LC_ALL", savedAll->c_str(), 1);
+    }
+    setlocale(LC_ALL, "");
+    return application;
 }
 
 int ScreenPixelsPerInch() {

@@ -1,5 +1,6 @@
 #include "platform/wnd/MessageLoop.h"
 
+#include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/Frames.h"
 #include "platform/wnd/QtBridge.h"
 
@@ -47,7 +48,7 @@ void LoadQtTranslations() {
 
 void CreateApplication(int& argc, char** argv) {
     if (!QApplication::instance()) {
-        ownedApplication = new QApplication(argc, argv);
+        ownedApplication = CreateQtApplication(argc, argv);
     }
     // The program ends when its main window goes, not when Qt sees no window left.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,7 @@
 #include "support/ModalScript.h"
 
 #include <QAbstractItemModel>
+#include <QDate>
 #include <QFileDialog>
 #include <QTreeView>
 
@@ -48,6 +49,11 @@ TEST(StandardDialogs, TheOpenDialogNamesItsColumnsAndAPicturesTypeInChinese) {
         ASSERT_TRUE(png.isValid());
         const QString type = model->index(png.row(), 2, png.parent()).data().toString();
         EXPECT_TRUE(type.contains("PNG") && type.contains("图像")) << type.toStdString();
+        const QString size = model->index(png.row(), 1, png.parent()).data().toString();
+        EXPECT_EQ(size, "20 字节");
+        // The Chinese short form leads with the year: "2026/12/24 19:02", not "24 Dec 2026 19:02".
+        const QString date = model->index(png.row(), 3, png.parent()).data().toString();
+        EXPECT_TRUE(date.startsWith(QString::number(QDate::currentDate().year()) + "/")) << date.toStdString();
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
