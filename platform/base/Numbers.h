@@ -35,6 +35,11 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatCLocaleV(const char* format, va_list args);
 
+// The leading number of a text as atol reads it where long has 32 bits: blanks, an optional sign and
+// the digits after it, 0 without digits, saturated at the ends of the 32-bit range however many
+// digits follow.
+int32_t LeadingLong(const char* text);
+
 // strtod / strtol in the C locale; `end` (optional) receives the first byte not used.
 double ParseDoubleCLocale(const char* text, const char** end = nullptr);
 long long ParseIntegerCLocale(const char* text, const char** end = nullptr, int base = 10);

@@ -269,9 +269,9 @@ TEST_F(Controls, ANumberFieldRefusesWhatIsNoFiniteNumber) {
         UINT field;
     };
     const Case cases[] = {
-        {"nan", FloatId},     {"NAN", DoubleId},       {"-nan", FloatId},    {"inf", FloatId},
-        {"-Infinity", DoubleId}, {"1e999", DoubleId}, {"-1e999", FloatId},  {"1e39", FloatId},
-        {"nan(1)", DoubleId}, {" inf ", DoubleId},
+        {"nan", FloatId},        {"NAN", DoubleId},   {"-nan", FloatId},   {"inf", FloatId},
+        {"-Infinity", DoubleId}, {"1e999", DoubleId}, {"-1e999", FloatId}, {"1e39", FloatId},
+        {"nan(1)", DoubleId},    {" inf ", DoubleId},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
