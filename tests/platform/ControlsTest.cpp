@@ -206,6 +206,12 @@ TEST_F(Controls, UpDownWithTheLowerBoundAboveTheUpperTurnsItsArrows) {
         EXPECT_EQ(angle->text(), "360") << "the buddy's number is read, the bound holds";
         QTest::keyClick(angle, Qt::Key_Up);
         EXPECT_EQ(angle->text(), "359");
+        // A buddy set to a number at or beyond the end of the int range steps into the range.
+        for (const char* shown : {"2147483647", "99999999999", "-2147483648"}) {
+            dialog.GetDlgItem(AngleId)->SetWindowText(shown);
+            QTest::keyClick(angle, Qt::Key_Down);
+            EXPECT_EQ(angle->text(), shown[0] == '-' ? "0" : "360") << shown;
+        }
         QTest::keyClick(d, Qt::Key_Escape);
     });
     dialog.DoModal();
