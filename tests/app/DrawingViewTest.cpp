@@ -736,6 +736,23 @@ TEST_F(DrawingView, PictureToolFitsTheChosenPictureOrDropsTheTool) {
     EXPECT_EQ(ReadAt<uint32_t>(Records()[before - 1], 0), uint32_t(ElementPicture));
 }
 
+// Fitted into 1024 pixels, 3000 x 1 keeps its one pixel instead of failing as a broken stream.
+TEST_F(DrawingView, PictureToolTakesAThinPicture) {
+    ASSERT_TRUE(OpenDrawing());
+    WriteFile(folder / "thin.png", EncodedPicture(3000, 1, L"image/png"));
+    AfxSetFileDialogHook([&](CFileDialog&, CString& path) {
+        path = (folder / "thin.png").c_str();
+        return IDOK;
+    });
+    messages.clear();
+    FrameCommand(ElementPicture);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(view->State.armedTool, uint32_t(ElementPicture));
+    Gdiplus::Bitmap thin(view->State.pictureBytes);
+    EXPECT_EQ(thin.GetWidth(), 1024u);
+    EXPECT_EQ(thin.GetHeight(), 1u);
+}
+
 TEST_F(DrawingView, OpenedPictureBecomesAnUnsavedA4DrawingHoldingIt) {
     const std::string jpeg = EncodedPicture(4000, 3000, L"image/jpeg");
     ASSERT_FALSE(jpeg.empty());
