@@ -4,6 +4,7 @@
 #include "app/dialogs/DialogResources.h"
 #include "app/shell/velmoraApp.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
 #include "platform/wnd/DataExchange.h"
 #include "platform/wnd/Shell.h"
 #include "platform/wnd/SystemServices.h"
@@ -351,8 +352,8 @@ void CZpPartsDlg::ListParts(const CString& folder) {
         }
         PartPaths.push_back(find.GetFilePath());
         PartNames.push_back(find.GetFileTitle());
-        PartWidths.push_back(static_cast<UINT>(bounds.right - bounds.left));
-        PartHeights.push_back(static_cast<UINT>(bounds.bottom - bounds.top));
+        PartWidths.push_back(SideLength(bounds.left, bounds.right));
+        PartHeights.push_back(SideLength(bounds.top, bounds.bottom));
         ++PartCount;
     }
 }

@@ -4,6 +4,8 @@
 #include "platform/base/CodePage.h"
 #include "platform/wnd/WinApp.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -99,6 +101,15 @@ void CZpPropertyDlg::OnOK() {
         if (row.Used == 1 && (row.ShownText.IsEmpty() || row.ShownText == "-")) {
             CString message;
             message.Format("\"%s\" %s", row.Label.GetString(), GbkFromUtf8("不能是空值.").GetString());
+            MessageBox(message);
+            return;
+        }
+        // A coordinate keeps what follows its minus as typed, so "-nan" and "-1e999" reach here.
+        const bool real =
+            row.RowKind == RowCoordinate || row.RowKind == RowLength || row.RowKind == RowRadians;
+        if (row.Used == 1 && real && !std::isfinite(std::atof(row.ShownText.GetString()))) {
+            CString message;
+            message.Format("\"%s\" %s", row.Label.GetString(), GbkFromUtf8("请输入一个数字。").GetString());
             MessageBox(message);
             return;
         }

@@ -4,6 +4,7 @@
 #include "app/shell/velmoraApp.h"
 #include "engine/store/ElementRecords.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/WholeCharacters.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/DividerDrag.h"
@@ -43,23 +44,6 @@ CString Text(const char* utf8) {
 
 bool IsTyped(uint32_t kind) {
     return kind >= RowAngle && kind <= RowRayCount;
-}
-
-// The leading number of a text, as atol reads it, held in a 32-bit long.
-long LeadingLong(const char* text) {
-    while (std::isspace(static_cast<unsigned char>(*text))) {
-        ++text;
-    }
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+') {
-        ++text;
-    }
-    int64_t value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-        value = std::min<int64_t>(value * 10 + (*text - '0'), int64_t{1} << 31);
-    }
-    value = negative ? -value : value;
-    return static_cast<long>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 CString Formatted(const char* format, long value) {
@@ -463,7 +447,7 @@ void CPropertyList::OnRowEditChange() {
     if (!text.IsEmpty()) {
         switch (row->RowKind) {
         case RowAngle: {
-            long angle = std::max(0L, LeadingLong(text.GetString()));
+            long angle = std::max<long>(0, LeadingLong(text.GetString()));
             fixed = Formatted("%ld", angle > 360 ? angle / 10 : angle);
             break;
         }
@@ -477,7 +461,7 @@ void CPropertyList::OnRowEditChange() {
             fixed = Formatted("%ld", std::labs(LeadingLong(text.Left(7).GetString())));
             break;
         case RowRayCount:
-            fixed = Formatted("%ld", std::clamp(LeadingLong(text.GetString()), 3L, 254L));
+            fixed = Formatted("%ld", std::clamp<long>(LeadingLong(text.GetString()), 3, 254));
             break;
         case RowCoordinate:
         case RowLength:

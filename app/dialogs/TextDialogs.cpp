@@ -3,6 +3,7 @@
 #include "app/dialogs/DialogResources.h"
 #include "app/shell/FontNames.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/WholeCharacters.h"
 #include "platform/wnd/DataExchange.h"
 #include "platform/wnd/WinApp.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -139,9 +141,9 @@ constexpr const char* PrefixPatterns[] = {"#.", "#、", "#)", "(#)", "第#.", "�
 constexpr const char* SuffixPatterns[] = {"mm", "cm", "dm", "m", "km"};
 
 // A counter as the entries write it: its decimal form, a single digit with one blank after it.
-CString CounterText(long counter) {
+CString CounterText(LONG counter) {
     CString text;
-    text.Format("%ld", counter);
+    text.Format("%d", counter);
     if (text.GetLength() == 1) {
         text += " ";
     }
@@ -398,7 +400,7 @@ void CTextEditDlg::ComposeEntry() {
             --CellsLeft;
             text += line;
         } else {
-            CellsLeft = static_cast<int>(ColumnsPerRow) - 1;
+            CellsLeft = ColumnsPerRow - 1;
             text += "\r\n";
             text += line;
         }
@@ -409,19 +411,31 @@ void CTextEditDlg::ComposeEntry() {
     TextBox.SetWindowText(text);
     TextBox.LineScroll(TextBox.GetLineCount() - 1);
     if (hashUsed) {
-        ++HashCounter;
-        CString shown;
-        shown.Format("%ld", HashCounter);
-        HashEdit.SetWindowText(shown);
+        AdvanceCounter(HashCounter, HashEdit, hashLargestTold_);
     }
     if (dollarUsed) {
-        ++DollarCounter;
-        CString shown;
-        shown.Format("%ld", DollarCounter);
-        DollarEdit.SetWindowText(shown);
+        AdvanceCounter(DollarCounter, DollarEdit, dollarLargestTold_);
     }
     InputLine.SetWindowText("");
     InputLine.SetFocus();
+}
+
+// A counter can take no number past its largest: later entries keep that number, and the user
+// hears of it once, not at every entry.
+void CTextEditDlg::AdvanceCounter(LONG& counter, CEdit& edit, bool& toldLargest) {
+    if (counter == std::numeric_limits<LONG>::max()) {
+        if (!toldLargest) {
+            toldLargest = true;
+            CString text;
+            text.Format(GbkFromUtf8("序号已达到最大值 %d,以后的输入都使用这个序号."), counter);
+            MessageBox(text);
+        }
+        return;
+    }
+    ++counter;
+    CString shown;
+    shown.Format("%d", counter);
+    edit.SetWindowText(shown);
 }
 
 void CTextEditDlg::OnCounterChanged(UINT id) {
@@ -434,8 +448,10 @@ void CTextEditDlg::OnCounterChanged(UINT id) {
         return;
     }
     UpdateData(TRUE);
+    // A counter set anew may reach its largest value again, and the user hears of it again.
+    (id == IDC_HASH ? hashLargestTold_ : dollarLargestTold_) = false;
     CString form;
-    form.Format("%ld", id == IDC_HASH ? HashCounter : DollarCounter);
+    form.Format("%d", id == IDC_HASH ? HashCounter : DollarCounter);
     if (form != text) {
         GetDlgItem(static_cast<int>(id))->SetWindowText(form);
     }
@@ -447,7 +463,7 @@ void CTextEditDlg::OnColumnsChanged() {
     }
     CString text;
     ColumnsEdit.GetWindowText(text);
-    const long columns = text.IsEmpty() ? 0 : std::atol(text);
+    const LONG columns = text.IsEmpty() ? 0 : LeadingLong(text);
     CellsLeft = 0;
     if (columns < 1) {
         MessageBox(GbkFromUtf8("每行的列数最小为1."));
@@ -457,7 +473,7 @@ void CTextEditDlg::OnColumnsChanged() {
     }
     ColumnsPerRow = columns;
     CString form;
-    form.Format("%ld", columns);
+    form.Format("%d", columns);
     if (form != text) {
         MessageBox(GbkFromUtf8("每行的列数是最小为1的整数."));
         ColumnsEdit.SetWindowText(form);

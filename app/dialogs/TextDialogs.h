@@ -51,15 +51,15 @@ public:
     CComboBox PrefixCombo;
     CString PrefixText;
     CEdit HashEdit;
-    long HashCounter = 1;
+    LONG HashCounter = 1;
     CEdit DollarEdit;
-    long DollarCounter = 1;
+    LONG DollarCounter = 1;
     CEdit TextBox;
     CString EditText;
     CEdit InputLine;
     CButton InputButton;
     CEdit ColumnsEdit;
-    long ColumnsPerRow = 1;
+    LONG ColumnsPerRow = 1;
     int CellsLeft = 1;
     int LongestInput = 4;
 
@@ -77,8 +77,12 @@ private:
     void OnPrefixEdited();
     void OnSuffixSelected();
     void OnSuffixEdited();
+    // Advances a counter whose sign was replaced; one at its largest value stays there.
+    void AdvanceCounter(LONG& counter, CEdit& edit, bool& toldLargest);
     int filledLength_ = 0;
     int cellWidth_ = 0;
+    bool hashLargestTold_ = false;
+    bool dollarLargestTold_ = false;
     DECLARE_MESSAGE_MAP()
 };
 

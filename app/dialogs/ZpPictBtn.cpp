@@ -116,8 +116,8 @@ void CZpPictBtn::DrawItem(LPDRAWITEMSTRUCT item) {
         if (LibraryMode) {
             availableWidth_ = static_cast<UINT>(r - 10);
             availableHeight_ = static_cast<UINT>(b - 26);
-            UINT pw = static_cast<UINT>(PictureBounds.right - PictureBounds.left);
-            UINT ph = static_cast<UINT>(PictureBounds.bottom - PictureBounds.top);
+            UINT pw = SideLength(PictureBounds.left, PictureBounds.right);
+            UINT ph = SideLength(PictureBounds.top, PictureBounds.bottom);
             scaleX_ = 1;
             scaleY_ = 1;
             if (pw > availableWidth_) {

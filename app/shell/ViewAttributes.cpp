@@ -38,6 +38,16 @@ CString WindowText(const CWnd& control) {
     return text;
 }
 
+// The slot of a series of the block, MaxSeries for one outside it.
+size_t SlotOf(const DrawingSetBlock* head, const SeriesRecord* series) {
+    for (size_t slot = 0; head && slot < MaxSeries; ++slot) {
+        if (&head->series[slot] == series) {
+            return slot;
+        }
+    }
+    return MaxSeries;
+}
+
 // A fixed text field of a record, up to its terminator or its end.
 CString FieldText(const char* field, size_t size) {
     return CString(field, static_cast<int>(strnlen(field, size)));
@@ -339,13 +349,48 @@ void CvelmoraView::TakeBarSeries() {
         // The label edit has no limit: the template keeps what fits in 99 bytes without splitting a
         // double-byte character.
         CopyToField(WindowText(bar->LabelEdit), series->labelTemplate, sizeof series->labelTemplate);
-        const int number = std::atoi(WindowText(bar->NumberEdit));
+        // The box shows whatever number the series holds, from a file or the series manager; read
+        // as the platform's atoi would, saturated, it is at most the largest 32-bit number.
+        const int32_t number = LeadingLong(WindowText(bar->NumberEdit));
         series->nextDisplayNumber = static_cast<uint32_t>(number);
-        EchoScope echo(EchoGuard);
-        bar->NumberSpin.SetPos(number + 1);
+        if (number < INT32_MAX) {
+            if (const size_t slot = SlotOf(Head(), series); slot < MaxSeries) {
+                FullSeriesTold_.reset(slot);
+            }
+            EchoScope echo(EchoGuard);
+            bar->NumberSpin.SetPos(number + 1);
+        } else {
+            // This element takes the largest number; the box shows it for the next ones.
+            FullSeries_ = series;
+            CString largest;
+            largest.Format("%d", number);
+            if (WindowText(bar->NumberEdit) != largest) {
+                EchoScope echo(EchoGuard);
+                bar->NumberEdit.SetWindowText(largest);
+            }
+        }
     }
     State.blockChanged = 1;
     BlockChanged = 1;
+}
+
+void CvelmoraView::HoldFullSeries() {
+    SeriesRecord* series = FullSeries_;
+    FullSeries_ = nullptr;
+    // Unchanged, the engine wrote no element: nothing was numbered.
+    if (!series || series->nextDisplayNumber == static_cast<uint32_t>(INT32_MAX)) {
+        return;
+    }
+    series->nextDisplayNumber = static_cast<uint32_t>(INT32_MAX);
+    const size_t slot = SlotOf(Head(), series);
+    if (slot >= MaxSeries || FullSeriesTold_.test(slot)) {
+        return;
+    }
+    FullSeriesTold_.set(slot);
+    CString text;
+    text.Format(GbkFromUtf8("序列 %s 已满,序号停在最大值 %d."),
+                FieldText(series->name, sizeof series->name).GetString(), INT32_MAX);
+    MessageBox(text, nullptr, MB_OK | MB_ICONINFORMATION);
 }
 
 void CvelmoraView::OnCurrentSeriesChanged() {

@@ -161,8 +161,9 @@ int CvelmoraView::LoadPictureFile(CString& bytes, int* width, int* height) {
     const double s = std::min(sx, sy);
     Gdiplus::Status saved;
     if (s < 1) {
-        w = static_cast<int>(w * s);
-        h = static_cast<int>(h * s);
+        // A long thin picture keeps one pixel across: 3000 x 1 would truncate to no bitmap at all.
+        w = std::max(1, static_cast<int>(w * s));
+        h = std::max(1, static_cast<int>(h * s));
         Gdiplus::Bitmap fitted(w, h, picture.GetPixelFormat());
         Gdiplus::Graphics graphics(&fitted);
         graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);

@@ -334,4 +334,5 @@ void CvelmoraView::FinishToolAction() {
         }
     }
     zp7105(StoreFile, Journal, PageGeometry.tenthsMmPerPixelY, &dc, &State);
+    HoldFullSeries();
 }

@@ -238,6 +238,11 @@ void CvelmoraView::OnInitialUpdate() {
             w = static_cast<int>(w * s);
             h = static_cast<int>(h * s);
         }
+        // The renderer shows only the frame of a picture that spans 3 pixels or less either way, so
+        // a long thin picture (3000 x 1) is stretched across its thin side to be seen at zoom 1.
+        constexpr double SmallestShownSide = 4;
+        w = std::max(w, SmallestShownSide);
+        h = std::max(h, SmallestShownSide);
         State.toolCode = ToolConstructing;
         State.actionPhase = PhaseComplete;
         State.armedTool = ElementPicture;
@@ -274,15 +279,20 @@ void CvelmoraView::ImportPicture() {
     } else if (GetEncoderClsid(L"image/jpeg", &jpeg)) {
         const double sx = width > 1024 ? 1024.0 / width : 1.0, sy = height > 1024 ? 1024.0 / height : 1.0;
         const double s = std::min(sx, sy);
+        // A long thin picture (3000 x 1) keeps a side of at least one pixel: truncated to 0 it
+        // would make no bitmap and leave an empty drawing.
         if (s < 1) {
-            width = static_cast<int>(width * s);
-            height = static_cast<int>(height * s);
+            width = std::max(1, static_cast<int>(width * s));
+            height = std::max(1, static_cast<int>(height * s));
         }
         Gdiplus::Bitmap fitted(width, height, picture.GetPixelFormat());
         Gdiplus::Graphics graphics(&fitted);
         graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
         graphics.DrawImage(&picture, 0, 0, width, height);
-        fitted.Save(&State.pictureBytes, &jpeg);
+        if (fitted.Save(&State.pictureBytes, &jpeg) != Gdiplus::Ok || State.pictureBytes.IsEmpty()) {
+            State.pictureBytes.Empty();
+            AfxMessageBox(GbkFromUtf8("jpeg文件流错误."), MB_OK);
+        }
     } else {
         State.pictureBytes = fileBytes;
     }

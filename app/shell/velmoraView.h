@@ -11,6 +11,7 @@
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/Printing.h"
 
+#include <bitset>
 #include <vector>
 
 class CvelmoraDoc;
@@ -201,9 +202,14 @@ public:
     void ShowToolSeries(UINT tool);
     // The bar's label and number into the armed tool's series, before its element is written.
     void TakeBarSeries();
+    // After the element is written: a series that gave its largest number stays at it, and the
+    // user hears once that it is full.
+    void HoldFullSeries();
     void ShowElementProperties();
     class CPictAttribBar* AttributeBar() const;
     BYTE EchoGuard = 0;
+    SeriesRecord* FullSeries_ = nullptr;
+    std::bitset<MaxSeries> FullSeriesTold_;
 
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);

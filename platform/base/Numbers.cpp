@@ -1,5 +1,6 @@
 #include "platform/base/Numbers.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,22 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
         return -1;
     }
     return negative ? -static_cast<int32_t>(rounded) : static_cast<int32_t>(rounded);
+}
+
+int32_t LeadingLong(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) {
+        ++text;
+    }
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') {
+        ++text;
+    }
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = std::min<int64_t>(value * 10 + (*text - '0'), int64_t{1} << 31);
+    }
+    value = negative ? -value : value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 std::string FormatCLocaleV(const char* format, va_list args) {

@@ -22,12 +22,23 @@ inline int32_t TruncateToIntOffset(double value, int offset) {
     return std::isnan(value) ? TruncateToInt(double(offset)) : TruncateToInt(std::trunc(value) + offset);
 }
 
+// The length from `low` to `high` of a side read from outside (a part's bounds), taken in 64 bits so
+// that INT32_MIN to INT32_MAX gives 2^32 - 1 instead of an overflow; 0 when high lies below low.
+inline uint32_t SideLength(int32_t low, int32_t high) {
+    return high > low ? static_cast<uint32_t>(int64_t{high} - int64_t{low}) : 0u;
+}
+
 // (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is 0, as on Windows.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 
 // printf-style formatting in the C locale ("." as the decimal point).
 std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatCLocaleV(const char* format, va_list args);
+
+// The leading number of a text as atol reads it where long has 32 bits: blanks, an optional sign and
+// the digits after it, 0 without digits, saturated at the ends of the 32-bit range however many
+// digits follow.
+int32_t LeadingLong(const char* text);
 
 // strtod / strtol in the C locale; `end` (optional) receives the first byte not used.
 double ParseDoubleCLocale(const char* text, const char** end = nullptr);

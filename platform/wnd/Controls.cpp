@@ -1,6 +1,7 @@
 #include "platform/wnd/Controls.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/ListView.h"
@@ -671,14 +672,19 @@ public:
     }
     // One step of the up arrow (+1) or the down arrow (-1); up goes towards the upper bound.
     void Step(int arrow) {
+        // The buddy may show any number (a series' next number from a file): it is read and
+        // stepped in 64 bits, and the range brings the step back into an int.
+        long long from = pos_;
         if ((style_ & UDS_SETBUDDYINT) && Buddy()) {
             CString text;
             if (GetControlText(buddy_, text) && !text.IsEmpty()) {
-                pos_ = static_cast<int>(std::strtol(text, nullptr, base_ == 16 ? 16 : 10));
+                from = std::clamp<long long>(ParseIntegerCLocale(text, nullptr, base_ == 16 ? 16 : 10),
+                                             INT32_MIN, INT32_MAX);
             }
         }
-        int direction = upper_ >= lower_ ? arrow : -arrow;
-        SetPos(pos_ + direction);
+        const int direction = upper_ >= lower_ ? arrow : -arrow;
+        const long long low = std::min(lower_, upper_), high = std::max(lower_, upper_);
+        SetPos(static_cast<int>(std::clamp(from + direction, low, high)));
         // Without a buddy the control tells its parent, as a scroll bar does.
         if (!Buddy()) {
             CWnd* wnd = WndFromWidget(this);

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -83,6 +85,9 @@ bool ParseWhole(const CString& text, bool allowSign, long long minValue, long lo
     return true;
 }
 
+// A finite number with optional blanks around it. "nan", "inf" and a number beyond the double range
+// ("1e999") are refused as no number: no range check can refuse NaN, and every caller computes with
+// what it is given.
 bool ParseReal(const CString& text, double& out) {
     const char* p = text;
     while (IsBlank(*p)) {
@@ -96,7 +101,7 @@ bool ParseReal(const CString& text, double& out) {
     while (IsBlank(*end)) {
         ++end;
     }
-    if (*end != 0) {
+    if (*end != 0 || !std::isfinite(value)) {
         return false;
     }
     out = value;
@@ -135,7 +140,8 @@ void DDX_Text(CDataExchange* dx, int id, float& value) {
     dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate) {
         double parsed = 0;
-        if (!ParseReal(TextOf(dx, id), parsed)) {
+        // A double beyond the float range has no float to become.
+        if (!ParseReal(TextOf(dx, id), parsed) || std::fabs(parsed) > std::numeric_limits<float>::max()) {
             Refuse(dx, NotANumber);
         }
         value = static_cast<float>(parsed);

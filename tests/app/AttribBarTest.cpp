@@ -561,6 +561,43 @@ TEST_F(AttributeBarOnADrawing, ANumberedPointTakesTheBarsLabelAndNumberAndTheNum
     EXPECT_EQ(Utf8FromGbk(CString(view->State.pointSeries->labelTemplate)), fortyNine);
 }
 
+// A series number comes from the file: the box reads it as the platform's atoi would, so a series
+// numbers up to the largest 32-bit number and stays there.
+TEST_F(AttributeBarOnADrawing, ASeriesAtItsLargestNumberGivesItOnceMoreAndSaysItIsFull) {
+    for (uint32_t start : {2147483647u, 4000000000u}) {
+        SCOPED_TRACE(start);
+        StreamBuilder drawing = PortraitDrawing();
+        DrawingSetBlock& head = drawing.Head();
+        SeriesRecord& series = head.series[head.drawings[0].pointSeriesIndex];
+        series.nextDisplayNumber = start;
+        const std::string name = Utf8FromGbk(CString(series.name));
+        OpenWith(drawing);
+        CPictAttribBar& bar = Bar();
+        Command(ElementNumberedPoint);
+        messages.clear();
+        ClickAt(200, 200);
+        ASSERT_EQ(Records().size(), 1u);
+        EXPECT_EQ(As<NumberedPointRecord>(Records()[0]).displayNumber, 2147483647u);
+        EXPECT_EQ(Text(bar.NumberEdit), "2147483647");
+        EXPECT_EQ(view->State.pointSeries->nextDisplayNumber, 2147483647u) << "it stays at the largest";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "序列 " + name + " 已满,序号停在最大值 2147483647.");
+        ClickAt(300, 200);
+        ASSERT_EQ(Records().size(), 2u);
+        EXPECT_EQ(As<NumberedPointRecord>(Records()[1]).displayNumber, 2147483647u);
+        EXPECT_EQ(view->State.pointSeries->nextDisplayNumber, 2147483647u);
+        EXPECT_EQ(messages.size(), 1u) << "told once";
+        // A number set anew below the largest numbers on; reaching the largest again says so again.
+        Retype(bar.NumberEdit, "9");
+        ClickAt(400, 200);
+        EXPECT_EQ(As<NumberedPointRecord>(Records()[2]).displayNumber, 9u);
+        EXPECT_EQ(Text(bar.NumberEdit), "10");
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+        AfxPumpMessages();
+    }
+}
+
 TEST_F(AttributeBarOnADrawing, PropertiesShowTheElementInTheViewsUnitsAndChangeNothing) {
     OpenWith(PortraitDrawing().Add(PenLine({100, 50}, {300, 50}, {LineThinSolid, 0})));
     ClickAt(100, 50);

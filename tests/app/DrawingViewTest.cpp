@@ -73,8 +73,14 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string EncodedPicture(int width, int height, const wchar_t* mime) {
+// A picture of one colour, or with the bitmap's initial pixels when `fill` is 0.
+std::string EncodedPicture(int width, int height, const wchar_t* mime, Gdiplus::ARGB fill = 0) {
     Gdiplus::Bitmap bitmap(width, height);
+    for (int y = 0; fill != 0 && y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bitmap.SetPixel(x, y, fill);
+        }
+    }
     UINT count = 0, size = 0;
     Gdiplus::GetImageEncodersSize(&count, &size);
     std::vector<BYTE> buffer(size);
@@ -730,6 +736,23 @@ TEST_F(DrawingView, PictureToolFitsTheChosenPictureOrDropsTheTool) {
     EXPECT_EQ(ReadAt<uint32_t>(Records()[before - 1], 0), uint32_t(ElementPicture));
 }
 
+// Fitted into 1024 pixels, 3000 x 1 keeps its one pixel instead of failing as a broken stream.
+TEST_F(DrawingView, PictureToolTakesAThinPicture) {
+    ASSERT_TRUE(OpenDrawing());
+    WriteFile(folder / "thin.png", EncodedPicture(3000, 1, L"image/png"));
+    AfxSetFileDialogHook([&](CFileDialog&, CString& path) {
+        path = (folder / "thin.png").c_str();
+        return IDOK;
+    });
+    messages.clear();
+    FrameCommand(ElementPicture);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(view->State.armedTool, uint32_t(ElementPicture));
+    Gdiplus::Bitmap thin(view->State.pictureBytes);
+    EXPECT_EQ(thin.GetWidth(), 1024u);
+    EXPECT_EQ(thin.GetHeight(), 1u);
+}
+
 TEST_F(DrawingView, OpenedPictureBecomesAnUnsavedA4DrawingHoldingIt) {
     const std::string jpeg = EncodedPicture(4000, 3000, L"image/jpeg");
     ASSERT_FALSE(jpeg.empty());
@@ -770,6 +793,43 @@ TEST_F(DrawingView, OpenedPictureBecomesAnUnsavedA4DrawingHoldingIt) {
     Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
     AfxPumpMessages();
     EXPECT_TRUE(asked);
+}
+
+// Fitted to 1024 pixels wide, 3000 x 1 once became 1024 x 0: no bitmap, an empty drawing, no word.
+// The renderer leaves out the image of a picture 3 pixels thin or less, so the element is 4 across.
+TEST_F(DrawingView, AThinPictureOpensAsADrawingThatShowsIt) {
+    for (auto [width, height] : {std::pair{3000, 1}, std::pair{1, 3000}}) {
+        SCOPED_TRACE(width);
+        const std::string png = EncodedPicture(width, height, L"image/png", 0xFFFF0000);
+        ASSERT_FALSE(png.empty());
+        messages.clear();
+        ASSERT_TRUE(Open("thin" + std::to_string(width) + ".png", png));
+        EXPECT_TRUE(messages.empty());
+        const std::vector<Bytes> records = Records();
+        ASSERT_EQ(records.size(), 2u);
+        const Bytes& picture = records[0];
+        ASSERT_EQ(ReadAt<uint32_t>(picture, 0), uint32_t(ElementPicture));
+        Gdiplus::Bitmap stored(picture.data() + 68, ReadAt<uint32_t>(picture, 28));
+        const bool wide = width > height;
+        EXPECT_EQ(stored.GetWidth(), wide ? 1024u : 1u);
+        EXPECT_EQ(stored.GetHeight(), wide ? 1u : 1024u);
+        float xs[4], ys[4];
+        for (int i = 0; i < 4; ++i) {
+            xs[i] = ReadAt<float>(picture, 36 + 8 * i);
+            ys[i] = ReadAt<float>(picture, 40 + 8 * i);
+        }
+        const RECT& pr = view->PageGeometry.printableRect;
+        const float across = *std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4);
+        const float down = *std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4);
+        EXPECT_FLOAT_EQ(wide ? across : down, float(wide ? pr.right - pr.left : pr.bottom - pr.top));
+        EXPECT_FLOAT_EQ(wide ? down : across, 4.0f);
+        Repaint();
+        const QRgb inside = Screen().pixel(wide ? At(300, 2) : At(2, 300));
+        EXPECT_GT(qRed(inside), 200) << "the red picture shows";
+        EXPECT_LT(qGreen(inside), 64);
+        EXPECT_EQ(Screen().pixel(wide ? At(300, 5) : At(5, 300)) & 0xFFFFFF, 0xCCE8CFu)
+            << "the page beyond it";
+    }
 }
 
 TEST_F(DrawingView, AStreamUnderAnotherExtensionOpensAsTheDrawingItIs) {

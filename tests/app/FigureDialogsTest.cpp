@@ -5,6 +5,7 @@
 #include "platform/wnd/WinApp.h"
 #include "support/ModalScript.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,6 +170,40 @@ TEST_F(FigureDialogs, TheHoverFrameComesOnEntryAndGoesOneTickAfterLeaving) {
         QTest::keyClick(d, Qt::Key_Escape);
     });
     dialog.DoModal();
+}
+
+// "nan" once passed the origin's check (its whole part truncates to 0); no field may take a
+// number that is not finite.
+TEST_F(FigureDialogs, ScaleDialogRefusesWhatIsNoFiniteNumberInEveryField) {
+    const unsigned fields[] = {1093, 1094, 1095, 1096};
+    for (unsigned field : fields) {
+        for (const char* text : {"nan", "inf", "1e999", "-inf"}) {
+            SCOPED_TRACE(std::to_string(field) + " " + text);
+            messages.clear();
+            CZpScaleDlg dialog;
+            dialog.UnitIndex = 0;
+            dialog.OriginX = 3;
+            dialog.OriginY = 4;
+            dialog.ScaleX = dialog.ScaleY = 1;
+            bool openAfterOk = false;
+            bool focused = false;
+            WhenModalShows([&](QWidget* d) {
+                auto* edit = DialogControl<QLineEdit>(d, field);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+                QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+                openAfterOk = d->isVisible();
+                focused = QApplication::focusWidget() == edit;
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+            EXPECT_TRUE(openAfterOk);
+            EXPECT_TRUE(focused) << "the refused field keeps the focus";
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "请输入一个数字。");
+        }
+    }
 }
 
 TEST_F(FigureDialogs, ScaleDialogChecksOriginAndScale) {

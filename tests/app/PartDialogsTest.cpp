@@ -199,6 +199,39 @@ TEST_F(PartLibrary, ALargePartIsShrunkByOneFactorForBothSides) {
     dialog.DoModal();
 }
 
+// Bounds come from the file: a copied library may hold any four numbers there.
+TEST_F(PartLibrary, ExtremeBoundsGiveWholeSidesWithoutOverflow) {
+    const struct {
+        const char* name;
+        PartHeader header;
+        UINT width;
+        UINT height;
+    } cases[] = {
+        {"a-widest", {StoreMagic, StoreFormat, INT32_MIN, 0, INT32_MAX, 10}, 4294967295u, 10u},
+        {"b-tallest", {StoreMagic, StoreFormat, 0, INT32_MIN, 10, INT32_MAX}, 10u, 4294967295u},
+        {"c-reversed", {StoreMagic, StoreFormat, 100, 50, 20, 10}, 0u, 0u},
+        {"d-far", {StoreMagic, StoreFormat, INT32_MAX - 5, INT32_MAX - 3, INT32_MAX, INT32_MAX}, 5u, 3u},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Folder("A") / (std::string(c.name) + ".par"),
+                   PartFileBytes(c.header, {LineBytes({1, 1}, {9, 9})}));
+    }
+    CZpPartsDlg dialog;
+    WhenModalShows([&](QWidget* d) {
+        ASSERT_EQ(dialog.PartCount, 4);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(Gbk8(dialog.PartNames[i]), cases[i].name);
+            EXPECT_EQ(dialog.PartWidths[i], cases[i].width) << cases[i].name;
+            EXPECT_EQ(dialog.PartHeights[i], cases[i].height) << cases[i].name;
+            Picture(d, static_cast<int>(i))->grab(); // the thumbnail fits these sides too
+        }
+        QTest::mouseClick(Picture(d, 0), Qt::LeftButton);
+        QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.ChosenIndex, 0);
+}
+
 TEST_F(PartLibrary, TheChoiceFollowsThePartThroughScrolling) {
     Parts("A", 9);
     CZpPartsDlg dialog;

@@ -282,14 +282,23 @@ TEST_F(PropertyDialog, OKRefusesAnEmptyValueAndParsesTheRows) {
         QTest::keyClicks(edit, "-");
         Click(d, IDOK);
         EXPECT_TRUE(d->isVisible()) << "a lone minus is no value either";
+        for (const char* text : {"-nan", "-inf", "-1e999"}) {
+            ClickValue(d, dialog, "结束点X");
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            Click(d, IDOK);
+            EXPECT_TRUE(d->isVisible()) << text << " is no number";
+        }
         ClickValue(d, dialog, "结束点X");
         edit->selectAll();
         QTest::keyClicks(edit, "12.5");
         Click(d, IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(log.texts.size(), 2u);
+    ASSERT_EQ(log.texts.size(), 5u);
     EXPECT_EQ(log.texts[0], "\"结束点X\" 不能是空值.");
+    EXPECT_EQ(log.texts[2], "\"结束点X\" 请输入一个数字。");
+    EXPECT_EQ(log.texts[4], "\"结束点X\" 请输入一个数字。");
     EXPECT_FLOAT_EQ(Row(dialog, "结束点X").RealValue, 12.5f) << "in user units";
     EXPECT_EQ(ContentOf(*store), before) << "nothing is written back";
 }

@@ -136,6 +136,50 @@ TEST_F(TextDialogs, ColumnsPadEachCellToTheLongestEntrySoFar) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+TEST_F(TextDialogs, ACounterAtItsLargestValueStaysThereAndSaysSoOnce) {
+    const struct {
+        unsigned box;
+        const char* prefix;
+    } cases[] = {{1003, "#."}, {1004, "$."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        messages.clear();
+        FontBlock font = Font("", 9, 0);
+        CTextEditDlg dialog;
+        dialog.EditFont = &font;
+        WhenModalShows([&](QWidget* d) {
+            QTest::mouseClick(DialogControl<QCheckBox>(d, 1365), Qt::LeftButton);
+            auto* prefix = DialogControl<QComboBox>(d, 1000)->lineEdit();
+            prefix->setFocus();
+            prefix->selectAll();
+            QTest::keyClicks(prefix, c.prefix);
+            auto* counter = DialogControl<QLineEdit>(d, c.box);
+            Retype(counter, "2147483646");
+            auto* input = DialogControl<QLineEdit>(d, 1002);
+            auto enter = [&](const char* entry) {
+                input->setFocus();
+                QTest::keyClicks(input, entry);
+                QTest::keyClick(input, Qt::Key_Return);
+            };
+            enter("a");
+            EXPECT_TRUE(messages.empty());
+            enter("b");
+            enter("c");
+            EXPECT_EQ(TextOf(dialog.TextBox), "\r\n2147483646. a mm\r\n2147483647. b mm\r\n2147483647. c mm");
+            EXPECT_EQ(counter->text(), "2147483647");
+            ASSERT_EQ(messages.size(), 1u) << "told once, not at every entry";
+            EXPECT_EQ(messages[0], "序号已达到最大值 2147483647,以后的输入都使用这个序号.");
+            // Set anew, the counter that reaches its largest value again is told of again.
+            Retype(counter, "2147483647");
+            enter("d");
+            EXPECT_EQ(messages.size(), 2u);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(c.box == 1003 ? dialog.HashCounter : dialog.DollarCounter, INT32_MAX);
+    }
+}
+
 TEST_F(TextDialogs, TheColumnsBoxCorrectsWrongCounts) {
     struct Case {
         const char* typed;
@@ -146,6 +190,7 @@ TEST_F(TextDialogs, TheColumnsBoxCorrectsWrongCounts) {
         {"0", "每行的列数最小为1.", "1"},
         {"-2", "每行的列数最小为1.", "1"},
         {"2x", "每行的列数是最小为1的整数.", "2"},
+        {"99999999999", "每行的列数是最小为1的整数.", "2147483647"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -44,6 +44,32 @@ TEST(Numbers, MulDivRoundsHalvesAwayFromZero) {
     }
 }
 
+TEST(Numbers, LeadingNumbersAndSidesStayWithin32Bits) {
+    struct Case {
+        const char* text;
+        int32_t out;
+    } cases[] = {
+        {"12abc", 12},
+        {"  -7", -7},
+        {"+3", 3},
+        {"", 0},
+        {"x1", 0},
+        {"- 1", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999999999999", INT32_MIN},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(LeadingLong(c.text), c.out) << c.text;
+    }
+    EXPECT_EQ(SideLength(INT32_MIN, INT32_MAX), 4294967295u);
+    EXPECT_EQ(SideLength(-5, 5), 10u);
+    EXPECT_EQ(SideLength(5, -5), 0u) << "a reversed side";
+    EXPECT_EQ(SideLength(INT32_MAX, INT32_MIN), 0u);
+}
+
 TEST(Numbers, FormattingIgnoresTheUserLocale) {
     // A locale with a decimal comma, if the machine has one; the C locale is used regardless.
     const char* previous = std::setlocale(LC_ALL, nullptr);

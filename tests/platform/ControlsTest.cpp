@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +104,28 @@ ON_EN_CHANGE(TextId, &ControlsDialog::OnTextChange)
 ON_CBN_SELCHANGE(ComboId, &ControlsDialog::OnSelChange)
 END_MESSAGE_MAP()
 
+// A float and a double field, each exchanged without a range check of its own.
+constexpr UINT RealsDialogId = 9102;
+enum : UINT { FloatId = 1011, DoubleId = 1012 };
+const DLGITEMTEMPLATE RealItems[] = {
+    {"EDIT", "", FloatId, 7, 7, 100, 14, WS_TABSTOP},
+    {"EDIT", "", DoubleId, 7, 24, 100, 14, WS_TABSTOP},
+    {"BUTTON", "OK", IDOK, 7, 44, 50, 14, DWORD{BS_DEFPUSHBUTTON} | WS_TABSTOP},
+    {"BUTTON", "Cancel", IDCANCEL, 60, 44, 50, 14, WS_TABSTOP},
+};
+const DLGTEMPLATE RealsTemplate = {"Reals", 120, 64, RealItems, std::size(RealItems)};
+
+class RealsDialog : public CDialog {
+public:
+    RealsDialog() : CDialog(RealsDialogId) {}
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Text(dx, FloatId, single);
+        DDX_Text(dx, DoubleId, twice);
+    }
+    float single = 1;
+    double twice = 2;
+};
+
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
@@ -112,6 +135,7 @@ protected:
     void SetUp() override {
         AfxWinInit();
         AfxRegisterDialogResource(AfxGetResourceHandle(), ControlsDialogId, &ControlTemplate);
+        AfxRegisterDialogResource(AfxGetResourceHandle(), RealsDialogId, &RealsTemplate);
         AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT) {
             messages.push_back(Utf8FromGbk(text));
             return IDOK;
@@ -182,6 +206,12 @@ TEST_F(Controls, UpDownWithTheLowerBoundAboveTheUpperTurnsItsArrows) {
         EXPECT_EQ(angle->text(), "360") << "the buddy's number is read, the bound holds";
         QTest::keyClick(angle, Qt::Key_Up);
         EXPECT_EQ(angle->text(), "359");
+        // A buddy set to a number at or beyond the end of the int range steps into the range.
+        for (const char* shown : {"2147483647", "99999999999", "-2147483648"}) {
+            dialog.GetDlgItem(AngleId)->SetWindowText(shown);
+            QTest::keyClick(angle, Qt::Key_Down);
+            EXPECT_EQ(angle->text(), shown[0] == '-' ? "0" : "360") << shown;
+        }
         QTest::keyClick(d, Qt::Key_Escape);
     });
     dialog.DoModal();
@@ -236,6 +266,57 @@ TEST_F(Controls, ARefusedValueShowsItsTextWithTheFocusOnTheField) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], c.message);
     }
+}
+
+// No range check can refuse NaN, so the exchange itself refuses what is no finite number.
+TEST_F(Controls, ANumberFieldRefusesWhatIsNoFiniteNumber) {
+    struct Case {
+        const char* text;
+        UINT field;
+    };
+    const Case cases[] = {
+        {"nan", FloatId},        {"NAN", DoubleId},   {"-nan", FloatId},   {"inf", FloatId},
+        {"-Infinity", DoubleId}, {"1e999", DoubleId}, {"-1e999", FloatId}, {"1e39", FloatId},
+        {"nan(1)", DoubleId},    {" inf ", DoubleId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.clear();
+        RealsDialog dialog;
+        bool stayedOpen = false;
+        WhenModalShows([&](QWidget* d) {
+            auto* field = DialogControl<QLineEdit>(d, c.field);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, c.text);
+            DialogControl<QPushButton>(d, IDOK)->setFocus();
+            QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+            stayedOpen = d->isVisible();
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_TRUE(field->hasSelectedText());
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "请输入一个数字。");
+    }
+    // Large finite numbers still pass.
+    messages.clear();
+    RealsDialog dialog;
+    WhenModalShows([&](QWidget* d) {
+        for (auto [id, text] : {std::pair{FloatId, "-3.4e38"}, std::pair{DoubleId, "1e300"}}) {
+            auto* field = DialogControl<QLineEdit>(d, id);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        }
+        QTest::mouseClick(DialogControl<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(dialog.single, -3.4e38f);
+    EXPECT_DOUBLE_EQ(dialog.twice, 1e300);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Controls, EnterMakesALineInAMultiLineEditAndRunsOKElsewhere) {
