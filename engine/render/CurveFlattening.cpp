@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -17,16 +18,28 @@ bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
-// Appends to the caller's list, keeping only points that move to another integer position than the
+// Where kept points go: the caller's list of float points, or only their integer positions for
+// drawing, which truncates them anyway.
+struct ListSink {
+    CList<tagPOINTF>* out;
+    void operator()(tagPOINTF p, int32_t, int32_t) const { out->AddTail(p); }
+};
+struct PositionSink {
+    std::vector<POINT>* out;
+    void operator()(tagPOINTF, int32_t x, int32_t y) const { out->push_back({x, y}); }
+};
+
+// Appends to the caller's sink, keeping only points that move to another integer position than the
 // one appended last; the first point is always kept.
-class DistinctAppender {
+template <class Sink> class DistinctAppender {
 public:
-    explicit DistinctAppender(CList<tagPOINTF>* out) : out_(out) {}
+    explicit DistinctAppender(Sink out) : out_(out) {}
 
     // Whether a point within `error` of (x, y) in both axes would surely be dropped: it lies in the
     // pixel of the point appended last, away from the pixel's edges.
     bool SurelyRepeats(double x, double y, double error) const {
-        return any_ && x - error > lowX_ && x + error < highX_ && y - error > lowY_ && y + error < highY_;
+        // One branch for the four sides: which side a step leaves by is anybody's guess.
+        return any_ & (x - error > lowX_) & (x + error < highX_) & (y - error > lowY_) & (y + error < highY_);
     }
 
     // Whether the truncations of every point within `error` of (x, y) are those of (x, y).
@@ -35,14 +48,16 @@ public:
                TruncateToInt(y - error) == TruncateToInt(y + error);
     }
 
-    void Add(double x, double y) {
+    // Out of line: the steps that only test SurelyRepeats come several times as often as a kept
+    // point, and with this inlined their loop runs a third slower.
+    [[gnu::noinline]] void Add(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         const int32_t ix = TruncateToInt(p.x);
         const int32_t iy = TruncateToInt(p.y);
         if (any_ && ix == lastX_ && iy == lastY_) {
             return;
         }
-        out_->AddTail(p);
+        out_(p, ix, iy);
         any_ = true;
         lastX_ = ix;
         lastY_ = iy;
@@ -56,7 +71,7 @@ public:
     }
 
 private:
-    CList<tagPOINTF>* out_;
+    Sink out_;
     bool any_ = false;
     int32_t lastX_ = 0;
     int32_t lastY_ = 0;
@@ -115,7 +130,7 @@ bool Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float
 } // namespace
 
 void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to) {
-    DistinctAppender appender(to);
+    DistinctAppender appender(ListSink{to});
     for (POSITION pos = from.GetHeadPosition(); pos;) {
         const tagPOINTF& p = from.GetNext(pos);
         appender.Add(p.x, p.y);
@@ -124,8 +139,9 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
 
 namespace {
 
+template <class Sink>
 bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
-               CList<tagPOINTF>* out) {
+               Sink out) {
     if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
         return false;
     }
@@ -172,7 +188,7 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
             if (appender.SurelyRepeats(x, y, error)) {
                 return;
             }
-            if (pixelsOnly && DistinctAppender::SurePixel(x, y, error)) {
+            if (pixelsOnly && decltype(appender)::SurePixel(x, y, error)) {
                 appender.Add(x, y);
                 return;
             }
@@ -212,12 +228,17 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
 
 bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                  CList<tagPOINTF>* out) {
-    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, out);
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, ListSink{out});
 }
 
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out) {
-    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, ListSink{out});
+}
+
+bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         std::vector<POINT>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
@@ -265,7 +286,7 @@ bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2,
 
     const double cosTurn = std::cos(turn);
     const double sinTurn = std::sin(turn);
-    DistinctAppender appender(out);
+    DistinctAppender appender(ListSink{out});
     auto pointAt = [&](float t) {
         const double u = semiA * std::cos(double(t));
         const double v = semiB * std::sin(double(t));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Arc length, in units, that one step of an arc of this radius covers (1 below radius 20 up to 120
 // from radius 4000).
@@ -24,6 +25,9 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 // with fractions that may differ. Much faster, since few points need the float sine and cosine.
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out);
+// The integer positions of those points (their truncations), which is all that drawing them takes.
+bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         std::vector<POINT>* out);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
 // ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber

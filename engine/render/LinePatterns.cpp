@@ -530,6 +530,29 @@ void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {
                      });
 }
 
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc) {
+    if (positions.empty() || !dc) {
+        return;
+    }
+    const StrokeBox box = StrokeBoxOf(dc);
+    const bool near = std::all_of(positions.begin(), positions.end(), [&](POINT p) {
+        const PathPoint q{p.x, p.y};
+        return box.Touches(q, q);
+    });
+    if (near) {
+        dc->MoveTo(positions.front());
+        dc->PolylineTo(positions.data() + 1, static_cast<int>(positions.size() - 1));
+        return;
+    }
+    // Rare (an outline across the clip box's edge): the float points of these positions truncate to
+    // them again, every integer a truncated float can be being a float itself.
+    CList<tagPOINTF> points;
+    for (POINT p : positions) {
+        points.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+    }
+    DrawPlainPolyline(&points, dc);
+}
+
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX, double,
                       uint8_t closeEnd, CDC* dc, bool densify) {
     if (style > 6 || !points || points->IsEmpty()) {

@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDC;
 
@@ -44,6 +45,8 @@ void StrokeDashDotDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_
 // MoveTo the first point, LineTo every further one, all truncated toward zero; segments far outside
 // the DC's clip box are left out.
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
+// The same for points already truncated, as the plain arcs come.
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc);
 
 // The styled stroke every primitive uses for an outline of float points: styles 0 and 1 as a plain
 // polyline, 2 to 6 densified (or, with densify false, as given) and patterned, anything else not at

@@ -16,6 +16,8 @@
 
 namespace {
 
+bool arcsThroughPointLists = false;
+
 constexpr uint8_t kCloseEnd = 1;
 constexpr uint8_t kOpenEnd = 0;
 
@@ -95,10 +97,22 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     if (!IsDrawnStyle(style)) {
         return;
     }
+    // Plain arcs, most of any drawing's curves, skip the list: their positions go to the device.
+    if (style <= 1 && !arcsThroughPointLists) {
+        std::vector<POINT> positions;
+        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
+            DrawPlainPolyline(positions, dc);
+        }
+        return;
+    }
     CList<tagPOINTF> points;
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
     }
+}
+
+void DrawArcsThroughPointLists(bool on) {
+    arcsThroughPointLists = on;
 }
 
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
