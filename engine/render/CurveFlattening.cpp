@@ -48,6 +48,15 @@ public:
                TruncateToInt(y - error) == TruncateToInt(y + error);
     }
 
+    // The open intervals of the pixel appended last; false before the first point.
+    bool Box(double* lowX, double* highX, double* lowY, double* highY) const {
+        *lowX = lowX_;
+        *highX = highX_;
+        *lowY = lowY_;
+        *highY = highY_;
+        return any_;
+    }
+
     // Out of line: the steps that only test SurelyRepeats come several times as often as a kept
     // point, and with this inlined their loop runs a third slower.
     [[gnu::noinline]] void Add(double x, double y) {
@@ -139,6 +148,11 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
 
 namespace {
 
+bool everyArcStep = false;
+
+// Steps skipped at a time at most: a step of the smallest radii moves a sixth of a pixel.
+constexpr int kMaxRun = 16;
+
 template <class Sink>
 bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
                Sink out) {
@@ -205,12 +219,69 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         pointAt(from, fromCos, fromSin, true);
         pointAt(from + length, toCos, toSin, !last);
     };
+    // Rotations by 1 to kMaxRun steps from one point, each on its own so that a run's tests do not
+    // wait on each other.
+    double runCos[kMaxRun + 1] = {1.0, rotateCos}, runSin[kMaxRun + 1] = {0.0, rotateSin};
+    for (int k = 2; k <= kMaxRun; ++k) {
+        runCos[k] = runCos[k - 1] * rotateCos - runSin[k - 1] * rotateSin;
+        runSin[k] = runSin[k - 1] * rotateCos + runCos[k - 1] * rotateSin;
+    }
+    // A run tests the points at the steps' exact angles: the float angles stand off them by half a
+    // unit in the last place of the largest angle (doubled here) times the radius, and the
+    // rotations drift a little between restarts.
+    const double runMargin =
+        error + std::fabs(r) * (std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-10);
+    // How many steps from the one at (c, s) on have every point inside the pixel kept last, away
+    // from its edges by the margin: the step by step walk would drop all of them.
+    auto repeatingRun = [&](int limit, double c, double s) {
+        double lowX, highX, lowY, highY;
+        if (!appender.Box(&lowX, &highX, &lowY, &highY)) {
+            return 0;
+        }
+        lowX += runMargin;
+        highX -= runMargin;
+        lowY += runMargin;
+        highY -= runMargin;
+        auto inside = [&](double cosAngle, double sinAngle) {
+            const double x = centreX + r * cosAngle, y = centreY - r * sinAngle;
+            return (x > lowX) & (x < highX) & (y > lowY) & (y < highY);
+        };
+        if (!inside(c, s)) {
+            return 0;
+        }
+        int j = 0;
+        while (j < limit &&
+               inside(c * runCos[j + 1] - s * runSin[j + 1], s * runCos[j + 1] + c * runSin[j + 1])) {
+            ++j;
+        }
+        return j;
+    };
+    const bool runs = estimable && !everyArcStep;
     double c = 0.0, s = 0.0;
-    for (int i = 0; i < steps; i += 2) {
-        if (i % 256 == 0) {
+    int restart = 0;
+    for (int i = 0; i < steps;) {
+        if (i >= restart) {
             // The rotation drifts by rounding; it starts again from exact values now and then.
             c = std::cos(start + i * step);
             s = std::sin(start + i * step);
+            restart = (i / 256 + 1) * 256;
+        }
+        if (runs && anyPoint) {
+            const int limit = std::min({kMaxRun, steps - 1 - i, restart - i});
+            if (const int run = repeatingRun(limit, c, s); run > 0) {
+                const double runEndCos = c * runCos[run] - s * runSin[run];
+                s = s * runCos[run] + c * runSin[run];
+                c = runEndCos;
+                lastAngle = static_cast<float>(start + (i + run - 1) * step + step);
+                i += run;
+                // The step the run stopped before changes pixel: on its own, then runs again.
+                const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
+                stepAt(i, c, s, c1, s1);
+                c = c1;
+                s = s1;
+                ++i;
+                continue;
+            }
         }
         const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
         const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
@@ -220,6 +291,7 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         }
         c = c2;
         s = s2;
+        i += 2;
     }
     return true;
 }
@@ -234,6 +306,10 @@ bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, f
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out) {
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, ListSink{out});
+}
+
+void SetEveryArcStepComputed(bool on) {
+    everyArcStep = on;
 }
 
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,

@@ -2,9 +2,10 @@
 // to the device together) must leave every pixel as drawing each piece on its own does: random
 // drawings of every kind, drawn both ways into the same kind of page, compared byte for byte.
 
-#include "engine/render/StyledPrimitives.h"
+#include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/render/StyledPrimitives.h"
 #include "platform/gdi/GdiInternal.h"
 #include "support/StreamBuilder.h"
 
@@ -24,7 +25,9 @@ class RandomDrawing {
 public:
     explicit RandomDrawing(uint32_t seed) : random_(seed) {}
 
-    float Coordinate(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
+    float Coordinate(float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random_);
+    }
     int Integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     tagPOINTF Point() { return {Coordinate(-20, kPageWidth + 20), Coordinate(-20, kPageHeight + 20)}; }
     tagPOINTF Near(tagPOINTF p, float reach) {
@@ -221,7 +224,8 @@ Bytes RandomDrawing::Record(uint32_t kind) {
         r.rayCount = uint8_t(Integer(3, 14));
         r.centre = Point();
         r.radius1 = Near(r.centre, size / 2);
-        r.radius2 = {r.centre.x + (r.radius1.x - r.centre.x) / 2, r.centre.y + (r.radius1.y - r.centre.y) / 2};
+        r.radius2 = {r.centre.x + (r.radius1.x - r.centre.x) / 2,
+                     r.centre.y + (r.radius1.y - r.centre.y) / 2};
         return RecordBytes(kind, r, {}, state);
     }
     default: {
@@ -255,8 +259,10 @@ struct Drawn {
     int ink = 0;
 };
 
-Drawn Draw(const Bytes& stream, double zoom, uint64_t selectedCount, bool whitePage, bool xor_, bool reference) {
+Drawn Draw(const Bytes& stream, double zoom, uint64_t selectedCount, bool whitePage, bool xor_,
+           bool reference) {
     DrawArcsThroughPointLists(reference);
+    SetEveryArcStepComputed(reference);
     Page page(int(kPageWidth * zoom), int(kPageHeight * zoom), whitePage);
     if (xor_) {
         page.dc.SetROP2(R2_XORPEN);
@@ -265,6 +271,7 @@ Drawn Draw(const Bytes& stream, double zoom, uint64_t selectedCount, bool whiteP
     DrawElements(0, PartFiguresByTransform, 1, &page.dc, store.get(), zoom, 254.0 / 96.0, 254.0 / 96.0,
                  whitePage ? 1 : 0, selectedCount);
     DrawArcsThroughPointLists(false);
+    SetEveryArcStepComputed(false);
     Drawn drawn{page.Pixels().copy(), 0};
     const QRgb background = drawn.pixels.pixel(0, 0);
     for (int y = 0; y < drawn.pixels.height(); ++y) {
@@ -297,8 +304,8 @@ TEST(RedrawIdentity, RandomDrawingsOfEveryKindDrawAsEachPieceOnItsOwn) {
             builder.Add(random.Record(kind));
         }
         for (int k = 0; k < 40; ++k) {
-            const uint32_t common[] = {ElementLine, ElementFreehand, ElementCircle, ElementArc, ElementRectangle,
-                                       ElementText};
+            const uint32_t common[] = {ElementLine, ElementFreehand,  ElementCircle,
+                                       ElementArc,  ElementRectangle, ElementText};
             builder.Add(random.Record(common[random.Integer(0, 5)]));
         }
         const Bytes stream = builder.Build();
