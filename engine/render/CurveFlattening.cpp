@@ -314,6 +314,13 @@ void SetEveryArcStepComputed(bool on) {
 
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          std::vector<POINT>* out) {
+    // Room for about the pixels the arc passes, so that the list rarely grows on the way.
+    const double sweep =
+        endAngle > startAngle ? double(endAngle) - startAngle : double(endAngle) - startAngle + 2.0 * PI;
+    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
+    if (std::isfinite(expected)) {
+        out->reserve(out->size() + static_cast<size_t>(std::min(expected, 65536.0)));
+    }
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
 }
 
