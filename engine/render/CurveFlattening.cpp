@@ -233,25 +233,34 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         error + std::fabs(r) * (std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-10);
     // How many steps from the one at (c, s) on have every point inside the pixel kept last, away
     // from its edges by the margin: the step by step walk would drop all of them.
+    // A point of a run that leaves the pixel is kept on the spot when every point within the margin
+    // of it truncates alike, as the step by step walk would keep it (drawing takes only the pixel).
     auto repeatingRun = [&](int limit, double c, double s) {
         double lowX, highX, lowY, highY;
-        if (!appender.Box(&lowX, &highX, &lowY, &highY)) {
-            return 0;
-        }
-        lowX += runMargin;
-        highX -= runMargin;
-        lowY += runMargin;
-        highY -= runMargin;
-        auto inside = [&](double cosAngle, double sinAngle) {
-            const double x = centreX + r * cosAngle, y = centreY - r * sinAngle;
-            return (x > lowX) & (x < highX) & (y > lowY) & (y < highY);
+        auto shrunkBox = [&] {
+            appender.Box(&lowX, &highX, &lowY, &highY);
+            lowX += runMargin;
+            highX -= runMargin;
+            lowY += runMargin;
+            highY -= runMargin;
         };
-        if (!inside(c, s)) {
+        shrunkBox();
+        auto inside = [&](double x, double y) { return (x > lowX) & (x < highX) & (y > lowY) & (y < highY); };
+        if (!inside(centreX + r * c, centreY - r * s)) {
             return 0;
         }
         int j = 0;
-        while (j < limit &&
-               inside(c * runCos[j + 1] - s * runSin[j + 1], s * runCos[j + 1] + c * runSin[j + 1])) {
+        while (j < limit) {
+            const double x = centreX + r * (c * runCos[j + 1] - s * runSin[j + 1]);
+            const double y = centreY - r * (s * runCos[j + 1] + c * runSin[j + 1]);
+            if (!inside(x, y)) {
+                if (!pixelsOnly || !decltype(appender)::SurePixel(x, y, runMargin)) {
+                    break;
+                }
+                // The step is done: its start was in the old pixel, its end keeps the new one.
+                appender.Add(x, y);
+                shrunkBox();
+            }
             ++j;
         }
         return j;
