@@ -150,8 +150,8 @@ namespace {
 
 bool everyArcStep = false;
 
-// Steps skipped at a time at most: a step of the smallest radii moves a sixth of a pixel.
-constexpr int kMaxRun = 16;
+// Steps a run takes at most, from one rotation each.
+constexpr int kMaxRun = 32;
 
 template <class Sink>
 bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
@@ -283,7 +283,10 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
                 c = runEndCos;
                 lastAngle = static_cast<float>(start + (i + run - 1) * step + step);
                 i += run;
-                // The step the run stopped before changes pixel: on its own, then runs again.
+                if (run == limit) {
+                    continue;
+                }
+                // The step the run stopped before needs the whole test: on its own, then runs again.
                 const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
                 stepAt(i, c, s, c1, s1);
                 c = c1;
