@@ -249,10 +249,11 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         if (!inside(centreX + r * c, centreY - r * s)) {
             return 0;
         }
+        const double rc = r * c, rs = r * s;
         int j = 0;
         while (j < limit) {
-            const double x = centreX + r * (c * runCos[j + 1] - s * runSin[j + 1]);
-            const double y = centreY - r * (s * runCos[j + 1] + c * runSin[j + 1]);
+            const double x = centreX + (rc * runCos[j + 1] - rs * runSin[j + 1]);
+            const double y = centreY - (rs * runCos[j + 1] + rc * runSin[j + 1]);
             if (!inside(x, y)) {
                 if (!pixelsOnly || !decltype(appender)::SurePixel(x, y, runMargin)) {
                     break;

@@ -103,9 +103,10 @@ double DevicePenWidth(const DCData& d) {
     if (pen == nullptr) {
         return 0;
     }
-    const QTransform t = d.state.graphicsMode == GM_ADVANCED ? d.state.world : QTransform();
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    return pen->penWidth * scale;
+    if (d.state.graphicsMode != GM_ADVANCED || d.state.world.isIdentity()) {
+        return pen->penWidth; // every line of a plain paint asks
+    }
+    return pen->penWidth * std::sqrt(std::abs(d.state.world.determinant()));
 }
 
 bool PenIsThin(const DCData& d) {
