@@ -151,7 +151,7 @@ namespace {
 bool everyArcStep = false;
 
 // Steps a run takes at most, from one rotation each.
-constexpr int kMaxRun = 32;
+constexpr int kMaxRun = 64;
 
 template <class Sink>
 bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
