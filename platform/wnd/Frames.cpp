@@ -327,6 +327,17 @@ void CFrameWnd::SetActiveView(CView* view, BOOL notify) {
     }
 }
 
+// A frame that becomes the active window re-activates the view that has the input: the active view
+// of its active frame (a document window's, for the main frame of many).
+void CFrameWnd::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    CWnd::OnActivate(state, other, minimized);
+    CFrameWnd* frame = GetActiveFrame();
+    CView* view = frame ? frame->GetActiveView() : nullptr;
+    if (view && state != WA_INACTIVE && !minimized) {
+        view->OnActivateView(TRUE, view, view);
+    }
+}
+
 CDocument* CFrameWnd::GetActiveDocument() {
     return activeView_ ? activeView_->GetDocument() : nullptr;
 }
@@ -357,8 +368,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible) {
     }
     if (makeVisible) {
         ActivateFrame(-1);
+        // The first view was made the active one without hearing of it (CreateView).
         if (activeView_) {
-            SetActiveView(activeView_, TRUE);
+            activeView_->OnActivateView(TRUE, activeView_, activeView_);
         }
     }
     OnUpdateFrameTitle(TRUE);

@@ -196,9 +196,16 @@ void CMDIFrameWnd::ChildActivated(CMDIChildWnd* child) {
     if (child == activeChild_) {
         return;
     }
+    // The view of the window that loses the activation hears of it first, then the new one's.
+    if (CView* view = activeChild_ ? activeChild_->GetActiveView() : nullptr) {
+        view->OnActivateView(FALSE, view, view);
+    }
     activeChild_ = child;
     if (child) {
         child->OnChildActivate();
+        if (CView* view = child->GetActiveView()) {
+            view->OnActivateView(TRUE, view, view);
+        }
     }
     UpdateMenuForActiveChild();
     OnUpdateFrameTitle(TRUE);

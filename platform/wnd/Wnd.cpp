@@ -340,6 +340,14 @@ protected:
             }
             return delivery.Finish(watched, event);
         }
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // Qt tells every widget of the window; the platform tells the top-level window alone.
+            if (static_cast<QWidget*>(watched)->isWindow()) {
+                const bool active = event->type() == QEvent::WindowActivate;
+                DeliverMessage(wnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            }
+            return false;
         case QEvent::FocusIn:
             DeliverMessage(wnd, WM_SETFOCUS, 0, 0);
             return false;
@@ -1271,6 +1279,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(static_cast<uint32_t>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)),
+                   HIWORD(static_cast<uint32_t>(wParam)));
+        return 0;
     case WM_SETFOCUS:
         OnSetFocus(nullptr);
         return 0;
@@ -1418,6 +1430,9 @@ void CWnd::OnChar(UINT, UINT, UINT) {
     Default();
 }
 void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {
+    Default();
+}
 void CWnd::OnSetFocus(CWnd*) {}
 void CWnd::OnKillFocus(CWnd*) {}
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {

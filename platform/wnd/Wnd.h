@@ -63,6 +63,7 @@ enum : UINT {
     WM_DESTROY = 0x0002,
     WM_MOVE = 0x0003,
     WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006,
     WM_SETFOCUS = 0x0007,
     WM_KILLFOCUS = 0x0008,
     WM_PAINT = 0x000F,
@@ -172,6 +173,8 @@ enum : int {
     SW_RESTORE = 9
 };
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+// WM_ACTIVATE states (the low word of wParam).
+enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 enum : UINT { HTCLIENT = 1 };
 
 // Scroll requests (WM_VSCROLL / WM_HSCROLL), the bars they come from and scroll-bar information.
@@ -337,6 +340,8 @@ public:
     virtual void OnKeyUp(UINT ch, UINT repeat, UINT flags);
     virtual void OnChar(UINT ch, UINT repeat, UINT flags);
     virtual void OnTimer(UINT_PTR id);
+    // A top-level window became the active window (WA_ACTIVE) or stopped being it (WA_INACTIVE).
+    virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
     virtual void OnSetFocus(CWnd* oldWnd);
     virtual void OnKillFocus(CWnd* newWnd);
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);

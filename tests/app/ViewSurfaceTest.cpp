@@ -1,5 +1,6 @@
-// What a person meets at the drawing view, driven by real Qt events on the program's own windows:
-// the keys that open the property page.
+// What a person meets at the drawing view and its frame, driven by real Qt events on the program's
+// own windows: the keys that open the property page, the view that knows it is the active one (the
+// grid's coordinate label follows the pointer), the caption that names the active document.
 
 #include "AppFixture.h"
 #include "DialogDriving.h"
@@ -7,29 +8,96 @@
 #include "platform/wnd/MessageLoop.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
 using namespace app_fixture;
 
-class ViewSurface : public RunningApp {
+// The program started as a person starts it, with or without a drawing on the command line.
+class ViewSurface : public ::testing::Test {
 protected:
+    void SetUp() override {
+        folder = MakeProgramFolder("surface");
+        AfxSetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+            messages.push_back(Utf8FromGbk(text));
+            return IDOK;
+        });
+        AfxWinInit();
+    }
+    void TearDown() override {
+        if (app) {
+            if (app->m_pMainWnd) {
+                app->CloseAllDocuments(TRUE);
+                app->m_pMainWnd->DestroyWindow();
+            }
+            app->ExitInstance();
+            app.reset();
+        }
+        AfxPumpMessages();
+        AfxSetMessageBoxHook(nullptr);
+        AfxSetFileDialogHook(nullptr);
+        AfxSetCommandLine({});
+        fs::remove_all(folder);
+    }
+    // Starts the program; a drawing named `name` is written and given on the command line.
+    bool Start(const std::string& name = "") {
+        std::vector<CString> arguments;
+        if (!name.empty()) {
+            WriteFile(folder / name, PortraitDrawing().Add(ThinLine({10, 10}, {100, 100})).Build());
+            arguments.push_back(CString((folder / name).c_str()));
+        }
+        AfxSetCommandLine(arguments);
+        app = std::make_unique<CvelmoraApp>();
+        if (!app->InitInstance()) {
+            return false;
+        }
+        AfxPumpMessages();
+        view = ActiveView();
+        return true;
+    }
+    CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
+    CvelmoraView* ActiveView() const {
+        CMDIChildWnd* child = Frame()->MDIGetActive();
+        return child ? dynamic_cast<CvelmoraView*>(child->GetActiveView()) : nullptr;
+    }
     CvelmoraView* OpenLine() {
-        CvelmoraDoc* doc = Open(PortraitDrawing().Add(ThinLine({10, 10}, {100, 100})), "drawing.zpd");
-        if (!doc) {
+        if (!Start("drawing.zpd") || !view) {
             return nullptr;
         }
-        view = ViewOf(doc);
         view->SetFocus();
         AfxPumpMessages();
         return view;
     }
+    std::string Caption() const { return Frame()->GetWidget()->windowTitle().toStdString(); }
     QWidget* Widget() const { return view->GetWidget(); }
     void FrameCommand(UINT id) {
         Frame()->SendMessage(WM_COMMAND, id, 0);
         AfxPumpMessages();
+    }
+    void ClickPane(int pane) {
+        QList<QLabel*> labels = qobject_cast<QStatusBar*>(Frame()->StatusBar.GetWidget())
+                                    ->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        ASSERT_GT(labels.size(), pane);
+        QTest::mouseClick(labels[pane], Qt::LeftButton);
+        AfxPumpMessages();
+    }
+    // Client pixels of a document point.
+    QPoint At(float x, float y) const {
+        const auto& g = view->PageGeometry;
+        return QPoint(int(x * g.zoom + g.printableRect.left + view->ViewportOrigin.x),
+                      int(y * g.zoom + g.printableRect.top + view->ViewportOrigin.y));
+    }
+    void Move(float x, float y) {
+        QTest::mouseMove(Widget(), At(x, y));
+        AfxPumpMessages();
+    }
+    // Where the coordinate label of a pointer at document (x, y) stands on the view's surface.
+    QImage LabelArea(float x, float y) const {
+        return view->GetSurface()->copy(QRect(At(x, y) + QPoint(32, 4), QSize(90, 16)));
     }
     // The key goes to the view; a modal window that it opens is noted and closed.
     QString KeyOpens(Qt::Key key, Qt::KeyboardModifiers mods) {
@@ -47,6 +115,10 @@ protected:
         QTest::qWait(20);
         return opened;
     }
+
+    fs::path folder;
+    std::vector<std::string> messages;
+    std::unique_ptr<CvelmoraApp> app;
     CvelmoraView* view = nullptr;
 };
 } // namespace
@@ -63,4 +135,36 @@ TEST_F(ViewSurface, AltEnterOpensThePropertyPageOfTheSelection) {
     EXPECT_EQ(KeyOpens(Qt::Key_Return, Qt::AltModifier), QString::fromStdString(Utf8FromGbk(caption)));
     EXPECT_TRUE(KeyOpens(Qt::Key_Return, Qt::NoModifier).isEmpty()) << "Enter alone is no property key";
     EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
+TEST_F(ViewSurface, TheFirstViewOfADrawingFromTheCommandLineShowsTheLabelAtThePointer) {
+    ASSERT_TRUE(OpenLine());
+    EXPECT_EQ(view->ViewActive, 1);
+    ClickPane(1);
+    ASSERT_EQ(view->GridOn, 1);
+    const QImage beforeA = LabelArea(200, 300), beforeB = LabelArea(300, 500);
+    Move(200, 300);
+    EXPECT_EQ(view->LabelShown, 1);
+    EXPECT_NE(LabelArea(200, 300), beforeA) << "the label beside the pointer";
+    Move(300, 500);
+    EXPECT_EQ(LabelArea(200, 300), beforeA) << "the label left with the pointer";
+    EXPECT_NE(LabelArea(300, 500), beforeB);
+}
+
+// Each document window's view hears when its window becomes the active one and when it stops being
+// it, so that only the active view shows the label.
+TEST_F(ViewSurface, OnlyTheViewOfTheActiveDocumentWindowIsActive) {
+    ASSERT_TRUE(OpenLine());
+    CvelmoraView* first = view;
+    WriteFile(folder / "second.zpd", PortraitDrawing().Build());
+    ASSERT_NE(app->OpenDocumentFile((folder / "second.zpd").c_str()), nullptr);
+    AfxPumpMessages();
+    CvelmoraView* second = ActiveView();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->ViewActive, 0);
+    EXPECT_EQ(second->ViewActive, 1);
+    Frame()->MDIActivate(first->GetParentFrame());
+    AfxPumpMessages();
+    EXPECT_EQ(first->ViewActive, 1);
+    EXPECT_EQ(second->ViewActive, 0);
 }
