@@ -333,6 +333,15 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
         text = text.IsEmpty() ? doc->GetTitle() : text + " - " + doc->GetTitle();
     }
     SetWindowText(text);
+    // The caption shows the maximised window's title; Qt's subwindow adds it only when it is
+    // maximised in a shown area, which a document opened at start-up is not.
+    CString child;
+    if (maximized && addToTitle && (frameStyle_ & FWS_ADDTOTITLE)) {
+        activeChild_->GetWindowText(child);
+    }
+    if (!child.IsEmpty() && GetWidget()) {
+        GetWidget()->setWindowTitle(ToQt(text.IsEmpty() ? child : text + " - [" + child + "]"));
+    }
 }
 
 void CMDIFrameWnd::OnClose() {

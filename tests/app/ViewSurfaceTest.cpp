@@ -168,3 +168,33 @@ TEST_F(ViewSurface, OnlyTheViewOfTheActiveDocumentWindowIsActive) {
     EXPECT_EQ(first->ViewActive, 1);
     EXPECT_EQ(second->ViewActive, 0);
 }
+
+// The main caption names the active document as the platform's frames do: in brackets after the
+// program's title while the document window is maximised, after a dash while it is not.
+TEST_F(ViewSurface, TheCaptionNamesTheActiveDocumentFromStartToTheLastClose) {
+    ASSERT_TRUE(Start("drawing.zpd"));
+    EXPECT_EQ(Caption(), "Tamsvel制图 2.0 - [drawing.zpd]");
+    CMDIChildWnd* child = Frame()->MDIGetActive();
+    child->ShowWindow(SW_RESTORE);
+    AfxPumpMessages();
+    EXPECT_EQ(Caption(), "Tamsvel制图 2.0 - drawing.zpd");
+    child->ShowWindow(SW_SHOWMAXIMIZED);
+    AfxPumpMessages();
+    EXPECT_EQ(Caption(), "Tamsvel制图 2.0 - [drawing.zpd]");
+
+    AfxSetFileDialogHook([&](CFileDialog&, CString& path) {
+        path = (folder / "third.zpd").c_str();
+        return IDOK;
+    });
+    FrameCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(Caption(), "Tamsvel制图 2.0 - [third.zpd]");
+
+    WhenModalShows([](QWidget* d) { Click(d, IDOK); });
+    FrameCommand(ID_FILE_NEW);
+    EXPECT_EQ(Caption(), "Tamsvel制图 2.0 - [新建部位图1]");
+    for (const char* next : {"Tamsvel制图 2.0 - [third.zpd]", "Tamsvel制图 2.0"}) {
+        Frame()->GetActiveDocument()->SetModifiedFlag(FALSE);
+        FrameCommand(ID_FILE_CLOSE);
+        EXPECT_EQ(Caption(), next);
+    }
+}
