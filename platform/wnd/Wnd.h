@@ -175,7 +175,8 @@ enum : int {
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 // WM_ACTIVATE states (the low word of wParam).
 enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
-enum : UINT { HTCLIENT = 1 };
+// Hit-test codes: where the pointer is over a window (WM_SETCURSOR's low word of lParam).
+enum : UINT { HTNOWHERE = 0, HTCLIENT = 1 };
 
 // Scroll requests (WM_VSCROLL / WM_HSCROLL), the bars they come from and scroll-bar information.
 enum : UINT {
@@ -404,9 +405,15 @@ HCURSOR LoadStandardCursor(UINT_PTR id);
 BOOL ReleaseCapture();
 // The state of a key at the last input event: high bit set while down (shift and control only).
 SHORT GetKeyState(int virtualKey);
+// Shows the cursor until the window under the pointer is next asked for its cursor (WM_SETCURSOR,
+// before every mouse message).
 HCURSOR SetCursor(HCURSOR cursor);
-// The cursor last set by SetCursor.
+// The cursor shown now: the last SetCursor's, or the window's own after its default WM_SETCURSOR.
 HCURSOR GetCursor();
+// Asks the window under the pointer for its cursor again, as a move of the pointer would: for a
+// program whose cursor's reason changed while the pointer stood still (a tool chosen, a pan
+// ended). The platform does it after every button message and after a popup menu closes.
+void RefreshCursor();
 BOOL GetCursorPos(LPPOINT point);
 
 // The files of a drop: index 0xFFFFFFFF gives their count; otherwise the length of file `index`'s

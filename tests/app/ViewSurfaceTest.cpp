@@ -1,10 +1,12 @@
 // What a person meets at the drawing view and its frame, driven by real Qt events on the program's
-// own windows: the keys that open the property page, the view that knows it is the active one (the
-// grid's coordinate label follows the pointer), the caption that names the active document.
+// own windows: the cursor that follows its reasons, the keys that open the property page, the view that knows
+// it is the active one (the grid's coordinate label follows the pointer), the caption that names the active
+// document.
 
 #include "AppFixture.h"
 #include "DialogDriving.h"
 #include "app/shell/Resources.h"
+#include "app/shell/ViewCursors.h"
 #include "platform/wnd/MessageLoop.h"
 
 #include <QApplication>
@@ -99,6 +101,9 @@ protected:
     QImage LabelArea(float x, float y) const {
         return view->GetSurface()->copy(QRect(At(x, y) + QPoint(32, 4), QSize(90, 16)));
     }
+    // The cursor seen over the view, and the cursor resource it is (0 for a standard shape).
+    Qt::CursorShape Shown() const { return Widget()->cursor().shape(); }
+    UINT ShownResource() const { return CursorResourceId(GetCursor()); }
     // The key goes to the view; a modal window that it opens is noted and closed.
     QString KeyOpens(Qt::Key key, Qt::KeyboardModifiers mods) {
         QString opened;
@@ -197,4 +202,41 @@ TEST_F(ViewSurface, TheCaptionNamesTheActiveDocumentFromStartToTheLastClose) {
         FrameCommand(ID_FILE_CLOSE);
         EXPECT_EQ(Caption(), next);
     }
+}
+
+TEST_F(ViewSurface, AfterAPanTheNextMoveShowsTheViewsOwnCursor) {
+    ASSERT_TRUE(OpenLine());
+    Move(200, 300);
+    EXPECT_EQ(Shown(), Qt::ArrowCursor);
+    QTest::mousePress(Widget(), Qt::MiddleButton, {}, At(200, 300));
+    Move(220, 320);
+    EXPECT_EQ(ShownResource(), UINT(CursorHand));
+    EXPECT_EQ(Shown(), Qt::BitmapCursor);
+    Move(230, 330);
+    EXPECT_EQ(ShownResource(), UINT(CursorHand)) << "the hand stays while the pan runs";
+    QTest::mouseRelease(Widget(), Qt::MiddleButton, {}, At(230, 330));
+    AfxPumpMessages();
+    Move(240, 340);
+    EXPECT_EQ(Shown(), Qt::ArrowCursor);
+    EXPECT_EQ(GetCursor(), LoadStandardCursor(IDC_ARROW));
+}
+
+// The pointer stays over the view while the tool is armed and dropped and the selection changes.
+TEST_F(ViewSurface, TheCursorFollowsTheToolAndTheSelectionWithoutLeavingTheView) {
+    ASSERT_TRUE(OpenLine());
+    Move(200, 300);
+    EXPECT_EQ(Shown(), Qt::ArrowCursor);
+    FrameCommand(ID_TOOL_FIRST);
+    EXPECT_EQ(Shown(), Qt::CrossCursor) << "asked again when the tool was chosen";
+    Move(210, 300);
+    EXPECT_EQ(Shown(), Qt::CrossCursor);
+    FrameCommand(ID_TOOL_FIRST);
+    Move(220, 300);
+    EXPECT_EQ(Shown(), Qt::ArrowCursor) << "the tool dropped";
+    FrameCommand(ID_EDIT_SELECT_ALL);
+    Move(230, 300);
+    EXPECT_EQ(ShownResource(), UINT(CursorOneSelected));
+    FrameCommand(ID_EDIT_CLEAR_SELECTION);
+    Move(240, 300);
+    EXPECT_EQ(Shown(), Qt::ArrowCursor);
 }
