@@ -157,7 +157,8 @@ TEST_F(ViewSurface, TheFirstViewOfADrawingFromTheCommandLineShowsTheLabelAtThePo
 }
 
 // Each document window's view hears when its window becomes the active one and when it stops being
-// it, so that only the active view shows the label.
+// it, and again when the main frame becomes the active window, so that only the active view shows
+// the label.
 TEST_F(ViewSurface, OnlyTheViewOfTheActiveDocumentWindowIsActive) {
     ASSERT_TRUE(OpenLine());
     CvelmoraView* first = view;
@@ -169,6 +170,18 @@ TEST_F(ViewSurface, OnlyTheViewOfTheActiveDocumentWindowIsActive) {
     EXPECT_EQ(first->ViewActive, 0);
     EXPECT_EQ(second->ViewActive, 1);
     Frame()->MDIActivate(first->GetParentFrame());
+    AfxPumpMessages();
+    EXPECT_EQ(first->ViewActive, 1);
+    EXPECT_EQ(second->ViewActive, 0);
+
+    // The main frame coming back from another window re-activates the active document's view.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    first->ViewActive = 0;
+    Frame()->GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()->GetWidget()));
     AfxPumpMessages();
     EXPECT_EQ(first->ViewActive, 1);
     EXPECT_EQ(second->ViewActive, 0);
