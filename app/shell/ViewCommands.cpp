@@ -249,6 +249,10 @@ void CvelmoraView::OnSelectTool(UINT id) {
     }
     OnCommand(CommandClearSelection, 0);
     State.armedTool = ToolButtonId;
+    // The cursor's reason changed while the pointer may stand still over the view.
+    struct AskCursorAgain {
+        ~AskCursorAgain() { RefreshCursor(); }
+    } askCursorAgain;
     auto drop = [this](const char* message) {
         if (message) {
             MessageBox(GbkFromUtf8(message), nullptr, MB_OK);

@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -266,6 +267,21 @@ void LayoutWindowBars(QWidget* widget) {
     }
 }
 
+// As the platform does before every mouse message: the window under the pointer is asked for its
+// cursor (WM_SETCURSOR with the hit-test code), unless a window holds the capture. A point outside
+// the widget is a press dragged out of it, whose moves Qt still brings here: the window under the
+// pointer is another one.
+void AskForCursor(CWnd* wnd, QPoint point, UINT message) {
+    const QWidget* widget = wnd->GetWidget();
+    if (captureWnd || !widget || !widget->rect().contains(point)) {
+        return;
+    }
+    const QSize client = ClientSizeOf(widget);
+    const UINT hit = point.x() < client.width() && point.y() < client.height() ? HTCLIENT : HTNOWHERE;
+    SetPointerWindow(wnd, hit);
+    wnd->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd->GetSafeHwnd()), MAKELONG(hit, message));
+}
+
 // Turns the Qt events of one widget into the window's messages.
 class MessageFilter : public QObject {
 public:
@@ -300,8 +316,13 @@ protected:
             }
             UINT flags = MouseFlags(e->buttons(), e->modifiers());
             keyFlags = flags & (MK_SHIFT | MK_CONTROL);
+            AskForCursor(wnd, p, message);
             InputDelivery delivery(wnd);
             delivery.Deliver(message, flags, MakePointParam(p.x(), p.y()));
+            // What the button's handler changed (a pan ended, a tool taken) shows at once.
+            if (message != WM_MOUSEMOVE && LiveWindows().count(wnd)) {
+                RefreshCursor();
+            }
             return delivery.Finish(watched, event);
         }
         case QEvent::Wheel: {
@@ -340,6 +361,14 @@ protected:
             }
             return delivery.Finish(watched, event);
         }
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // Qt tells every widget of the window; the platform tells the top-level window alone.
+            if (static_cast<QWidget*>(watched)->isWindow()) {
+                const bool active = event->type() == QEvent::WindowActivate;
+                DeliverMessage(wnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            }
+            return false;
         case QEvent::FocusIn:
             DeliverMessage(wnd, WM_SETFOCUS, 0, 0);
             return false;
@@ -347,9 +376,10 @@ protected:
             DeliverMessage(wnd, WM_KILLFOCUS, 0, 0);
             return false;
         case QEvent::Enter:
-            if (!wnd->OnSetCursor(wnd, HTCLIENT, WM_MOUSEMOVE)) {
-                return false;
-            }
+            AskForCursor(wnd, static_cast<QEnterEvent*>(event)->position().toPoint(), WM_MOUSEMOVE);
+            return false;
+        case QEvent::Leave:
+            ForgetPointerWindow(wnd);
             return false;
         case QEvent::ContextMenu: {
             auto* e = static_cast<QContextMenuEvent*>(event);
@@ -1100,6 +1130,9 @@ ScrollBarWidget* MakeWindowBar(CWnd* wnd, int bar) {
         });
     made->setObjectName(WindowBarNames[bar]);
     made->setFocusPolicy(Qt::NoFocus);
+    // The bars lie outside the client area, where the platform shows the arrow whatever cursor the
+    // window chose for its client area.
+    made->setCursor(Qt::ArrowCursor);
     // Opaque, so that redrawing the bar never makes the window paint beneath it.
     made->setAutoFillBackground(true);
     made->SetWheelTarget(widget);
@@ -1271,6 +1304,13 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_SETCURSOR:
+        return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(static_cast<uint32_t>(lParam)),
+                           HIWORD(static_cast<uint32_t>(lParam)));
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(static_cast<uint32_t>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)),
+                   HIWORD(static_cast<uint32_t>(wParam)));
+        return 0;
     case WM_SETFOCUS:
         OnSetFocus(nullptr);
         return 0;
@@ -1302,8 +1342,18 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     InputDelivery::ReachedDefault(this, message);
+    if (message == WM_SETCURSOR) {
+        // The parent chooses first; else the window under the pointer shows its own cursor.
+        if (parent_ && widget_ && !widget_->isWindow() && parent_->SendMessage(message, wParam, lParam)) {
+            return TRUE;
+        }
+        if (LOWORD(static_cast<uint32_t>(lParam)) == HTCLIENT) {
+            ShowOwnCursor(FromHandle(reinterpret_cast<HWND>(wParam)));
+            return TRUE;
+        }
+    }
     return 0;
 }
 
@@ -1418,10 +1468,13 @@ void CWnd::OnChar(UINT, UINT, UINT) {
     Default();
 }
 void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {
+    Default();
+}
 void CWnd::OnSetFocus(CWnd*) {}
 void CWnd::OnKillFocus(CWnd*) {}
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
-    return FALSE;
+    return static_cast<BOOL>(Default());
 }
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnDropFiles(HDROP drop) {
@@ -1429,63 +1482,6 @@ void CWnd::OnDropFiles(HDROP drop) {
 }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
-
-// Cursors are Qt cursor shapes; the handle is the shape plus one, so that no handle is null.
-HCURSOR LoadStandardCursor(UINT_PTR id) {
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    switch (id) {
-    case IDC_IBEAM:
-        shape = Qt::IBeamCursor;
-        break;
-    case IDC_WAIT:
-        shape = Qt::WaitCursor;
-        break;
-    case IDC_CROSS:
-        shape = Qt::CrossCursor;
-        break;
-    case IDC_HAND:
-        shape = Qt::PointingHandCursor;
-        break;
-    case IDC_SIZEALL:
-        shape = Qt::SizeAllCursor;
-        break;
-    case IDC_SIZENS:
-        shape = Qt::SizeVerCursor;
-        break;
-    case IDC_SIZEWE:
-        shape = Qt::SizeHorCursor;
-        break;
-    default:
-        break;
-    }
-    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(shape) + 1);
-}
-
-namespace {
-HCURSOR currentCursor = nullptr;
-}
-
-HCURSOR GetCursor() {
-    return currentCursor;
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR previous = currentCursor;
-    currentCursor = cursor;
-    if (cursor && QApplication::instance()) {
-        if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
-            under->setCursor(CursorFromHandle(cursor));
-        }
-    }
-    return previous;
-}
-
-BOOL GetCursorPos(LPPOINT point) {
-    QPoint p = QCursor::pos();
-    point->x = p.x();
-    point->y = p.y();
-    return TRUE;
-}
 
 BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create("STATIC", text, style, rect, parent, id);
