@@ -93,6 +93,8 @@ void FuzzStreamReaders(const uint8_t* data, size_t size) {
 
     // The validity test never writes; neither does a refused rescale.
     const FuzzBytes original = ContentOf(store);
+    auto stored = std::make_unique<DrawingSetBlock>();
+    const bool headRead = ReadDrawingSetBlock(store, stored.get());
     const BYTE valid = zp7101(&store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     FuzzCheck(ContentOf(store) == original, "the validity test leaves the store alone");
     SHORT paper = 0, orientation = 0, frame = 0;
@@ -104,7 +106,13 @@ void FuzzStreamReaders(const uint8_t* data, size_t size) {
                   "an empty store is created");
         return;
     }
-    FuzzCheck((valid == 1) == (rescaled == 2), "the rescale agrees with the validity test");
+    // A valid stream is refused only when it needs a rescale whose factor single precision cannot
+    // hold as a normal number: that rescale would flatten or blow up every coordinate for good.
+    const bool rescaleNeeded = headRead && (stored->scaleX != sx || stored->scaleY != sy);
+    const bool factorsHold = headRead && std::isnormal(static_cast<float>(stored->scaleX / sx)) &&
+                             std::isnormal(static_cast<float>(stored->scaleY / sy));
+    const BYTE expected = valid != 1 ? 0 : (!rescaleNeeded || factorsHold) ? 2 : 0;
+    FuzzCheck(rescaled == expected, "the rescale agrees with the validity test and the factors");
     if (rescaled == 0) {
         FuzzCheck(ContentOf(store) == original, "a refused rescale leaves the store alone");
     } else {
