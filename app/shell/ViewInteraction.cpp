@@ -333,5 +333,7 @@ void CvelmoraView::FinishToolAction() {
             TakeBarSeries();
         }
     }
+    const SeriesCounters before = CopiedSeriesCounters();
     zp7105(StoreFile, Journal, PageGeometry.tenthsMmPerPixelY, &dc, &State);
+    KeepAdvancedCounters(before);
 }
