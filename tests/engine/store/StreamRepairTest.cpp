@@ -66,7 +66,12 @@ TEST(StreamRepair, WritersThatAppendRefuseAStreamThatIsNotWhole) {
         state.actionPhase = PhaseComplete;
         state.pointList.AddTail({0, 0});
         state.pointList.AddTail({10, 10});
-        auto store = MemFileOf(d.bytes);
+        // The first element selected, as the mirror's source.
+        Bytes bytes = d.bytes;
+        if (d.wholeRecords > 0) {
+            bytes[HeadSize + offsetof(ElementHeader, state)] = StateSelected;
+        }
+        auto store = MemFileOf(bytes);
         CMemFile journal;
         EXPECT_FALSE(CommitNewElement(store.get(), &journal, &state, Scale96)) << d.name;
         const auto clipboard = MemFileOf(LineBytes({5, 5}, {6, 6}));
@@ -76,11 +81,28 @@ TEST(StreamRepair, WritersThatAppendRefuseAStreamThatIsNotWhole) {
             0)
             << d.name;
         zp7105(store.get(), &journal, Scale96, nullptr, &state);
-        EXPECT_EQ(ContentOf(*store), d.bytes) << d.name;
+        // A mirror whose copies cannot go in keeps its sources, even when asked to delete them.
+        state.armedTool = 0;
+        state.toolCode = ToolMirrorFirstTaken;
+        state.deleteSources = 1;
+        state.points[0] = {500, 0};
+        state.points[1] = {500, 100};
+        zp7105(store.get(), &journal, Scale96, nullptr, &state);
+        EXPECT_EQ(state.deleteSources, 0) << d.name;
+        EXPECT_EQ(ContentOf(*store), bytes) << d.name;
         EXPECT_EQ(journal.GetLength(), 0u) << d.name;
 
         // Made whole, the same stream takes them.
         ASSERT_EQ(zp7195(store.get(), nullptr), 2) << d.name;
+        state.armedTool = 0;
+        state.toolCode = ToolMirrorFirstTaken;
+        state.deleteSources = 1;
+        zp7105(store.get(), &journal, Scale96, nullptr, &state);
+        const Bytes mirrored = ContentOf(*store);
+        if (d.wholeRecords > 0) {
+            EXPECT_EQ(mirrored[HeadSize + offsetof(ElementHeader, state)], StateDeleted) << d.name;
+        }
+        store = MemFileOf(d.repaired);
         EXPECT_TRUE(InsertRecordsFromStream(1, store.get(), clipboard.get(), &journal, &state)) << d.name;
         EXPECT_EQ(store->GetLength(), d.repaired.size() + sizeof(LineRecord)) << d.name;
     }
