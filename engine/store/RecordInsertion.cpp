@@ -15,16 +15,15 @@ bool InsertRecordsFromStream(uint32_t drawingBit, CFile* store, CFile* source, C
     }
     try {
         ULONGLONG endPosition = 0;
-        if (!FindClosingEndRecord(*store, &endPosition)) {
+        uint32_t ordinal = 0;
+        if (!FindClosingEndRecord(*store, &endPosition, &ordinal)) {
             return false;
         }
-        uint32_t ordinal = 0;
-        const bool counted = RecordIndexAtPosition(store, endPosition, &ordinal);
         store->Seek(static_cast<LONGLONG>(endPosition), CFile::begin);
         source->SeekToBegin();
         std::vector<uint32_t> ordinals;
-        const uint8_t damaged = CopyPartRecords(drawingBit, source, store, counted ? journal : nullptr,
-                                                &ordinal, &ordinals, state);
+        const uint8_t damaged =
+            CopyPartRecords(drawingBit, source, store, journal, &ordinal, &ordinals, state);
         WriteEndRecord(*store);
         if (damaged == 0 && !ordinals.empty()) {
             JournalWriter(journal).OrdinalList(UndoElementsPasted, ordinals);

@@ -5,7 +5,7 @@
 #include "engine/store/RecordWalker.h"
 #include "engine/store/StreamCopy.h"
 
-bool FindClosingEndRecord(CFile& stream, ULONGLONG* endRecord) {
+bool FindClosingEndRecord(CFile& stream, ULONGLONG* endRecord, uint32_t* records) {
     try {
         RecordWalker walker(stream);
         WalkStep step;
@@ -16,6 +16,9 @@ bool FindClosingEndRecord(CFile& stream, ULONGLONG* endRecord) {
         }
         if (endRecord) {
             *endRecord = walker.Position();
+        }
+        if (records) {
+            *records = walker.Ordinal();
         }
         return true;
     } catch (const CFileException&) {

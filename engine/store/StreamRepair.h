@@ -9,9 +9,10 @@
 
 #include <cstdint>
 
-// Whether the walk of `stream` ends at an EndRecord that is its last 16 bytes; `endRecord`, when
-// given, receives that EndRecord's position.
-bool FindClosingEndRecord(CFile& stream, ULONGLONG* endRecord = nullptr);
+// Whether the walk of `stream` ends at an EndRecord that is its last 16 bytes; `endRecord` and
+// `records`, when given, receive that EndRecord's position and the number of records before it
+// (the ordinal the next appended record gets).
+bool FindClosingEndRecord(CFile& stream, ULONGLONG* endRecord = nullptr, uint32_t* records = nullptr);
 
 enum class StreamRepair : uint8_t {
     NotAStream, // the head cannot be read whole or is not a drawing stream's head: nothing written
