@@ -43,8 +43,11 @@ void CvelmoraView::RunActionCommand(UINT id) {
 
 int CvelmoraView::EditCommand(UINT id) {
     CClientDC dc(this);
-    return zp7126(id, StoreFile, &GlobalClipboard, Journal, PageGeometry.tenthsMmPerPixelX,
-                  PageGeometry.tenthsMmPerPixelY, &dc, &State);
+    const SeriesCounters before = CopiedSeriesCounters();
+    const int r = zp7126(id, StoreFile, &GlobalClipboard, Journal, PageGeometry.tenthsMmPerPixelX,
+                         PageGeometry.tenthsMmPerPixelY, &dc, &State);
+    KeepAdvancedCounters(before);
+    return r;
 }
 
 BOOL CvelmoraView::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -342,6 +342,8 @@ void CvelmoraView::FinishToolAction() {
             TakeBarSeries();
         }
     }
+    const SeriesCounters before = CopiedSeriesCounters();
     zp7105(StoreFile, Journal, PageGeometry.tenthsMmPerPixelY, &dc, &State);
     HoldFullSeries();
+    KeepAdvancedCounters(before);
 }

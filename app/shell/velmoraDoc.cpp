@@ -97,6 +97,7 @@ BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
         return FALSE;
     }
     if (zp7101(DocumentStore, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != 0) {
+        MakeStoreWhole(pathName);
         return TRUE;
     }
     int dot = -1;
@@ -112,6 +113,20 @@ BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
         return FALSE;
     }
     OpenedFromPicture = 1;
+    return TRUE;
+}
+
+BOOL CvelmoraDoc::MakeStoreWhole(const CString& shownName) {
+    UINT kept = 0;
+    if (zp7195(DocumentStore, &kept) != 2) {
+        return FALSE;
+    }
+    SetModifiedFlag(TRUE);
+    CString text;
+    text.Format(GbkFromUtf8("文件 %s 已损坏: 保留了其中完整的 %u 个图元, 其后无法读出的内容已舍弃. "
+                            "保存之前原文件不会被改动."),
+                shownName.GetString(), kept);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
 }
 
@@ -159,7 +174,8 @@ BOOL CvelmoraDoc::ExportCurrentDrawing(CvelmoraView& view, const CString& extens
     CClientDC client(&view);
     CMemFile scratch(1024);
     RECT box{};
-    if (zp7109(SaveBuffer, &scratch, view.PageGeometry.tenthsMmPerPixelX, view.PageGeometry.tenthsMmPerPixelY, &client, &box) == 1) {
+    if (zp7109(SaveBuffer, &scratch, view.PageGeometry.tenthsMmPerPixelX, view.PageGeometry.tenthsMmPerPixelY,
+               &client, &box) == 1) {
         scratch.SeekToBegin();
         SaveBuffer->SetLength(0);
         CopyInChunks(scratch, *SaveBuffer);

@@ -17,6 +17,13 @@ public:
     BOOL OnOpenDocument(LPCTSTR pathName) override;
     BOOL OnSaveDocument(LPCTSTR pathName) override;
 
+    // A drawing stream in the store whose records end other than at an EndRecord is made whole by
+    // the engine: its whole records kept, the rest dropped. The user is told once which file it was
+    // (`shownName`) and how many elements were kept, and the document is marked modified, so that
+    // nothing is lost in silence; the file itself is untouched until a save. TRUE when it was
+    // repaired. Every way a stream comes in from outside goes through here.
+    BOOL MakeStoreWhole(const CString& shownName);
+
     // Replaces the compacted image in the SaveBuffer by a picture of the current drawing;
     // FALSE, with the reason shown, when none can be made.
     BOOL ExportCurrentDrawing(class CvelmoraView& view, const CString& extension);

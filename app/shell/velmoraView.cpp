@@ -337,6 +337,18 @@ void CvelmoraView::OnActivateView(BOOL activate, CView* activateView, CView* dea
     CScrollView::OnActivateView(activate, activateView, deactiveView);
 }
 
+CvelmoraView::SeriesCounters CvelmoraView::CopiedSeriesCounters() const {
+    SeriesCounters counters{};
+    if (BlockCopy.size() == sizeof(DrawingSetBlock)) {
+        const auto* head = reinterpret_cast<const DrawingSetBlock*>(BlockCopy.data());
+        for (int i = 0; i < MaxSeries; ++i) {
+            counters[2 * i] = head->series[i].nextSystemNumber;
+            counters[2 * i + 1] = head->series[i].nextDisplayNumber;
+        }
+    }
+    return counters;
+}
+
 void CvelmoraView::WriteBackDrawingSetBlock(CFile& store) {
     if ((BlockChanged != 1 && State.blockChanged != 1) || BlockCopy.size() != sizeof(DrawingSetBlock)) {
         return;

@@ -11,6 +11,7 @@
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/Printing.h"
 
+#include <array>
 #include <bitset>
 #include <vector>
 
@@ -210,6 +211,15 @@ public:
     BYTE EchoGuard = 0;
     SeriesRecord* FullSeries_ = nullptr;
     std::bitset<MaxSeries> FullSeriesTold_;
+
+    // The engine numbers new, pasted, mirrored and inserted points and annotation lines from the
+    // series in the copy of the DrawingSetBlock (the tool state points into it). Every engine call
+    // that can do so is bracketed by these two: when the call advanced a counter, the copy goes
+    // over the store's head at once, so the next command, a save, the print copy and an export all
+    // see the numbers given out, and the bar shows the tool's next number.
+    using SeriesCounters = std::array<uint32_t, 2 * MaxSeries>;
+    SeriesCounters CopiedSeriesCounters() const;
+    void KeepAdvancedCounters(const SeriesCounters& before);
 
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);

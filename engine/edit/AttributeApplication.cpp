@@ -35,9 +35,10 @@ uint8_t GroupOfCode(uint8_t code) {
 void ApplyToFont(uint8_t code, const FontBlock& value, FontBlock* font) {
     switch (code) {
     case AttributeFontFace: {
+        // The whole field: a shorter face must not leave the tail of the longer one behind it.
         const size_t length = strnlen(value.face, sizeof(font->face) - 1);
+        std::memset(font->face, 0, sizeof(font->face));
         std::memcpy(font->face, value.face, length);
-        font->face[length] = '\0';
         break;
     }
     case AttributeFontSize:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -129,6 +130,18 @@ TEST(ApplyAttribute, OnlySelectedRecordsOfTheCurrentDrawingAndTheSameValueStillC
     value.size = 1;
     Applied face({SampleRecord(ElementText, StateSelected)}, AttributeFontFace, &value);
     EXPECT_EQ(strnlen(reinterpret_cast<const char*>(face.Record(0).data() + 28), 64), 63u);
+
+    // A short face over a long one zeros the rest of the field: no tail of the old name stays.
+    Bytes longFace = SampleRecord(ElementText, StateSelected);
+    std::memcpy(longFace.data() + 28, "ABCDEFGHIJKLMNOPQRST", 20);
+    FontBlock shortFace{};
+    std::strcpy(shortFace.face, "AB");
+    Applied replaced({longFace}, AttributeFontFace, &shortFace);
+    ASSERT_EQ(replaced.result, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(replaced.Record(0).data() + 28), 2), "AB");
+    for (size_t i = 2; i < 64; ++i) {
+        EXPECT_EQ(replaced.Record(0)[28 + i], 0) << "face byte " << i;
+    }
 
     // Code 0 changes nothing and still cuts the journal.
     StreamBuilder builder;
