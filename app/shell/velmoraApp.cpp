@@ -7,6 +7,7 @@
 #include "app/dialogs/DialogResources.h"
 #include "app/shell/ComboBoxes.h"
 #include "app/shell/MainFrm.h"
+#include "app/shell/Recovery.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraDoc.h"
 #include "app/shell/velmoraView.h"
@@ -101,6 +102,10 @@ BOOL CvelmoraApp::InitInstance() {
     Zp7314();
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();
+    RecoveryCopies::Start(*this);
+    if (RecoveryCopies* copies = RecoveryCopies::Active()) {
+        copies->OfferLeftCopies();
+    }
     return TRUE;
 }
 
@@ -172,6 +177,7 @@ BOOL CvelmoraApp::CreateDocumentFrame() {
 }
 
 int CvelmoraApp::ExitInstance() {
+    RecoveryCopies::Stop();
     if (GuiFontCreated) {
         GuiFont.DeleteObject();
         GuiFontCreated = 0;

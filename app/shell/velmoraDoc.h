@@ -16,6 +16,8 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR pathName) override;
     BOOL OnSaveDocument(LPCTSTR pathName) override;
+    // Counts the changes, so that a recovery copy is taken only after one.
+    void SetModifiedFlag(BOOL modified = TRUE) override;
 
     // Replaces the compacted image in the SaveBuffer by a picture of the current drawing;
     // FALSE, with the reason shown, when none can be made.
@@ -26,6 +28,12 @@ public:
     UINT OpenedFromPicture = 0;
     CString TitleCopy;
     UINT PrintingNow = 0;
+
+    // The recovery copy (Recovery.h): its file stem, empty while there is none; the changes made
+    // and the number of them the copy holds.
+    CString RecoveryName;
+    UINT ChangeCount = 0;
+    UINT CopiedChangeCount = 0;
 };
 
 // Neither side of an exported picture may exceed this many pixels.
