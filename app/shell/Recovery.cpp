@@ -5,6 +5,7 @@
 #include "engine/store/StreamHead.h"
 #include "platform/base/BackgroundWriter.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/KeyValueText.h"
 #include "platform/base/UserData.h"
 #include "platform/wnd/Controls.h"
 #include "platform/wnd/Dialogs.h"
@@ -14,7 +15,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <sstream>
+#include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -80,16 +82,15 @@ private:
     CListBox list_;
 };
 
-// The side file: one "key=value" line a field, in the program's code page.
+constexpr std::string_view SideKind = "velmora recovery 1";
+
+// The side file, in the program's code page.
 std::string SideText(const std::string& process, const CvelmoraDoc& doc, long long size) {
-    std::ostringstream out;
-    out << "velmora recovery 1\n"
-        << "process=" << process << "\n"
-        << "path=" << doc.GetPathName().View() << "\n"
-        << "title=" << doc.TitleCopy.View() << "\n"
-        << "time=" << static_cast<long long>(std::time(nullptr)) << "\n"
-        << "size=" << size << "\n";
-    return out.str();
+    return WriteKeyValueText(SideKind, {{"process", process},
+                                        {"path", std::string(doc.GetPathName().View())},
+                                        {"title", std::string(doc.TitleCopy.View())},
+                                        {"time", std::to_string(static_cast<long long>(std::time(nullptr)))},
+                                        {"size", std::to_string(size)}});
 }
 
 bool ReadSide(const CString& path, std::string& process, RecoveryCopy& copy) {
@@ -97,35 +98,24 @@ bool ReadSide(const CString& path, std::string& process, RecoveryCopy& copy) {
     if (!file.Open(path, CFile::modeRead)) {
         return false;
     }
-    const ULONGLONG length = file.GetLength();
-    if (length > 64 * 1024) {
+    if (file.GetLength() > LargestKeyValueText) {
         return false; // no side file of ours is that long
     }
-    std::string text(static_cast<size_t>(length), '\0');
+    std::string text(static_cast<size_t>(file.GetLength()), '\0');
     text.resize(file.Read(text.data(), static_cast<UINT>(text.size())));
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != "velmora recovery 1") {
+    std::map<std::string, std::string> fields;
+    if (!ReadKeyValueText(text, SideKind, fields)) {
         return false;
     }
-    while (std::getline(in, line)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "process") {
-            process = value;
-        } else if (key == "path") {
-            copy.path = CString(value.c_str());
-        } else if (key == "title") {
-            copy.title = CString(value.c_str());
-        } else if (key == "time") {
-            copy.time = std::atoll(value.c_str());
-        } else if (key == "size") {
-            copy.size = std::atoll(value.c_str());
-        }
-    }
+    auto field = [&](const char* key) {
+        const auto it = fields.find(key);
+        return it == fields.end() ? std::string() : it->second;
+    };
+    process = field("process");
+    copy.path = CString(field("path").c_str());
+    copy.title = CString(field("title").c_str());
+    copy.time = std::atoll(field("time").c_str());
+    copy.size = std::atoll(field("size").c_str());
     return !process.empty();
 }
 
