@@ -1,5 +1,7 @@
 #include "app/shell/Recovery.h"
 
+#include "Delvane.h"
+
 #include "app/shell/velmoraDoc.h"
 #include "app/shell/velmoraView.h"
 #include "engine/store/StreamHead.h"
@@ -309,6 +311,16 @@ void RecoveryCopies::Recover(const RecoveryCopy& copy) {
                     copy.title.GetString(), folder_.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
+    // The copy holds the records as they were, selection states included: the view counts them
+    // as an undo does, so that what it shows selected is what a command acts on.
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos) {
+        if (auto* view = dynamic_cast<CvelmoraView*>(doc->GetNextView(pos))) {
+            zp7151(doc->DocumentStore, &view->State);
+            view->Invalidate(TRUE);
+            break;
+        }
     }
     CString title;
     title.Format(GbkFromUtf8("%s (已恢复)").GetString(), copy.title.GetString());

@@ -198,6 +198,7 @@ TEST_F(RecoveryStart, FiveLinesOfAKilledProgramAreOfferedAndComeBackAsTheyWereIn
         }
     }
     EXPECT_EQ(lines, 5);
+    EXPECT_EQ(view->State.selectedCount, 1u) << "the last line drawn is selected, as it was";
     EXPECT_EQ(FilesIn(dir, ".stream").size(), 1u) << "a recovered copy stays until the work is saved";
 
     // A close the person confirms without saving takes the copy away.
