@@ -10,8 +10,9 @@
 #include "platform/base/MemoryBackedFile.h"
 #include "platform/base/SafeSave.h"
 #include "platform/wnd/Dialogs.h"
-#include "platform/wnd/TabControl.h"
 #include "platform/wnd/Printing.h"
+#include "platform/wnd/Shell.h"
+#include "platform/wnd/TabControl.h"
 #include "platform/wnd/WinApp.h"
 
 #include <algorithm>
@@ -267,6 +268,11 @@ private:
         const std::string bytes = pdf.Content();
         if (!said_.empty() || bytes.compare(0, 5, "%PDF-") != 0) {
             return Fail({CommandLineFileFailed, Said("printing to the PDF failed")});
+        }
+        // The rename would replace a read-only file, which a save must not do (as for documents).
+        const DWORD attributes = GetFileAttributes(job_.out);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            return Fail({CommandLineFileFailed, "cannot write " + Native(job_.out) + ": the file is read-only"});
         }
         CFileException error;
         const BOOL saved = SaveFileSafely(

@@ -217,8 +217,15 @@ TEST_F(CommandLine, FailuresGiveTheirStatusAndOneLineAndWriteNothing) {
         {{"--export", "out.png", "empty.zpd"}, 1},
         {{"--export", "ruler.zpd/out.png", "ruler.zpd"}, 1},
         {{"--print-pdf", "nowhere/out.pdf", "ruler.zpd"}, 1},
+        {{"--print-pdf", "kept.pdf", "ruler.zpd"}, 1},
+        {{"--export", "kept.png", "ruler.zpd"}, 1},
     };
     fs::create_directories(folder / "home");
+    // Read-only outputs stay as they are, as a read-only document does.
+    for (const char* kept : {"kept.pdf", "kept.png"}) {
+        WriteFile(folder / kept, Bytes{'o', 'l', 'd'});
+        fs::permissions(folder / kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
     const auto before = Entries(folder);
     for (const Case& c : cases) {
         const std::string what = c.arguments.join(' ').toStdString();
@@ -229,6 +236,8 @@ TEST_F(CommandLine, FailuresGiveTheirStatusAndOneLineAndWriteNothing) {
         EXPECT_EQ(run.out, "") << what;
         EXPECT_EQ(Entries(folder), before) << what << ": something was written";
     }
+    EXPECT_EQ(ReadFile(folder / "kept.pdf"), "old");
+    EXPECT_EQ(ReadFile(folder / "kept.png"), "old");
 }
 
 TEST_F(CommandLine, HelpListsTheOptionsAndVersionNamesTheProgram) {
