@@ -14,7 +14,9 @@
 #include <QProcessEnvironment>
 #include <QtTest/QTest>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -350,4 +352,50 @@ TEST_F(RecoveryWhileWorking, ACopyFollowsAChangeAndGoesWithASaveAConfirmedCloseA
     app.reset();
     EXPECT_TRUE(FilesIn(dir, ".stream").empty());
     EXPECT_TRUE(FilesIn(dir, ".side").empty());
+}
+
+// The write of a copy holds nothing up: while it is held inside the writer, the person goes on
+// drawing and every click is answered; the copy then follows the latest change.
+TEST_F(RecoveryWhileWorking, DrawingGoesOnWhileACopyIsBeingWritten) {
+    CvelmoraDoc* doc = Open(PortraitDrawing());
+    ASSERT_NE(doc, nullptr);
+    CvelmoraView* view = ViewOf(doc);
+    std::mutex gate;
+    // Held by the test; let go at the latest when the test ends, so the writer can finish.
+    std::unique_lock<std::mutex> holding(gate);
+    std::atomic<bool> writing{false};
+    BackgroundWriter& writer = RecoveryCopies::Active()->Writer();
+    // However the test ends, the writer is let go and done with the hook before these go.
+    struct Release {
+        BackgroundWriter& writer;
+        std::unique_lock<std::mutex>& holding;
+        ~Release() {
+            if (holding.owns_lock()) {
+                holding.unlock();
+            }
+            writer.SetBeforeWrite(nullptr);
+            writer.Wait();
+        }
+    } release{writer, holding};
+    writer.SetBeforeWrite([&](const std::string&) {
+        writing = true;
+        std::lock_guard<std::mutex> wait(gate);
+    });
+    DrawRectangle(view, 100, 100);
+    ASSERT_TRUE(WaitUntil([&] { return writing.load(); }, 5000)) << "the copy's write began";
+    const ULONGLONG drawn = doc->DocumentStore->GetLength();
+    DrawRectangle(view, 200, 200);
+    EXPECT_GT(doc->DocumentStore->GetLength(), drawn) << "the second rectangle was drawn while the write waited";
+    // Let the held write and the next copy run.
+    WaitUntil([] { return false; }, 1500);
+    holding.unlock();
+    writer.SetBeforeWrite(nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            RecoveryCopies::Active()->Writer().Wait();
+            const auto streams = FilesIn(dir, ".stream");
+            return streams.size() == 1 && ReadFile(streams[0]).size() == doc->DocumentStore->GetLength();
+        },
+        5000))
+        << "the copy holds the latest change";
 }
