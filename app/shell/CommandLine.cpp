@@ -259,9 +259,12 @@ private:
         PrinterSetup& setup = AfxPrinterSetup();
         setup = PrinterSetup{};
         setup.outputFile = pdf.Path();
+        // A sheet is named upright and turned for a landscape page, as print setup names it.
         const RECT& paper = view.PageGeometry.paperRect;
-        setup.paperWidthMm = (paper.right - paper.left) / 10.0;
-        setup.paperHeightMm = (paper.bottom - paper.top) / 10.0;
+        const double wide = (paper.right - paper.left) / 10.0, high = (paper.bottom - paper.top) / 10.0;
+        setup.paperWidthMm = std::min(wide, high);
+        setup.paperHeightMm = std::max(wide, high);
+        setup.landscape = wide > high ? TRUE : FALSE;
         view.PrintEveryDrawing = job_.all ? TRUE : FALSE;
         view.SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
         view.PrintEveryDrawing = FALSE;

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -154,6 +155,8 @@ QImage Rasterised(const fs::path& pdf, int dpi) {
     run.start(tool, {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1",
                      QString::fromStdString(pdf.string()), QString::fromStdString(prefix.string())});
     run.waitForFinished(60000);
+    // A page at 720 dpi is beyond Qt's default limit for a picture to read.
+    QImageReader::setAllocationLimit(1024);
     return QImage(QString::fromStdString(prefix.string() + ".pgm"));
 }
 } // namespace
@@ -187,6 +190,19 @@ TEST_F(CommandLine, PrintPdfKeepsTheA4PageAndTheTrueLengthOfALine) {
     const ProgramRun all = RunProgram({"--print-pdf", At("all.pdf"), At("two.zpd"), "--all"}, folder);
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(PageBoxes(ReadFile(folder / "all.pdf")).size(), 2u) << "one page a drawing";
+
+    // A landscape page prints on a landscape sheet.
+    WriteFile(folder / "wide.zpd",
+              StreamBuilder(NewDrawingSetBlock(PaperA4, OrientationLandscape, 0, 254.0 / 96, 254.0 / 96,
+                                               RECT{191, 254, 191, 254}))
+                  .Add(ThinLine({0, 20}, {300, 20}))
+                  .Build());
+    const ProgramRun wide = RunProgram({"--print-pdf", At("wide.pdf"), At("wide.zpd")}, folder);
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    const auto wideBoxes = PageBoxes(ReadFile(folder / "wide.pdf"));
+    ASSERT_EQ(wideBoxes.size(), 1u);
+    EXPECT_NEAR(wideBoxes[0].first, 841.9, 0.5);
+    EXPECT_NEAR(wideBoxes[0].second, 595.3, 0.5);
 }
 
 TEST_F(CommandLine, FailuresGiveTheirStatusAndOneLineAndWriteNothing) {
