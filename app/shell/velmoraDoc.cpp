@@ -1,6 +1,7 @@
 #include "app/shell/velmoraDoc.h"
 
 #include "Delvane.h"
+#include "app/shell/Recovery.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
@@ -38,9 +39,13 @@ CString PathExtension(const CString& path, int* dotIndex) {
     return dot >= 0 ? path.Mid(dot + 1) : CString();
 }
 
-CvelmoraDoc::CvelmoraDoc() : DocumentStore(new CMemFile(1024)), SaveBuffer(new CMemFile(1024)) {}
+CvelmoraDoc::CvelmoraDoc() : DocumentStore(new CMemFile(1024)), SaveBuffer(new CMemFile(1024)) {
+    RecoveryCopies::Track(*this);
+}
 
 CvelmoraDoc::~CvelmoraDoc() {
+    // Closing a document is a confirmed close or a normal exit: its recovery copy goes.
+    RecoveryCopies::Untrack(*this);
     SaveBuffer->Close();
     DocumentStore->Close();
     delete SaveBuffer;
@@ -167,7 +172,15 @@ BOOL CvelmoraDoc::OnSaveDocument(LPCTSTR pathName) {
     if (wasModified) {
         SetModifiedFlag(TRUE);
     }
+    RecoveryCopies::Saved(*this);
     return TRUE;
+}
+
+void CvelmoraDoc::SetModifiedFlag(BOOL modified) {
+    if (modified) {
+        ++ChangeCount;
+    }
+    CDocument::SetModifiedFlag(modified);
 }
 
 BOOL CvelmoraDoc::ExportCurrentDrawing(CvelmoraView& view, const CString& extension) {

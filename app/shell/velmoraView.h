@@ -126,6 +126,14 @@ public:
     BOOL GetPageOrientation(BOOL& landscape) const override;
     void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
     void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // With PrintEveryDrawing each page of a print job is the drawing at that place among the tabs.
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    // Chooses the drawing tab at `place` (1 for the first drawing) as a click on it does; FALSE
+    // when there is no such tab.
+    BOOL ChooseDrawingTab(int place);
+    // Set by the command line's --all for one print job.
+    BOOL PrintEveryDrawing = FALSE;
+    bool HasDrawingTabs() const;
     // The print path of OnDraw: the print copy clipped to the printable area, with the frame.
     void DrawPrintPage(CDC* dc);
     // Mode 0 chooses a part, mode 1 writes a BMP file image, mode 2 draws the print copy; 1 in

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "platform/base/Numbers.h"
+#include "platform/gdiplus/GifWriter.h"
 #include "support/ModalScript.h"
 
 #include <QComboBox>
@@ -12,6 +13,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace app_fixture;
 
@@ -577,11 +581,36 @@ TEST_F(Export, PngInEitherCaseGivesTheSamePixels) {
     }
 }
 
+// Qt has no GIF writer; the export writes one all the same, and it holds the drawing's pixels
+// within the palette's error (a drawing of the standard colours comes back exact).
+TEST_F(Export, GifSavedFromTheMenuHoldsThePixelsOfThePngExport) {
+    CvelmoraDoc* doc = Open(PortraitDrawing().Add(BlackRectangle()).Add(ThinLine({10, 10}, {110, 60})));
+    ASSERT_NE(doc, nullptr);
+    const fs::path png = folder / "plan.png", gif = folder / "plan.gif";
+    ASSERT_TRUE(SaveAs(doc, png));
+    ASSERT_TRUE(SaveAs(doc, gif));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(gif).substr(0, 3), "GIF");
+    QImage expected, written;
+    ASSERT_TRUE(expected.load(QString::fromStdString(png.string()), "PNG"));
+    ASSERT_TRUE(written.load(QString::fromStdString(gif.string()), "GIF"));
+    ASSERT_EQ(written.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = expected.pixel(x, y), b = written.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, GifPaletteError);
+}
+
 TEST_F(Export, EncodersAreFoundByAWholeExtensionInAnyCase) {
     const struct {
         const char* extension;
         bool found;
-    } cases[] = {{"png", true}, {"PNG", true}, {"Jpeg", true}, {"bmp", true},
+    } cases[] = {{"png", true}, {"PNG", true}, {"Jpeg", true}, {"bmp", true}, {"gif", true},
                  {"P", false},  {"PN", false}, {"", false},    {"png;", false}};
     for (const auto& c : cases) {
         CLSID clsid{};
