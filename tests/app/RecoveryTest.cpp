@@ -7,6 +7,7 @@
 #include "engine/store/RecordWalker.h"
 #include "platform/base/BackgroundWriter.h"
 #include "platform/base/UserData.h"
+#include "support/DamagedDocuments.h"
 #include "support/ModalScript.h"
 
 #include <QListWidget>
@@ -249,6 +250,30 @@ TEST_F(RecoveryStart, DeclinedCopiesAreKeptOrDeletedAsThePersonAnswers) {
     EXPECT_FALSE(fs::exists(dir / "1-1-1.stream"));
     EXPECT_FALSE(fs::exists(dir / "1-1-1.side"));
     EXPECT_TRUE(fs::exists(dir / "1-1-2.stream")) << "the recovered one stays until saved";
+    Quit();
+}
+
+// A copy cut short (the battery died while the disk wrote it): what is whole is offered as a damaged
+// document is, with one message, and the copy stays until the recovered document is saved.
+TEST_F(RecoveryStart, ADamagedCopyIsOfferedWithWhatIsWholeAndKept) {
+    const std::vector<DamagedDocument> corpus = DamagedDocumentCorpus(PortraitDrawing().Head());
+    ASSERT_FALSE(corpus.empty());
+    const DamagedDocument& damaged = corpus.front();
+    ASSERT_GE(damaged.wholeRecords, 1u) << damaged.name;
+    LeaveCopy(folder, "1-1-1", "plan.zpd", damaged.bytes);
+    ASSERT_TRUE(Start([&](QWidget* dialog) {
+        ASSERT_NE(CopyList(dialog), nullptr);
+        EXPECT_EQ(CopyList(dialog)->count(), 1);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+    }));
+    const auto docs = Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(docs[0]->IsModified());
+    EXPECT_TRUE(ContentOf(*docs[0]->DocumentStore) == damaged.repaired) << damaged.name;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(" " + std::to_string(damaged.wholeRecords) + " 个图元"), std::string::npos)
+        << messages[0];
+    EXPECT_TRUE(fs::exists(RecoveryFolder(folder) / "1-1-1.stream"));
     Quit();
 }
 
