@@ -1,7 +1,8 @@
 // A repaint of the drawing view holding 10 000 elements, at zoom 1 and at the largest zoom the
 // 7000-pixel rule allows for A4, side by side with the engine's renderer alone drawing the same
 // drawing into a bitmap of the visible area. The program runs headless in a 1280 x 1024 main
-// window; the counters give both times per repaint and their ratio.
+// window; the counters give both times per repaint and their ratio. A second benchmark holds the
+// repaint at the deepest zoom against the repaint at zoom 1, in turn, seven rounds.
 
 #include "ViewProgram.h"
 #include "platform/gdi/DC.h"
@@ -78,5 +79,37 @@ void BM_ViewRepaint(benchmark::State& state) {
     state.counters["visible_px"] = static_cast<double>(shown.Width()) * shown.Height();
 }
 BENCHMARK(BM_ViewRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Zoom 1 and the deepest zoom in turn, a few repaints each a round; the medians of the rounds.
+void BM_DeepZoomAgainstZoomOne(benchmark::State& state) {
+    CvelmoraView* view = TheProgram().view;
+    constexpr int kRounds = 7, kRepaints = 3;
+    std::vector<double> one, deep;
+    double deepZoom = 0;
+    auto time = [&](std::vector<double>& into) {
+        const auto a = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRepaints; ++i) {
+            view->Invalidate(FALSE);
+            view->UpdateWindow();
+        }
+        const auto b = std::chrono::steady_clock::now();
+        into.push_back(std::chrono::duration<double, std::milli>(b - a).count() / kRepaints);
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            view->OnMButtonDblClk(0, CPoint(0, 0));
+            time(one);
+            ZoomToLimit(view);
+            deepZoom = view->PageGeometry.zoom;
+            time(deep);
+        }
+    }
+    const double a = bench::Median(one), b = bench::Median(deep);
+    state.counters["zoom"] = deepZoom;
+    state.counters["zoom1_ms"] = a;
+    state.counters["deep_ms"] = b;
+    state.counters["ratio"] = a > 0 ? b / a : 0;
+}
+BENCHMARK(BM_DeepZoomAgainstZoomOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
