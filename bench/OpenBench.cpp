@@ -5,8 +5,6 @@
 // and the ratio the same open work would give against a redraw five times faster.
 
 #include "ViewProgram.h"
-#include "platform/gdi/DC.h"
-#include "platform/gdi/GdiObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,14 +66,7 @@ void BM_OpenAgainstReadAndRedraw(benchmark::State& state) {
 
             // The same visible area as the view's, drawn from a fresh read of the file.
             const auto& g = view->PageGeometry;
-            CRect client;
-            view->GetClientRect(&client);
-            client.OffsetRect(-view->ViewportOrigin.x, -view->ViewportOrigin.y);
-            const RECT& pr = g.printableRect;
-            const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
-                          pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
-            CRect shown;
-            shown.IntersectRect(z, client);
+            bench::VisibleArea area(view);
             const double zoom = g.zoom, tx = g.tenthsMmPerPixelX, ty = g.tenthsMmPerPixelY;
             doc->OnCloseDocument();
             AfxPumpMessages();
@@ -87,16 +78,7 @@ void BM_OpenAgainstReadAndRedraw(benchmark::State& state) {
             store.ReadFrom(file);
             file.Close();
             reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-            CDC screen;
-            screen.CreateCompatibleDC(nullptr);
-            CDC memory;
-            memory.CreateCompatibleDC(&screen);
-            memory.SetGraphicsMode(GM_ADVANCED);
-            CBitmap bitmap;
-            bitmap.CreateCompatibleBitmap(&screen, shown.Width(), shown.Height());
-            memory.SelectObject(&bitmap);
-            memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
-            zp7107(0, 0, &memory, &store, zoom, tx, ty, 0);
+            zp7107(0, 0, &area.memory, &store, zoom, tx, ty, 0);
             b = Clock::now();
             references.push_back(std::chrono::duration<double, std::milli>(b - a).count());
             megabytes = static_cast<double>(store.GetLength()) / 1e6;

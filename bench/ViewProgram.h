@@ -8,6 +8,8 @@
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraDoc.h"
 #include "app/shell/velmoraView.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/Dialogs.h"
 #include "platform/wnd/MessageLoop.h"
 #include "platform/wnd/Shell.h"
@@ -106,6 +108,30 @@ inline Program& TheProgram() {
     static Program program;
     return program;
 }
+
+// A bitmap of the part of the printable area that the view shows, mapped as the view maps its own,
+// for the engine's renderer alone to draw into.
+struct VisibleArea {
+    explicit VisibleArea(CvelmoraView* view) {
+        const auto& g = view->PageGeometry;
+        CRect client;
+        view->GetClientRect(&client);
+        client.OffsetRect(-view->ViewportOrigin.x, -view->ViewportOrigin.y);
+        const RECT& pr = g.printableRect;
+        const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
+                      pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
+        shown.IntersectRect(z, client);
+        screen.CreateCompatibleDC(nullptr);
+        memory.CreateCompatibleDC(&screen);
+        memory.SetGraphicsMode(GM_ADVANCED);
+        bitmap.CreateCompatibleBitmap(&screen, shown.Width(), shown.Height());
+        memory.SelectObject(&bitmap);
+        memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
+    }
+    CRect shown;
+    CDC screen, memory;
+    CBitmap bitmap;
+};
 
 // The median of what was measured.
 inline double Median(std::vector<double> values) {

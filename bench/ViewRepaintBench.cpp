@@ -38,25 +38,10 @@ void BM_ViewRepaint(benchmark::State& state) {
     if (state.range(0) == 1) {
         ZoomToLimit(view);
     }
-    // The visible part of the printable area, and where document (0, 0) lies in it.
     const auto& g = view->PageGeometry;
-    CRect client;
-    view->GetClientRect(&client);
-    client.OffsetRect(-view->ViewportOrigin.x, -view->ViewportOrigin.y);
-    const RECT& pr = g.printableRect;
-    const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
-                  pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
-    CRect shown;
-    shown.IntersectRect(z, client);
-    CDC screen;
-    screen.CreateCompatibleDC(nullptr);
-    CDC memory;
-    memory.CreateCompatibleDC(&screen);
-    memory.SetGraphicsMode(GM_ADVANCED);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, shown.Width(), shown.Height());
-    memory.SelectObject(&bitmap);
-    memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
+    bench::VisibleArea area(view);
+    CDC& memory = area.memory;
+    const CRect& shown = area.shown;
 
     using Clock = std::chrono::steady_clock;
     double viewSeconds = 0, rendererSeconds = 0;
