@@ -246,6 +246,8 @@ BENCHMARK(Redraw)
     ->Args({10000, int(Kind::Arc)})
     ->Args({10000, int(Kind::Text)})
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -54,8 +54,9 @@ CvelmoraDoc::~CvelmoraDoc() {
 
 void CvelmoraDoc::Serialize(CArchive& ar) {
     if (ar.IsLoading()) {
+        // Straight from the file into the store, sized once: a large document is copied once.
         DocumentStore->SeekToBegin();
-        CopyInChunks(*ar.GetFile(), *DocumentStore);
+        DocumentStore->ReadFrom(*ar.GetFile());
     } else {
         SaveBuffer->SeekToBegin();
         CopyInChunks(*SaveBuffer, *ar.GetFile());

@@ -78,6 +78,7 @@ public:
     void OnMButtonUp(UINT flags, CPoint point) override;
     void OnMButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
@@ -94,6 +95,8 @@ public:
     void DrawRubberBand();
     void DrawCoordinateLabel(float x, float y);
     void DrawOutlines(CDC* dc, const RECT& z);
+    // The end of every screen paint: the engine's feedback and the coordinate label shown again.
+    void ShowFeedback();
 
     // Interaction.
     BYTE GetToolCode();
@@ -256,6 +259,8 @@ public:
     CPen GridPen, GuidePen, FramePen, LabelPen;
     CFont LabelFont;
     BYTE LabelShown = 0;
+    // Set when a scroll moved the surface's pixels, the feedback's with them, since the last paint.
+    bool FeedbackMoved = false;
     CString LabelText;
     int FrameInset = 0;
     UINT ToolButtonId = 0;

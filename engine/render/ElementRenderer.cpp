@@ -4,6 +4,7 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/RecordCulling.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/render/TextDrawing.h"
 #include "engine/store/RecordData.h"
@@ -529,6 +530,8 @@ bool DrawElements(uint8_t embedded, uint8_t metafileMode, uint32_t drawingMask, 
                            whitePage,   selectedCount, metafileMode, nestingDepth,      &haloPen,
                            &hairlinePen};
 
+    // Records that cannot reach the clip are passed over before any of their work.
+    const CullingBox culling = CullingBoxOf(pass);
     WalkStep step;
     {
         std::unique_ptr<RecordWalker> walker =
@@ -539,7 +542,9 @@ bool DrawElements(uint8_t embedded, uint8_t metafileMode, uint32_t drawingMask, 
             if (header.state == StateDeleted || !IsVisibleIn(header.drawingBit, drawingMask)) {
                 continue;
             }
-            DrawRecord(pass, *walker);
+            if (RecordMayShow(pass, *walker, culling)) {
+                DrawRecord(pass, *walker);
+            }
         }
     }
     dc->SelectStockObject(BLACK_PEN);

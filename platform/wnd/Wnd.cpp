@@ -543,12 +543,24 @@ void WndWidget::paintEvent(QPaintEvent* event) {
     const QRect client(QPoint(0, 0), surface ? surface->size() : QSize());
     // A paint of the scroll bars' strip alone leaves the client area as it stands.
     if (event->rect().intersects(client)) {
-        const bool paint = paintPending || !surfaceOnly;
-        surfaceOnly = paintPending = false;
-        if (paint) {
+        // An invalidated area paints just that; Qt's own exposure of a window whose surface only
+        // took client-DC drawing shows the surface; any other exposure paints all of it.
+        if (paintPending) {
+            painting = invalid.isEmpty() ? QRegion(client) : invalid & client;
+        } else if (!surfaceOnly) {
+            painting = QRegion(client);
+        }
+        if (paintPending) {
+            paintPending = false;
+        } else {
+            surfaceOnly = false;
+        }
+        invalid = QRegion();
+        if (!painting.isEmpty()) {
             paintingWidget = this;
             wnd->SendMessage(WM_PAINT);
             paintingWidget = nullptr;
+            painting = QRegion();
         }
     }
     QPainter painter(this);
@@ -565,6 +577,7 @@ void WndWidget::paintEvent(QPaintEvent* event) {
 
 void WndWidget::resizeEvent(QResizeEvent*) {
     paintPending = true;
+    invalid = QRegion(rect());
     wnd->GetSurface();
 }
 
@@ -732,7 +745,14 @@ BOOL CWnd::ShowWindow(int cmdShow) {
 }
 
 void CWnd::UpdateWindow() {
-    if (widget_) {
+    if (!widget_) {
+        return;
+    }
+    // What is invalid paints now, and only that: after a scroll the strip, not the window.
+    auto* plain = dynamic_cast<WndWidget*>(widget_);
+    if (plain && plain->paintPending && !plain->invalid.isEmpty()) {
+        widget_->repaint(plain->invalid);
+    } else {
         widget_->repaint();
     }
 }
@@ -744,6 +764,7 @@ void CWnd::Invalidate(BOOL) {
     if (widget_ && widget_ != paintingWidget) {
         if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
             plain->paintPending = true;
+            plain->invalid = QRegion(widget_->rect());
         }
         widget_->update();
     }
@@ -765,14 +786,83 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
     if (!widget_) {
         return;
     }
+    const QRect area = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                            : widget_->rect();
     if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
         plain->paintPending = true;
+        plain->invalid |= area;
     }
-    if (rect) {
-        widget_->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    } else {
-        widget_->update();
+    widget_->update(area);
+}
+
+void CWnd::ScrollWindow(int dx, int dy, const RECT* scrollRect, const RECT* clipRect) {
+    ScrollWindowEx(dx, dy, scrollRect, clipRect, nullptr, nullptr, SW_INVALIDATE);
+}
+
+namespace {
+QRect QRectOf(const RECT& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Moves the pixels of `area` by (dx, dy) within it, row by row in the order that reads every
+// source row before it is overwritten.
+void MovePixels(QImage& image, const QRect& area, int dx, int dy) {
+    const QRect target = area & area.translated(dx, dy);
+    if (target.isEmpty()) {
+        return;
     }
+    const QRect source = target.translated(-dx, -dy);
+    const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
+    const int rows = target.height();
+    for (int i = 0; i < rows; ++i) {
+        const int row = dy > 0 ? rows - 1 - i : i;
+        std::memmove(image.scanLine(target.top() + row) + static_cast<ptrdiff_t>(target.left()) * 4,
+                     image.constScanLine(source.top() + row) + static_cast<ptrdiff_t>(source.left()) * 4,
+                     rowBytes);
+    }
+}
+} // namespace
+
+int CWnd::ScrollWindowEx(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion,
+                         LPRECT updateRect, UINT flags) {
+    QImage* surface = GetSurface();
+    if (!surface) {
+        return ERROR;
+    }
+    QRect area = scrollRect ? QRectOf(*scrollRect) & surface->rect() : surface->rect();
+    if (clipRect) {
+        area &= QRectOf(*clipRect);
+    }
+    MovePixels(*surface, area, dx, dy);
+    const QRegion uncovered = QRegion(area) - QRegion(area & area.translated(dx, dy));
+    auto* plain = dynamic_cast<WndWidget*>(widget_);
+    if (plain) {
+        // What was invalid inside the area is invalid where its pixels went.
+        const QRegion inside = plain->invalid & area;
+        plain->invalid = (plain->invalid - inside) | (inside.translated(dx, dy) & area);
+        if (flags & SW_INVALIDATE) {
+            plain->invalid |= uncovered;
+            plain->paintPending = plain->paintPending || !uncovered.isEmpty();
+        }
+    }
+    // The screen moves its pixels too; Qt repaints what it cannot move, from the moved surface.
+    // Children are not moved: the window's scroll bars lie outside the client area.
+    if (widget_ && !area.isEmpty()) {
+        widget_->scroll(dx, dy, area);
+    }
+    if (updateRect) {
+        const QRect box = uncovered.boundingRect();
+        *updateRect = box.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    }
+    if (updateRegion) {
+        updateRegion->SetRectRgn(0, 0, 0, 0);
+        for (const QRect& r : uncovered) {
+            CRgn part;
+            part.CreateRectRgn(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+            updateRegion->CombineRgn(updateRegion, &part, RGN_OR);
+        }
+    }
+    return uncovered.isEmpty() ? NULLREGION : uncovered.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 void CWnd::GetClientRect(LPRECT rect) const {

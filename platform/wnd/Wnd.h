@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDC;
+class CRgn;
 class CFont;
 class CMenu;
 class CFrameWnd;
@@ -172,6 +173,8 @@ enum : int {
     SW_MINIMIZE = 6,
     SW_RESTORE = 9
 };
+// ScrollWindowEx flags.
+enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004 };
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 // WM_ACTIVATE states (the low word of wParam).
 enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
@@ -244,6 +247,13 @@ public:
     // Shows what client DCs drew into the retained surface, without asking the window to paint.
     void ShowSurface();
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    // Moves the pixels of the client area (or of scrollRect, within clipRect) by (dx, dy) and
+    // invalidates only the strip they uncover, as the platform does; a pending invalid area moves
+    // with them. ScrollWindowEx answers the kind of the uncovered region (NULLREGION ...) and, when
+    // asked, its box or the region; ERROR when the window has no surface.
+    void ScrollWindow(int dx, int dy, const RECT* scrollRect = nullptr, const RECT* clipRect = nullptr);
+    int ScrollWindowEx(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion,
+                       LPRECT updateRect, UINT flags);
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);

@@ -19,6 +19,7 @@
 #include "platform/wnd/WndDC.h"
 #include "support/EditFixtures.h"
 #include "support/ModalScript.h"
+#include "support/PaintedArea.h"
 #include "support/ScrollBarParts.h"
 #include "support/StreamBuilder.h"
 #include "support/ViewStandIn.h"
@@ -1355,49 +1356,65 @@ TEST_F(ScrollingView, APageLargerThanTheClientShowsBothBarsAndTheyScrollWhatTheM
     EXPECT_EQ(records, StandInRecords());
 }
 
-TEST_F(ScrollingView, AScrollRepaintsTheWholeClientArea) {
+TEST_F(ScrollingView, ArrowStepsPaintAStripAndLeaveTheWindowAsAFullRepaintWithThePreviewShowing) {
     StreamBuilder builder(NewHead());
     for (int i = 0; i < 8; ++i) {
         builder.Add(LineBytes({float(10 + 60 * i), 10}, {float(600 - 50 * i), 900}));
+        builder.Add(LineBytes({10, float(20 + 100 * i)}, {620, float(900 - 90 * i)}));
     }
     ASSERT_TRUE(OpenDrawing(builder));
     standIn.reset();
+    view->GridOn = 1;
+    // The first view of a frame is never told it became active; the label needs an active view.
+    view->ViewActive = 1;
+    Repaint();
     QScrollBar* horizontal = Bar(Qt::Horizontal);
     QScrollBar* vertical = Bar(Qt::Vertical);
     ASSERT_TRUE(horizontal && vertical);
-    Repaint();
+    // A rectangle's rubber band follows the pointer, with the coordinate label beside it.
+    FrameCommand(ElementRectangle);
+    Click(120, 150);
+    Move(200, 230);
+    ASSERT_TRUE(view->LabelShown);
+    const QImage withPreview = Screen();
+    view->DrawRubberBand();
+    ASSERT_NE(Screen(), withPreview) << "a preview shows";
+    view->DrawRubberBand();
+    ASSERT_EQ(Screen(), withPreview);
+    AfxPumpMessages();
+
+    const CRect client = Client();
     struct Step {
-        const char* what;
         QScrollBar* bar;
         QStyle::SubControl part;
-    } steps[] = {
-        {"right arrow", horizontal, QStyle::SC_ScrollBarAddLine},
-        {"groove below the thumb", vertical, QStyle::SC_ScrollBarAddPage},
-        {"left arrow", horizontal, QStyle::SC_ScrollBarSubLine},
-        {"down arrow", vertical, QStyle::SC_ScrollBarAddLine},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        // Stale pixels on the window: a scroll that moved pixels would carry them along.
-        {
-            CClientDC dc(view);
-            dc.FillSolidRect(100, 100, 40, 40, RGB(255, 0, 0));
-        }
+    } right{horizontal, QStyle::SC_ScrollBarAddLine}, down{vertical, QStyle::SC_ScrollBarAddLine},
+        left{horizontal, QStyle::SC_ScrollBarSubLine}, up{vertical, QStyle::SC_ScrollBarSubLine};
+    const Step steps[] = {right, right, down, down, right, down, left, down, up, right};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
         const CPoint from = view->GetScrollPosition();
-        const QPoint at = Part(s.bar, s.part).center();
-        QTest::mouseClick(s.bar, Qt::LeftButton, {}, at);
+        PaintedArea painted(Widget());
+        QTest::mouseClick(steps[i].bar, Qt::LeftButton, {}, Part(steps[i].bar, steps[i].part).center());
         AfxPumpMessages();
-        ASSERT_NE(view->GetScrollPosition(), from);
-        const QImage scrolled = Screen();
-        Repaint();
-        EXPECT_EQ(scrolled, Screen()) << "the scroll painted all of the client area";
-        // The page's shadow stands where the scroll puts the page.
-        const CRect page = view->PageGeometry.pageRect;
-        const int x = page.left + view->ViewportOrigin.x - 1, y = 30;
-        if (x >= 0) {
-            EXPECT_EQ(scrolled.pixel(x, y) & 0xFFFFFF, Rgb(130, 130, 130) & 0xFFFFFF);
+        const CPoint to = view->GetScrollPosition();
+        ASSERT_NE(to, from);
+        const long strip = std::abs(to.x - from.x) * client.Height() + std::abs(to.y - from.y) * client.Width();
+        EXPECT_EQ(painted.pixels, strip) << "the uncovered strip, not the view";
+        EXPECT_LT(strip * 10, static_cast<long>(client.Width()) * client.Height());
+    }
+    const QImage scrolled = Screen();
+    Repaint();
+    const QImage repainted = Screen();
+    ASSERT_EQ(scrolled.size(), repainted.size());
+    long differ = 0;
+    for (int y = 0; y < scrolled.height(); ++y) {
+        for (int x = 0; x < scrolled.width(); ++x) {
+            differ += scrolled.pixel(x, y) != repainted.pixel(x, y);
         }
     }
+    EXPECT_EQ(differ, 0) << "ten blitted steps against a full repaint at the same position";
+    view->DrawRubberBand();
+    EXPECT_NE(Screen(), repainted) << "the preview still shows";
 }
 
 TEST_F(ScrollingView, WheelZoomKeepsTheBarsToTheScrollSizeAndAFittingPageHidesThem) {
