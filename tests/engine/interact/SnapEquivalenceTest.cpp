@@ -129,6 +129,23 @@ void ExpectSameSnapFields(const ToolState& fast, const ToolState& plain, const s
     }
 }
 
+// One search from `start` with and without the shortcuts; every field must agree. The literal
+// answer is returned.
+ToolStateFields SnapBothWays(const ToolStateFields& start, tagPOINTF cursor, double zoom, CFile* store,
+                             CDC* dc, const std::string& where) {
+    ToolState fast;
+    static_cast<ToolStateFields&>(fast) = start;
+    UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &fast);
+    ToolState plain;
+    static_cast<ToolStateFields&>(plain) = start;
+    {
+        ShortcutsOff off;
+        UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &plain);
+    }
+    ExpectSameSnapFields(fast, plain, where);
+    return static_cast<const ToolStateFields&>(plain);
+}
+
 TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
     const double zooms[] = {1.0, 0.5, 2.0, 3.7, 1.25};
     CDC dc;
@@ -156,18 +173,10 @@ TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
             const tagPOINTF cursor = random.Int(5) == 0 ? random.Point() : random.Near(target, 12.0f);
             const double zoom = zooms[random.Int(5)];
 
-            ToolState fast;
-            static_cast<ToolStateFields&>(fast) = start;
-            UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
-            ToolState plain;
-            static_cast<ToolStateFields&>(plain) = start;
-            {
-                ShortcutsOff off;
-                UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
-            }
-            ExpectSameSnapFields(fast, plain,
-                                 "seed " + std::to_string(seed) + " move " + std::to_string(move) + " zoom " +
-                                     std::to_string(zoom));
+            const ToolStateFields plain =
+                SnapBothWays(start, cursor, zoom, store.get(), &dc,
+                             "seed " + std::to_string(seed) + " move " + std::to_string(move) + " zoom " +
+                                 std::to_string(zoom));
             kinds[plain.snapKind % 32]++;
         }
     }
@@ -298,19 +307,11 @@ TEST(SnapEquivalence, TextsWithTabsEmptyLinesAndTurnsAmongEveryKindAnswerAsTheLi
                                   250.0f);
             const double zoom = zooms[random.Int(4)];
 
-            ToolState fast;
-            static_cast<ToolStateFields&>(fast) = start;
-            UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
-            ToolState plain;
-            static_cast<ToolStateFields&>(plain) = start;
-            {
-                ShortcutsOff off;
-                UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
-            }
-            ExpectSameSnapFields(fast, plain,
-                                 "seed " + std::to_string(seed) + " move " + std::to_string(move) + " at " +
-                                     std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " zoom " +
-                                     std::to_string(zoom));
+            const ToolStateFields plain =
+                SnapBothWays(start, cursor, zoom, store.get(), &dc,
+                             "seed " + std::to_string(seed) + " move " + std::to_string(move) + " at " +
+                                 std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " zoom " +
+                                 std::to_string(zoom));
             if (::testing::Test::HasFailure()) {
                 return;
             }
@@ -350,18 +351,9 @@ TEST(SnapEquivalence, SplinesLeftUnbuiltOnlyOutOfReach) {
                     for (float x = 50; x <= 250; x += 3.5f) {
                         ToolState start;
                         start.snapOn = snapOn;
-                        ToolState fast;
-                        static_cast<ToolStateFields&>(fast) = start;
-                        UpdateSnapPoint(x, y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
-                        ToolState plain;
-                        static_cast<ToolStateFields&>(plain) = start;
-                        {
-                            ShortcutsOff off;
-                            UpdateSnapPoint(x, y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
-                        }
-                        ExpectSameSnapFields(fast, plain,
-                                             "curve " + std::to_string(c) + " at " + std::to_string(x) + "," +
-                                                 std::to_string(y) + " zoom " + std::to_string(zoom));
+                        SnapBothWays(start, {x, y}, zoom, store.get(), &dc,
+                                     "curve " + std::to_string(c) + " at " + std::to_string(x) + "," +
+                                         std::to_string(y) + " zoom " + std::to_string(zoom));
                     }
                 }
             }
