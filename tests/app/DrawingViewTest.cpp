@@ -467,6 +467,58 @@ TEST_F(DrawingView, PrintedFrameIsSolidGreyWithTheMarginStoppingShort) {
     }
 }
 
+// A repaint covers every pixel it is asked for: the margins reach the outline and a frame of 2
+// pixels covers the column left of the printable area and the row above it, as on the platform.
+// Marks on the columns and rows around the outline, and the zoomed picture of five wheel notches
+// before a middle double click, leave nothing behind.
+TEST_F(DrawingView, ARepaintLeavesNothingBesideThePrintableAreasOutline) {
+    for (const int16_t frame : {int16_t(1), int16_t(0)}) {
+        SCOPED_TRACE(frame ? "framed" : "dotted outline");
+        ASSERT_TRUE(OpenDrawing(StreamBuilder(NewHead(9, 1, frame)).Add(LineBytes({-50, 100}, {300, 100}))));
+        const CRect pr = view->PageGeometry.printableRect;
+        Repaint();
+        const QImage clean = Screen();
+        if (frame) {
+            for (const int x : {pr.left - 1, pr.left}) {
+                EXPECT_EQ(clean.pixel(x, pr.top + 20) & 0xFFFFFF, Rgb(128, 128, 128) & 0xFFFFFF) << x;
+            }
+            EXPECT_EQ(clean.pixel(pr.left + 50, pr.top - 1) & 0xFFFFFF, Rgb(128, 128, 128) & 0xFFFFFF);
+        }
+        {
+            CClientDC dc(view);
+            CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+            CPen* previous = dc.SelectObject(&red);
+            for (int k = -3; k <= 3; ++k) {
+                dc.MoveTo(pr.left + k, pr.top - 10);
+                dc.LineTo(pr.left + k, pr.bottom + 10);
+                dc.MoveTo(pr.right + k, pr.top - 10);
+                dc.LineTo(pr.right + k, pr.bottom + 10);
+                dc.MoveTo(pr.left - 10, pr.top + k);
+                dc.LineTo(pr.right + 10, pr.top + k);
+                dc.MoveTo(pr.left - 10, pr.bottom + k);
+                dc.LineTo(pr.right + 10, pr.bottom + k);
+            }
+            dc.SelectObject(previous);
+        }
+        ASSERT_NE(Screen(), clean);
+        Repaint();
+        EXPECT_EQ(Screen(), clean) << "after the marks";
+
+        for (int notch = 0; notch < 5; ++notch) {
+            QWheelEvent e(QPointF(At(10, 10)), Widget()->mapToGlobal(QPointF(At(10, 10))), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Widget(), &e);
+            AfxPumpMessages();
+        }
+        ASSERT_GT(view->PageGeometry.zoom, 1.5);
+        QTest::mouseDClick(Widget(), Qt::MiddleButton, {}, At(10, 10));
+        AfxPumpMessages();
+        ASSERT_DOUBLE_EQ(view->PageGeometry.zoom, 1.0);
+        AfxPumpMessages();
+        EXPECT_EQ(Screen(), clean) << "after the zoom and back";
+    }
+}
+
 TEST_F(DrawingView, ToolsDrawByMouseAsTheEngineExpects) {
     ASSERT_TRUE(OpenDrawing());
     // Rectangle: two clicks.
