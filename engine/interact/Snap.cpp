@@ -158,11 +158,12 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
 
 // Laying a text out costs a font and a measurement of every line; most texts lie far from the cursor.
 // The layout ends lines at CR LF only (a lone CR or LF stays in its line), an empty line measuring
-// as a space. No byte advances more than two ems (a character of two bytes is one em wide, a letter
-// of a bold Latin face a little over one) but a tab, which moves to the next tab stop and so no
-// further than a tab measured alone in the text's font; no line is taller than two ems. Every box
-// therefore lies within that extent of the anchor; turning keeps the distance, and the mirror about
-// the middle of the anchor and the far corner at most doubles it.
+// as a space. A character of two bytes above 161 (as the layout pairs them) advances no more than two
+// ems, any other byte no more than one and a half (a bold Latin letter is a little over one em
+// wide), a tab no further than a tab measured alone in the text's font, since it moves to the next
+// tab stop; no line is taller than two ems. Every box therefore lies within that extent of the
+// anchor; turning keeps the distance, and the mirror about the middle of the anchor and the far
+// corner at most doubles it.
 bool TextBlockOutOfReach(POINT cursor, const char* text, size_t length, uint32_t dollarBytes,
                          uint8_t flipState, float anchorX, float anchorY, const FontBlock& font, double zoom,
                          double tenthsMmPerPixelY, CDC* dc) {
@@ -170,20 +171,27 @@ bool TextBlockOutOfReach(POINT cursor, const char* text, size_t length, uint32_t
         !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
         return false;
     }
-    uint64_t lines = 1, longestBytes = 0, longestTabs = 0;
-    for (size_t i = 0, bytes = 0, tabs = 0; i < length; ++i) {
+    auto lead = [](char byte) { return static_cast<unsigned char>(byte) > 161; };
+    // Widths in half ems; tabs are counted apart, their advance does not follow the font's size.
+    uint64_t lines = 1, longestHalves = 0, longestTabs = 0;
+    for (size_t i = 0, halves = 0, tabs = 0; i < length; ++i) {
         if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') {
             ++lines;
             ++i;
-            bytes = tabs = 0;
+            halves = tabs = 0;
             continue;
         }
         if (text[i] == '\t') {
             longestTabs = std::max<uint64_t>(longestTabs, ++tabs);
-        } else {
-            bytes += text[i] == '$' ? dollarBytes : 1;
-            longestBytes = std::max<uint64_t>(longestBytes, bytes);
+            continue;
         }
+        if (lead(text[i]) && i + 1 < length && lead(text[i + 1])) {
+            halves += 4;
+            ++i;
+        } else {
+            halves += 3 * uint64_t(text[i] == '$' ? dollarBytes : 1);
+        }
+        longestHalves = std::max<uint64_t>(longestHalves, halves);
     }
     const auto size = static_cast<int32_t>(std::min<uint32_t>(font.size, INT32_MAX));
     const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
@@ -199,7 +207,8 @@ bool TextBlockOutOfReach(POINT cursor, const char* text, size_t length, uint32_t
         dc->SelectObject(previous);
         measured.DeleteObject();
     }
-    const double width = 5.0 + 2.0 * em * double(longestBytes + 1) + tab * double(longestTabs);
+    // An empty line measures as a space.
+    const double width = 5.0 + em * double(longestHalves + 3) / 2.0 + tab * double(longestTabs);
     const double extent = BoundLength(width, 2.0 * em * double(lines)) + 2.0;
     const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
     const double dx = double(cursor.x) - anchorX, dy = double(cursor.y) - anchorY;
