@@ -190,6 +190,9 @@ void CvelmoraView::OnDraw(CDC* dc) {
         FillStrip(dc, page.right, client.top, client.right, client.bottom, DeskColor);
         FillStrip(dc, client.left, page.bottom, client.right, client.bottom, DeskColor);
         FillStrip(dc, client.left, client.top, client.right, page.top, DeskColor);
+        // The strips stop FrameInset short of the outline; the frame's pen, at least twice as wide,
+        // covers that gap on each side (an even width has its extra pixel above and left, as GDI
+        // puts it), so that no pixel of the page keeps what an earlier paint left there.
         FillStrip(dc, page.left, page.top, z.left - FrameInset, page.bottom, PageColor);
         FillStrip(dc, z.right + FrameInset, page.top, page.right, page.bottom, PageColor);
         FillStrip(dc, page.left, z.bottom + FrameInset, page.right, page.bottom, PageColor);

@@ -4,6 +4,7 @@
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
+#include "engine/store/DimensionLines.h"
 #include "engine/store/ElementRecords.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
@@ -186,8 +187,10 @@ void DrawConstructionPreview(uint32_t flags, float x, float y, int32_t originX, 
     case ElementDimension:
         LeaveSecondStep(P(0), c, dc, ts);
         if (ts->stepFlag == 1) {
+            // The form comes from the document points, as the stored record's does.
+            const uint8_t mode = DimensionModeOf(ts->points[0], ts->points[1], flags);
             const tagPOINTF p0 = P(0), p1 = P(1);
-            PreviewDimension(flags, p0.x, p0.y, p1.x, p1.y, c.x, c.y, dc);
+            PreviewDimension(mode, p0.x, p0.y, p1.x, p1.y, c.x, c.y, dc);
         }
         break;
     case ElementEllipse:
@@ -312,10 +315,13 @@ void PreviewSnappedLine(float x0, float y0, float x1, float y1, CDC* dc) {
 }
 
 void PreviewDimension(uint32_t flags, float x0, float y0, float x1, float y1, float x2, float y2, CDC* dc) {
-    if (flags & AxisLockKeepX) {
-        PreviewDimensionVertical(x0, y0, x1, y1, x2, y2, dc);
-    } else if (flags & AxisLockKeepY) {
+    static_assert(uint32_t(DimensionVertical) == AxisLockKeepY &&
+                  uint32_t(DimensionHorizontal) == AxisLockKeepX);
+    // Ctrl before Shift, as the stored record takes them.
+    if (flags & AxisLockKeepY) {
         PreviewDimensionHorizontal(x0, y0, x1, y1, x2, y2, dc);
+    } else if (flags & AxisLockKeepX) {
+        PreviewDimensionVertical(x0, y0, x1, y1, x2, y2, dc);
     } else {
         PreviewDimensionAligned(x0, y0, x1, y1, x2, y2, dc);
     }

@@ -118,15 +118,9 @@ private:
     bool LabelOutOfReach(size_t offset, size_t size, bool withNumber, uint8_t flip, float x, float y,
                          size_t fontOffset) const {
         const char* field = reinterpret_cast<const char*>(fixed_ + offset);
-        const size_t length = strnlen(field, size);
-        uint32_t lines = 1, longest = 0;
-        for (size_t i = 0, run = 0; i < length; ++i) {
-            run = field[i] == '\n' ? 0 : run + (withNumber && field[i] == '$' ? 16 : 1);
-            lines += field[i] == '\n' ? 1 : 0;
-            longest = std::max(longest, static_cast<uint32_t>(run));
-        }
-        return TextBlockOutOfReach(POINT{c_.ix, c_.iy}, longest, lines, flip, x, y,
-                                   Field<FontBlock>(fontOffset), c_.zoom, c_.tenthsMmPerPixelY);
+        return TextBlockOutOfReach(POINT{c_.ix, c_.iy}, field, strnlen(field, size), withNumber ? 16 : 1,
+                                   flip, x, y, Field<FontBlock>(fontOffset), c_.zoom, c_.tenthsMmPerPixelY,
+                                   c_.dc);
     }
     std::string Label(size_t offset, size_t size, bool withNumber, uint32_t number, uint8_t decimals) const {
         const char* field = reinterpret_cast<const char*>(fixed_ + offset);

@@ -1092,7 +1092,11 @@ CStatusBar::CStatusBar() = default;
 CStatusBar::~CStatusBar() = default;
 
 QWidget* CStatusBar::CreateWidget(QWidget* parent) {
-    return new QStatusBar(parent);
+    auto* bar = new QStatusBar(parent);
+    // A frame narrower than its panes cuts them off at its edge, as on the platform; the panes'
+    // widths never set the frame's smallest width, which Qt would impose at its next layout.
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
+    return bar;
 }
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
@@ -1180,6 +1184,9 @@ void CStatusBar::Rebuild() {
         label->setContentsMargins(3, 0, 3, 0);
         pane->label = label;
         if (pane->style & SBPS_STRETCH) {
+            // The message pane takes the width the others leave and cuts its text off, as the
+            // common control does: a long prompt never widens the bar.
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
             bar->addWidget(label, 1);
         } else {
             label->setFixedWidth(pane->width + 8);

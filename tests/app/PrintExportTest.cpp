@@ -317,8 +317,10 @@ TEST_F(Printing, TheFrameFlagFramesThePrintableAreaAndASmallerPaperClips) {
     };
     ASSERT_LT(qGray(page.pixel(left, row)), 64);
     EXPECT_EQ(runAt(left).second - runAt(left).first, 2);
-    // The platform's even-width pen lies right of its line, so the clip, inflated by w, keeps one
-    // of its pixels on the right side.
+    // An even-width pen has its extra pixel left of its line, as GDI draws it: the clip, inflated
+    // by w, keeps both of its pixels on either side.
+    EXPECT_LT(qGray(page.pixel(left - 1, row)), 64);
+    EXPECT_LT(qGray(page.pixel(right - 1, row)), 64);
     EXPECT_LT(qGray(page.pixel(right, row)), 64);
     EXPECT_GT(qGray(page.pixel(left + 3, row)), 192);
     ClosePreview();
@@ -330,9 +332,10 @@ TEST_F(Printing, TheFrameFlagFramesThePrintableAreaAndASmallerPaperClips) {
     page = PreviewPage();
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), Px(150), 1);
+    // The frame's pixel left of the printable area begins the run of the rectangle.
     const auto across = BlackRun(page, Px(25.4 + 25), true);
-    EXPECT_NEAR(across.first, 19.1 * Dpi / 25.4, 1);
-    EXPECT_NEAR(across.second - across.first, 100 * Dpi / 25.4, 1) << "the rectangle fits";
+    EXPECT_NEAR(across.first + 1, 19.1 * Dpi / 25.4, 1);
+    EXPECT_NEAR(across.second - across.first - 1, 100 * Dpi / 25.4, 1) << "the rectangle fits";
     EXPECT_GT(qGray(page.pixel(page.width() - 3, Px(100))), 192) << "the frame lies beyond the paper";
     ClosePreview();
 }

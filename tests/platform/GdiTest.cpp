@@ -146,6 +146,33 @@ TEST(GdiLines, AClipBoxMappedToTheEndOfTheIntRangeStaysThere) {
     }
 }
 
+// An odd width lies centred on the line's pixels; an even one has its extra pixel above and left,
+// as GDI draws it (a frame of width 2 at x covers x - 1 and x), also when drawn in XOR.
+TEST(GdiLines, AWidePenLiesOnTheLineAsGdiPutsItsEvenWidths) {
+    struct Case {
+        int width, first, last; // the columns of a line at x = 30, the rows of one at y = 30
+    } cases[] = {{2, 29, 30}, {3, 29, 31}, {4, 28, 31}, {5, 28, 32}, {6, 27, 32}};
+    for (const Case& c : cases) {
+        for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
+            SCOPED_TRACE(std::to_string(c.width) + (rop == R2_XORPEN ? " xor" : ""));
+            Canvas canvas;
+            CPen pen(PS_SOLID, c.width, rop == R2_XORPEN ? kWhite : kBlack);
+            CPen* previous = canvas.dc.SelectObject(&pen);
+            canvas.dc.SetROP2(rop);
+            canvas.dc.MoveTo(30, 10);
+            canvas.dc.LineTo(30, 50);
+            canvas.dc.MoveTo(5, 30);
+            canvas.dc.LineTo(20, 30);
+            canvas.dc.SelectObject(previous);
+            for (int i = 22; i <= 38; ++i) {
+                const bool inked = i >= c.first && i <= c.last;
+                EXPECT_EQ(canvas.At(i, 40) == kBlack, inked) << "column " << i;
+                EXPECT_EQ(canvas.At(12, i) == kBlack, inked) << "row " << i;
+            }
+        }
+    }
+}
+
 TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
     std::vector<POINT> visited;
     auto collect = [](int x, int y, LPARAM data) {

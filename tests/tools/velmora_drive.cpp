@@ -62,6 +62,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 int FirstButton(UINT type) {
     switch (type & 0xF) {
@@ -792,8 +794,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Script script(file);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's own screen is 800 x 800, smaller than the window the scripts are
+    // written for: a maximized frame would be laid out at the screen's size, its tab rows cut.
+    const std::string screen = (std::getenv("DRIVE_TMP") ? std::string(std::getenv("DRIVE_TMP")) : "/tmp") +
+                               "/velmora_drive_screen_" + std::to_string(getpid()) + ".json";
+    std::ofstream(screen) << "{\"screens\": [{\"name\": \"drive\", \"x\": 0, \"y\": 0, \"width\": 1280, "
+                             "\"height\": 1024, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());
     AfxWinInit();
+    std::remove(screen.c_str());
     CvelmoraApp app;
     Driver driver(app, script);
     AfxSetMessageBoxHook([&driver](const CString& text, const CString& caption, UINT type) {
