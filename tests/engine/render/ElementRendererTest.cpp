@@ -218,6 +218,55 @@ TEST(ElementRenderer, LabelNumbersReplaceEveryDollarWithTheDisplayedNumber) {
     EXPECT_GT(differentFromOther, 0);
 }
 
+// Three points on one line draw the same nearly straight arc whatever the line's direction: the
+// upright triple is the level one turned anticlockwise by 90 degrees about (50, 50), and so is its
+// drawing, pixel for pixel up to the raster's own one-pixel asymmetry.
+TEST(ElementRenderer, CollinearArcIsTheSameFigureUprightAsLevel) {
+    auto draw = [](tagPOINTF p0, tagPOINTF p1, tagPOINTF p2) {
+        StreamBuilder stream(ExampleHead());
+        ThreePointRecord arc{};
+        arc.pen = {LineThinSolid, 0};
+        arc.points[0] = p0;
+        arc.points[1] = p1;
+        arc.points[2] = p2;
+        stream.Add(RecordBytes(ElementArc, arc));
+        return Render(stream.Build(), 1.0, true, 0, "", 100, 100);
+    };
+    struct Case {
+        tagPOINTF level[3];
+    } cases[] = {
+        {{{20, 50}, {50, 50}, {80, 50}}},
+        {{{80, 50}, {50, 50}, {20, 50}}},
+        {{{20, 50}, {50, 50.05f}, {80, 50}}},
+        {{{20, 50}, {60, 49.95f}, {70, 50}}},
+    };
+    for (const Case& c : cases) {
+        auto turned = [](tagPOINTF p) { return tagPOINTF{p.y, 100.0f - p.x}; };
+        const auto level = draw(c.level[0], c.level[1], c.level[2]);
+        const auto upright = draw(turned(c.level[0]), turned(c.level[1]), turned(c.level[2]));
+        const int levelInk = 100 * 100 - level->Count(kWhite, 0, 0, 100, 100);
+        const int uprightInk = 100 * 100 - upright->Count(kWhite, 0, 0, 100, 100);
+        EXPECT_GT(levelInk, 40) << c.level[1].x;
+        EXPECT_NEAR(uprightInk, levelInk, 1) << c.level[1].x;
+        // Every upright pixel is the turned image of a level pixel, within one pixel.
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if (upright->At(x, y) == kWhite) {
+                    continue;
+                }
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy) {
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int lx = 99 - y + dx, ly = x + dy;
+                        near = lx >= 0 && lx < 100 && ly >= 0 && ly < 100 && level->At(lx, ly) != kWhite;
+                    }
+                }
+                EXPECT_TRUE(near) << c.level[1].x << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ElementRenderer, DegenerateArcsAndSharpRectangles) {
     StreamBuilder arcs(ExampleHead());
     ThreePointRecord arc{};
