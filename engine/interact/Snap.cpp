@@ -309,8 +309,15 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
     }
     CList<tagPOINTF> corners;
     tagPOINTF farCorner{anchorX, anchorY};
-    BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
-                     &corners, zoom, tenthsMmPerPixelY, dc);
+    if (flipState == FlipNone && SnapShortcutsOn()) {
+        // Unmirrored, only the lines about the cursor are measured.
+        const RECT pixel{cursor->x, cursor->y, TruncateToIntOffset(cursor->x, 1), TruncateToIntOffset(cursor->y, 1)};
+        BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 0, nullptr, font, &corners,
+                         zoom, tenthsMmPerPixelY, dc, &pixel);
+    } else {
+        BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
+                         &corners, zoom, tenthsMmPerPixelY, dc);
+    }
     if (flipState != FlipNone) {
         RotatePoint(anchorX, anchorY, TextTurnAngle(font->angle), &farCorner.x, &farCorner.y);
         tagPOINTF anchor{anchorX, anchorY};

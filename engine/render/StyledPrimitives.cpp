@@ -194,14 +194,25 @@ void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float rad
 
 void DrawTextLines(float anchorX, float anchorY, const char* text, int32_t count, int32_t angle, CDC* dc) {
     const float turn = TextTurnAngle(angle);
+    // Only the lines near the clip are measured and drawn: a text of a million lines would otherwise
+    // cost seconds on every paint. Every line is as high as the font's cell, whatever its characters.
+    RECT clip{};
+    const bool clipped = dc->GetClipBox(&clip) != ERROR;
+    const int32_t lineHeight = dc->GetTextExtent(" ", 1).cy;
+    const TextLineRange shown = TextLinesMeeting(clipped ? &clip : nullptr, anchorX, anchorY, turn, lineHeight);
     double top = anchorY;
-    for (const TextLine& line : SplitTextLines(text, count)) {
-        const int length = static_cast<int>(line.bytes.size());
-        const CSize extent = dc->GetTextExtent(line.bytes.data(), length);
+    int64_t index = 0;
+    ForEachTextLine(text, count, [&](const char* bytes, int length, bool) {
+        if (index++ < shown.first) {
+            top += lineHeight;
+            return true;
+        }
+        const CSize extent = dc->GetTextExtent(bytes, length);
         float x = anchorX;
         float y = static_cast<float>(top);
         RotatePoint(anchorX, anchorY, turn, &x, &y);
-        dc->TextOut(TruncateToInt(x), TruncateToInt(y), line.bytes.data(), length);
+        dc->TextOut(TruncateToInt(x), TruncateToInt(y), bytes, length);
         top += extent.cy;
-    }
+        return index <= shown.last;
+    });
 }

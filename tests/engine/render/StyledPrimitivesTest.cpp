@@ -3,6 +3,8 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/LinePatterns.h"
+#include "engine/render/TextOutline.h"
+#include "platform/base/Numbers.h"
 
 #include "PointLists.h"
 #include "RasterCanvas.h"
@@ -292,6 +294,66 @@ TEST(StyledPrimitives, TextLinesSplitAndMoveDown) {
     EXPECT_EQ(inkInRows(10 + lineHeight, 10 + 2 * lineHeight), 0);
     EXPECT_GT(inkInRows(10 + 2 * lineHeight, 10 + 3 * lineHeight), 0);
     canvas.dc.SelectObject(previous);
+}
+
+// Lines far from the clip are passed over unmeasured; the lines near it are drawn as the whole walk
+// draws them: each line measured, its top turned about the anchor, drawn at the truncated point.
+TEST(StyledPrimitives, ClippedTextLinesAreTheLinesOfTheWholeWalk) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) {
+        text += i == 5 ? "" : "Line " + std::to_string(i * 37);
+        text += "\r\n";
+    }
+    const int32_t count = static_cast<int32_t>(text.size()) + 1;
+    auto wholeWalk = [&](float ax, float ay, int32_t angle, CDC* dc) {
+        const float turn = TextTurnAngle(angle);
+        double top = ay;
+        for (const TextLine& line : SplitTextLines(text.data(), count)) {
+            const int length = static_cast<int>(line.bytes.size());
+            const CSize extent = dc->GetTextExtent(line.bytes.data(), length);
+            float x = ax;
+            float y = static_cast<float>(top);
+            RotatePoint(ax, ay, turn, &x, &y);
+            dc->TextOut(TruncateToInt(x), TruncateToInt(y), line.bytes.data(), length);
+            top += extent.cy;
+        }
+    };
+    auto draw = [&](int32_t angle, const RECT* clip, bool literal) {
+        RasterCanvas canvas(420, 420);
+        CFont font;
+        EXPECT_TRUE(font.CreateFont(-14, 0, angle, angle, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "Sans"));
+        CFont* previous = canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetTextColor(kBlack);
+        if (clip) {
+            canvas.dc.IntersectClipRect(clip);
+        }
+        if (literal) {
+            wholeWalk(210.5f, 210.25f, angle, &canvas.dc);
+        } else {
+            DrawTextLines(210.5f, 210.25f, text.data(), count, angle, &canvas.dc);
+        }
+        canvas.dc.SelectObject(previous);
+        return canvas.Snapshot();
+    };
+    for (int32_t angle : {0, 300, -450, 900, 1234, 1800, 2700}) {
+        const std::vector<COLORREF> whole = draw(angle, nullptr, true);
+        std::vector<size_t> ink;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (whole[i] != kWhite) {
+                ink.push_back(i);
+            }
+        }
+        ASSERT_GT(ink.size(), 300u) << angle;
+        EXPECT_EQ(draw(angle, nullptr, false), whole) << angle;
+        // Clips of a few lines about inked pixels from the first to the last, and one on empty paper.
+        for (size_t k = 0; k <= 5; ++k) {
+            const int x = k < 5 ? static_cast<int>(ink[k * (ink.size() - 1) / 4] % 420) : 5;
+            const int y = k < 5 ? static_cast<int>(ink[k * (ink.size() - 1) / 4] / 420) : 5;
+            const RECT clip{x - 40, y - 15, x + 40, y + 15};
+            EXPECT_EQ(draw(angle, &clip, false), draw(angle, &clip, true)) << angle << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
