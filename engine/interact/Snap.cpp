@@ -146,8 +146,12 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
     if (SnapShortcutsOn() && (ix < left || ix > right || iy < top || iy > bottom)) {
         return false;
     }
+    // Only the cursor's pixel is asked for: the region is built over it alone, with the answer of the
+    // whole region, so a figure a million pixels across costs its edges, not its rows.
+    const INT count = static_cast<INT>(polygon.size());
+    const RECT pixel{ix, iy, TruncateToIntOffset(ix, 1), TruncateToIntOffset(iy, 1)};
     CRgn region;
-    if (!region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE)) {
+    if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, SnapShortcutsOn() ? &pixel : nullptr)) {
         return false;
     }
     return region.PtInRegion(ix, iy) != FALSE;
