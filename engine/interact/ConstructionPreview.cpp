@@ -2,6 +2,7 @@
 
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/LinePatterns.h"
 #include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/store/ElementRecords.h"
@@ -415,7 +416,7 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     int index = 0;
     spline.EmitPoints(curve.data(), &index);
     if (index >= 2) {
-        dc->Polyline(curve.data(), index);
+        DrawPolylineNearClip(curve.data(), index, dc);
     }
 }
 

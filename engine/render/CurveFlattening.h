@@ -25,6 +25,14 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out);
 
+// ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
+// walk's steps whose points come near the box, each as the whole walk makes it there, in order.
+// Points between two runs lie away from the box. The whole walk, as one run, when the arc has few
+// steps or angles the run arithmetic cannot hold. False as ArcToPixelPoints.
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit);
+
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
 // ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber
 // band of the ellipse tools samples more coarsely than the drawn element (parameterStep 0.01).

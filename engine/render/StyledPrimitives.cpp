@@ -95,6 +95,16 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     if (!IsDrawnStyle(style)) {
         return;
     }
+    // A solid stroke has no pattern to keep in phase: only the runs of the arc near the clip are made
+    // and drawn, so an arc a million pixels round costs what shows.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+                            [&](const CList<tagPOINTF>& run) {
+                                StrokeStyledPath(&run, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
+                            });
+        return;
+    }
     CList<tagPOINTF> points;
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
@@ -104,6 +114,28 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
+    // Only the rows of the clip are filled, and which of their pixels are inside depends only on the
+    // edges that cross them: the runs of the outline near those rows, joined by edges that stay above
+    // or below them, make the same pixels. An outline too large to fill is left whole, to be refused.
+    // Only a whole circle: its outline closes on itself, where an arc's closing chord could cross the
+    // rows from anywhere.
+    RECT clip{};
+    const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
+    if (wholeCircle && dc->GetClipBox(&clip) != ERROR && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent)) {
+        constexpr double kWide = 1.0e30;
+        if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
+                                 kWide, double(clip.bottom) + 1.0, [&](const CList<tagPOINTF>& run) {
+                                     for (POSITION pos = run.GetHeadPosition(); pos;) {
+                                         points.AddTail(run.GetNext(pos));
+                                     }
+                                 })) {
+            return;
+        }
+        if (!points.IsEmpty()) {
+            FillOutline(points, fillPattern, dc, brush, whitePage);
+        }
+        return;
+    }
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         FillOutline(points, fillPattern, dc, brush, whitePage);
     }

@@ -387,6 +387,84 @@ TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
     }
 }
 
+// Solid arcs from fifty pixels to three million round, and filled circles up to the largest fill,
+// make only the runs of their outline near the clip: each clip shows the pixels of the whole outline,
+// stroked or filled as it stands (ArcToPixelPoints whole, its polygon filled over the clip).
+TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
+    auto wholeFill = [](float cx, float cy, float radius, CDC* dc, CBrush* brush) {
+        CList<tagPOINTF> outline;
+        ASSERT_TRUE(ArcToPixelPoints(cx, cy, radius, 0.0f, static_cast<float>(2.0 * PI), &outline));
+        std::vector<POINT> polygon;
+        for (POSITION pos = outline.GetHeadPosition(); pos;) {
+            const tagPOINTF& p = outline.GetNext(pos);
+            polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+        }
+        CRgn region;
+        ASSERT_TRUE(region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE));
+        dc->FillRgn(&region, brush);
+    };
+    const RECT clips[] = {{0, 0, 160, 120}, {30, 20, 70, 110}, {100, 0, 160, 15}, {0, 90, 160, 120}};
+    struct Case {
+        float radius;
+        double angle; // where the rim crosses (80, 60), seen from the centre
+        float start, end;
+    } cases[] = {
+        {50, 0.5, 0.0f, 6.2831855f},       {700, 2.0, 1.0f, 3.5f},           {3.0e4f, 4.2, 0.0f, 6.2831855f},
+        {1.0e6f, 1.5707963, 0.0f, 6.2831855f}, {1.0e6f, 5.9, 5.0f, 0.5f},   {3.0e6f, 3.3, 0.0f, 6.2831855f},
+        {2.0e5f, 0.8, 0.5f, 0.8f},         {1.25e5f, 2.6, 0.0f, 6.2831855f},
+    };
+    for (const Case& c : cases) {
+        const float cx = static_cast<float>(80.0 - c.radius * std::cos(c.angle));
+        const float cy = static_cast<float>(60.0 + c.radius * std::sin(c.angle));
+        for (const RECT& clip : clips) {
+            for (int width : {1, 4}) {
+                for (uint8_t style : {uint8_t(0), uint8_t(1)}) {
+                    std::vector<COLORREF> pixels[2];
+                    for (int literal = 0; literal < 2; ++literal) {
+                        RasterCanvas canvas(160, 120);
+                        canvas.dc.IntersectClipRect(&clip);
+                        ScopedPen pen(canvas.dc, width, kBlack);
+                        if (literal) {
+                            CList<tagPOINTF> points;
+                            ASSERT_TRUE(ArcToPixelPoints(cx, cy, c.radius, c.start, c.end, &points));
+                            StrokeStyledPath(&points, style, kScreen, kScreen, 0, &canvas.dc);
+                        } else {
+                            DrawStyledArc(cx, cy, c.radius, c.start, c.end, style, kScreen, kScreen, &canvas.dc);
+                        }
+                        pixels[literal] = canvas.Snapshot();
+                    }
+                    EXPECT_EQ(pixels[0], pixels[1]) << c.radius << " clip " << clip.left << "," << clip.top
+                                                    << " width " << width;
+                }
+            }
+            // Fills reaching beyond 2^18 pixels are refused whole, as before.
+            if (c.start != 0.0f || c.radius > 1.3e5f) {
+                continue;
+            }
+            std::vector<COLORREF> filled[2];
+            for (int literal = 0; literal < 2; ++literal) {
+                RasterCanvas canvas(160, 120);
+                canvas.dc.IntersectClipRect(&clip);
+                CBrush red;
+                red.CreateSolidBrush(RGB(255, 0, 0));
+                if (literal) {
+                    wholeFill(cx, cy, c.radius, &canvas.dc, &red);
+                } else {
+                    FillArcRegion(cx, cy, c.radius, c.start, c.end, 6, &canvas.dc, &red, 1);
+                }
+                filled[literal] = canvas.Snapshot();
+            }
+            int differing = 0;
+            for (size_t i = 0; i < filled[0].size(); ++i) {
+                differing += filled[0][i] != filled[1][i] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0) << c.radius << " fill, clip " << clip.left << "," << clip.top << " red "
+                                    << std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0)) << " vs "
+                                    << std::count(filled[0].begin(), filled[0].end(), RGB(255, 0, 0));
+        }
+    }
+}
+
 TEST(StyledPrimitives, HugeOutlinesDrawTheirPartOnThePage) {
     // Patterns and figures far larger than the page are fitted as a whole and drawn where they
     // cross it, however many pixel steps lie outside.
