@@ -309,7 +309,7 @@ bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAng
 }
 
 bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                         double left, double top, double right, double bottom,
+                         double left, double top, double right, double bottom, bool keepEnds,
                          const std::function<void(const CList<tagPOINTF>&)>& visit) {
     ArcSteps grid;
     if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
@@ -339,6 +339,10 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
             ranges.emplace_back(std::clamp(TruncateToInt(std::floor(a / grid.step)) - 2, 0, grid.steps - 1),
                                 std::clamp(TruncateToInt(std::floor(b / grid.step)) + 2, 0, grid.steps - 1));
         }
+    }
+    if (keepEnds) {
+        ranges.emplace_back(0, 0);
+        ranges.emplace_back(grid.steps - 1, grid.steps - 1);
     }
     std::sort(ranges.begin(), ranges.end());
     int next = 0;

@@ -27,10 +27,12 @@ bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAng
 
 // ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
 // walk's steps whose points come near the box, each as the whole walk makes it there, in order.
-// Points between two runs lie away from the box. The whole walk, as one run, when the arc has few
-// steps or angles the run arithmetic cannot hold. False as ArcToPixelPoints.
+// Points between two runs lie away from the box. With keepEnds the first and the last step are runs
+// too, so that an outline joined from the runs closes as the whole one does. The whole walk, as one
+// run, when the arc has few steps or angles the run arithmetic cannot hold. False as
+// ArcToPixelPoints.
 bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                         double left, double top, double right, double bottom,
+                         double left, double top, double right, double bottom, bool keepEnds,
                          const std::function<void(const CList<tagPOINTF>&)>& visit);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half

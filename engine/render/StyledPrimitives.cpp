@@ -99,7 +99,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     // and drawn, so an arc a million pixels round costs what shows.
     double left = 0, top = 0, right = 0, bottom = 0;
     if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
-        ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+        ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom, false,
                             [&](const CList<tagPOINTF>& run) {
                                 StrokeStyledPath(&run, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
                             });
@@ -124,7 +124,7 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
     if (wholeCircle && dc->GetClipBox(&clip) != ERROR && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent)) {
         constexpr double kWide = 1.0e30;
         if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
-                                 kWide, double(clip.bottom) + 1.0, [&](const CList<tagPOINTF>& run) {
+                                 kWide, double(clip.bottom) + 1.0, true, [&](const CList<tagPOINTF>& run) {
                                      for (POSITION pos = run.GetHeadPosition(); pos;) {
                                          points.AddTail(run.GetNext(pos));
                                      }

@@ -267,6 +267,39 @@ TEST(ElementRenderer, CollinearArcIsTheSameFigureUprightAsLevel) {
     }
 }
 
+// A filled rectangle with corners of large radii, turned, builds its outline only near the rows of
+// the clip: clipped to windows it shows the pixels of the whole drawing there.
+TEST(ElementRenderer, RoundedRectangleClippedShowsThePixelsOfTheWhole) {
+    StreamBuilder stream(ExampleHead());
+    RectangleRecord r{};
+    r.pen = {LineThickSolid, 4};
+    r.fill = {FillBackslashHatch, 12};
+    r.corners[0] = {120, 40};
+    r.corners[1] = {40, 600};
+    r.corners[2] = {820, 700};
+    r.corners[3] = {900, 140};
+    const float radii[4] = {380, 150, 600, 90};
+    std::copy(std::begin(radii), std::end(radii), r.radii);
+    stream.Add(RecordBytes(ElementRectangle, r));
+    const Bytes bytes = stream.Build();
+    const auto whole = Render(bytes, 1.0, true, 0, "", 960, 760);
+    const RECT windows[] = {{0, 0, 300, 200}, {100, 300, 140, 700}, {500, 650, 960, 760}, {400, 300, 700, 420}};
+    for (const RECT& w : windows) {
+        RenderPage page(960, 760, true);
+        page.dc.IntersectClipRect(&w);
+        auto store = MemFileOf(bytes);
+        page.Draw(*store, 1.0, 0);
+        int differing = 0;
+        for (int y = w.top; y < w.bottom; ++y) {
+            for (int x = w.left; x < w.right; ++x) {
+                differing += page.At(x, y) != whole->At(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << w.left << "," << w.top;
+    }
+    EXPECT_GT(whole->Count(kBlue, 0, 0, 960, 760), 1000);
+}
+
 TEST(ElementRenderer, DegenerateArcsAndSharpRectangles) {
     StreamBuilder arcs(ExampleHead());
     ThreePointRecord arc{};
