@@ -408,6 +408,20 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     }
     SplineCurve spline(extraPoint, points, points->GetCount());
     spline.Build();
+    // Under a thin pen every segment is drawn on its own: the runs of the curve near the clip,
+    // each a polyline, give the pixels of the whole one.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    LOGPEN pen{};
+    const CPen* current = dc->GetCurrentPen();
+    if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
+        StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        spline.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
+            if (run.size() >= 2) {
+                dc->Polyline(run.data(), static_cast<int>(run.size()));
+            }
+        });
+        return;
+    }
     const int count = spline.CountPoints();
     if (count < 2) {
         return;

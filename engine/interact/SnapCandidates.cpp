@@ -219,8 +219,7 @@ std::vector<tagPOINTF> CirclePolygonAboutRow(tagPOINTF centre, float radius, int
             if (b < -step || a > sweep + step) {
                 continue;
             }
-            ranges.emplace_back(std::clamp(TruncateToInt(std::floor(a / step)) - 2, 0, steps - 1),
-                                std::clamp(TruncateToInt(std::floor(b / step)) + 2, 0, steps - 1));
+            ranges.emplace_back(ArcStepNear(a, step, steps, -2), ArcStepNear(b, step, steps, 2));
         }
     };
     const double first = std::asin(low), second = std::asin(high);

@@ -103,8 +103,8 @@ bool SnapTestArc(float centreX, float centreY, float radius, float startAngle, f
             if (to < -step || from > sweep + step) {
                 continue;
             }
-            const int first = std::clamp(TruncateToInt(std::floor(from / step)) - 2, 0, steps - 1);
-            const int last = std::clamp(TruncateToInt(std::floor(to / step)) + 2, 0, steps - 1);
+            const int first = ArcStepNear(from, step, steps, -2);
+            const int last = ArcStepNear(to, step, steps, 2);
             ranges.emplace_back(first, last);
         }
         std::sort(ranges.begin(), ranges.end());

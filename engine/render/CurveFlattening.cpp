@@ -308,6 +308,11 @@ bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAng
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
 }
 
+int ArcStepNear(double fromStart, double step, int steps, int margin) {
+    const double at = std::floor(fromStart / step) + margin;
+    return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));
+}
+
 bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          double left, double top, double right, double bottom, bool keepEnds,
                          const std::function<void(const CList<tagPOINTF>&)>& visit) {
@@ -329,6 +334,7 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
     std::vector<std::pair<int, int>> ranges;
     for (const auto& [from, to] : CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach,
                                                     right + reach, bottom + reach)) {
+        // The walk's angles lie within 64 of 0 here, so a few turns cover them.
         const int lowest = TruncateToInt(std::floor(grid.start / (2.0 * PI))) - 1;
         const int highest = TruncateToInt(std::ceil((grid.start + grid.sweep) / (2.0 * PI))) + 1;
         for (int turn = lowest; turn <= highest; ++turn) {
@@ -336,8 +342,7 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
             if (b < -grid.step || a > grid.sweep + grid.step) {
                 continue;
             }
-            ranges.emplace_back(std::clamp(TruncateToInt(std::floor(a / grid.step)) - 2, 0, grid.steps - 1),
-                                std::clamp(TruncateToInt(std::floor(b / grid.step)) + 2, 0, grid.steps - 1));
+            ranges.emplace_back(ArcStepNear(a, grid.step, grid.steps, -2), ArcStepNear(b, grid.step, grid.steps, 2));
         }
     }
     if (keepEnds) {

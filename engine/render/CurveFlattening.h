@@ -25,6 +25,10 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out);
 
+// The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
+// moved by `margin` steps and kept within the walk, whatever the angle.
+int ArcStepNear(double fromStart, double step, int steps, int margin);
+
 // ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
 // walk's steps whose points come near the box, each as the whole walk makes it there, in order.
 // Points between two runs lie away from the box. With keepEnds the first and the last step are runs

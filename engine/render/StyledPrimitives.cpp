@@ -178,6 +178,19 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
     }
     SplineCurve curve(nullptr, points, points->GetCount());
     curve.Build();
+    // A solid stroke has no pattern to keep in phase: only the runs of the curve near the clip are
+    // emitted and drawn.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        curve.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
+            CList<tagPOINTF> path;
+            for (const POINT& p : run) {
+                path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+            }
+            StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc, false);
+        });
+        return;
+    }
     CArray<POINT> emitted;
     emitted.SetSize(curve.CountPoints());
     int index = 0;

@@ -3,6 +3,7 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/LinePatterns.h"
+#include "engine/render/SplineCurve.h"
 #include "engine/render/TextOutline.h"
 #include "platform/base/Numbers.h"
 
@@ -461,6 +462,44 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
             EXPECT_EQ(differing, 0) << c.radius << " fill, clip " << clip.left << "," << clip.top << " red "
                                     << std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0)) << " vs "
                                     << std::count(filled[0].begin(), filled[0].end(), RGB(255, 0, 0));
+        }
+    }
+}
+
+// A spline whose curve runs far off the page and back, solid: only its segments near the clip are
+// emitted, with the pixels of the whole curve stroked as it stands.
+TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsSegmentsNearTheClip) {
+    CList<tagPOINTF> knots;
+    for (const tagPOINTF p : {tagPOINTF{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {140, 70},
+                              {4.0e5f, -2.0e5f}, {20, 100}}) {
+        knots.AddTail(p);
+    }
+    const RECT clips[] = {{0, 0, 160, 120}, {40, 30, 90, 80}, {120, 0, 160, 50}};
+    for (const RECT& clip : clips) {
+        for (int width : {1, 3}) {
+            std::vector<COLORREF> pixels[2];
+            for (int literal = 0; literal < 2; ++literal) {
+                RasterCanvas canvas(160, 120);
+                canvas.dc.IntersectClipRect(&clip);
+                ScopedPen pen(canvas.dc, width, kBlack);
+                if (literal) {
+                    SplineCurve curve(nullptr, &knots, knots.GetCount());
+                    curve.Build();
+                    std::vector<POINT> emitted(static_cast<size_t>(curve.CountPoints()));
+                    int index = 0;
+                    curve.EmitPoints(emitted.data(), &index);
+                    CList<tagPOINTF> path;
+                    for (const POINT& p : emitted) {
+                        path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+                    }
+                    StrokeStyledPath(&path, 0, kScreen, kScreen, 0, &canvas.dc, false);
+                } else {
+                    DrawStyledSpline(&knots, 0, kScreen, kScreen, &canvas.dc);
+                }
+                pixels[literal] = canvas.Snapshot();
+            }
+            EXPECT_EQ(pixels[0], pixels[1]) << clip.left << "," << clip.top << " width " << width;
+            EXPECT_NE(std::count(pixels[1].begin(), pixels[1].end(), kWhite), 160 * 120);
         }
     }
 }
