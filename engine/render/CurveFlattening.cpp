@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,12 @@ public:
                TruncateToInt(y - error) == TruncateToInt(y + error);
     }
 
+    // The state after a point at (x, y) was added, without adding it.
+    void Seed(double x, double y) {
+        const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
+        Remember(TruncateToInt(p.x), TruncateToInt(p.y));
+    }
+
     void Add(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         const int32_t ix = TruncateToInt(p.x);
@@ -43,6 +51,11 @@ public:
             return;
         }
         out_->AddTail(p);
+        Remember(ix, iy);
+    }
+
+private:
+    void Remember(int32_t ix, int32_t iy) {
         any_ = true;
         lastX_ = ix;
         lastY_ = iy;
@@ -55,7 +68,6 @@ public:
         interval(iy, &lowY_, &highY_);
     }
 
-private:
     CList<tagPOINTF>* out_;
     bool any_ = false;
     int32_t lastX_ = 0;
@@ -124,24 +136,40 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
 
 namespace {
 
-bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
-               CList<tagPOINTF>* out) {
-    if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
-        return false;
+// The step grid of an arc's walk: every point comes from an angle start + i * step, as a float.
+struct ArcSteps {
+    double start = 0.0;
+    double sweep = 0.0;
+    double step = 0.0;
+    int steps = 0;
+
+    bool Make(float centreX, float centreY, float radius, float startAngle, float endAngle) {
+        if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
+            return false;
+        }
+        start = startAngle;
+        double end = endAngle;
+        if (end <= start) {
+            end += 2.0 * PI;
+        }
+        const double circumference = 2.0 * PI * radius;
+        // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
+        if (!(circumference > 0.0)) {
+            return false;
+        }
+        step = ArcStepLength(radius) / circumference;
+        sweep = end - start;
+        steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+        return true;
     }
-    double start = startAngle;
-    double end = endAngle;
-    if (end <= start) {
-        end += 2.0 * PI;
-    }
-    const double circumference = 2.0 * PI * radius;
-    // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
-    if (!(circumference > 0.0)) {
-        return false;
-    }
-    const double step = ArcStepLength(radius) / circumference;
-    const double sweep = end - start;
-    const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+};
+
+// Steps first to last (inclusive) of the walk, appended as the whole walk appends them there: the
+// duplicate removal starts from the point the step before ended on, as it would have.
+void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& grid, int first, int last,
+                    bool pixelsOnly, CList<tagPOINTF>* out) {
+    const double start = grid.start, sweep = grid.sweep, step = grid.step;
+    const int steps = grid.steps;
     DistinctAppender appender(out);
     // Each step repeats the point the step before ended on, which the duplicate removal drops: it
     // is computed again only when its angle as a float differs. Most other points fall in the pixel
@@ -150,7 +178,7 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
     // angle's float rounding) cannot tell that it stays in that pixel. The result is the same.
     const double r = radius;
     // Beyond a few turns the float rounding of the angles is too coarse for the estimate.
-    const bool estimable = std::fabs(start) <= 64.0 && std::fabs(end) <= 64.0;
+    const bool estimable = std::fabs(start) <= 64.0 && std::fabs(start + sweep) <= 64.0;
     // The float sine and cosine are within a unit in their last place of the true ones, the float
     // point within half a unit of its own: one bound for every point of the arc.
     const double error =
@@ -158,6 +186,17 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
     const double rotateCos = std::cos(step), rotateSin = std::sin(step);
     bool anyPoint = false;
     float lastAngle = 0.0f;
+    auto exact = [&](float a) {
+        return std::pair<double, double>{centreX + double(radius) * std::cos(a),
+                                         centreY - double(radius) * std::sin(a)};
+    };
+    if (first > 0) {
+        const float a = static_cast<float>(start + (first - 1) * step + step);
+        const auto [x, y] = exact(a);
+        appender.Seed(x, y);
+        anyPoint = true;
+        lastAngle = a;
+    }
     auto pointAt = [&](double angle, double cosAngle, double sinAngle, bool estimated) {
         const float a = static_cast<float>(angle);
         if (anyPoint && a == lastAngle) {
@@ -177,21 +216,22 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
                 return;
             }
         }
-        appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
+        const auto [x, y] = exact(a);
+        appender.Add(x, y);
     };
     // Steps go in pairs: the second takes its rotation from the first, so that each pair waits on
     // one rotation only.
     const double rotate2Cos = std::cos(2.0 * step), rotate2Sin = std::sin(2.0 * step);
     auto stepAt = [&](int i, double fromCos, double fromSin, double toCos, double toSin) {
         const double from = start + i * step;
-        const bool last = i == steps - 1;
-        const double length = last ? sweep - i * step : step;
+        const bool lastStep = i == steps - 1;
+        const double length = lastStep ? sweep - i * step : step;
         pointAt(from, fromCos, fromSin, true);
-        pointAt(from + length, toCos, toSin, !last);
+        pointAt(from + length, toCos, toSin, !lastStep);
     };
     double c = 0.0, s = 0.0;
-    for (int i = 0; i < steps; i += 2) {
-        if (i % 256 == 0) {
+    for (int i = first; i <= last; i += 2) {
+        if ((i - first) % 256 == 0) {
             // The rotation drifts by rounding; it starts again from exact values now and then.
             c = std::cos(start + i * step);
             s = std::sin(start + i * step);
@@ -199,13 +239,61 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
         const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
         stepAt(i, c, s, c1, s1);
-        if (i + 1 < steps) {
+        if (i + 1 <= last) {
             stepAt(i + 1, c1, s1, c2, s2);
         }
         c = c2;
         s = s2;
     }
+}
+
+bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
+               CList<tagPOINTF>* out) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    SampleArcSteps(centreX, centreY, radius, grid, 0, grid.steps - 1, pixelsOnly, out);
     return true;
+}
+
+// The arc angles (anticlockwise, x = cx + r cos a, y = cy - r sin a) at which the circle lies in the
+// box, as closed intervals within [0, 2 PI]: the circle crosses the box's edge lines only at the
+// angles found here, so between two of them it is wholly in or wholly out.
+std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, double r, double left, double top,
+                                                         double right, double bottom) {
+    const double turn = 2.0 * PI;
+    std::vector<double> cuts{0.0, turn};
+    auto norm = [&](double a) { return a < 0.0 ? a + turn : a; };
+    for (const double x : {left, right}) {
+        const double v = (x - cx) / r;
+        if (v >= -1.0 && v <= 1.0) {
+            const double a = std::acos(v);
+            cuts.push_back(a);
+            cuts.push_back(norm(-a));
+        }
+    }
+    for (const double y : {top, bottom}) {
+        const double v = (cy - y) / r;
+        if (v >= -1.0 && v <= 1.0) {
+            const double a = std::asin(v);
+            cuts.push_back(norm(a));
+            cuts.push_back(norm(PI - a));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    auto inside = [&](double a) {
+        const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
+        return x >= left && x <= right && y >= top && y <= bottom;
+    };
+    std::vector<std::pair<double, double>> in;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        // A cut is kept on its own too: a circle that only touches the box does so at a cut.
+        if (inside(cuts[k]) || inside((cuts[k] + cuts[k + 1]) / 2.0)) {
+            in.emplace_back(cuts[k], cuts[k + 1]);
+        }
+    }
+    return in;
 }
 
 } // namespace
@@ -218,6 +306,67 @@ bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, f
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out) {
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
+}
+
+int ArcStepNear(double fromStart, double step, int steps, int margin) {
+    const double at = std::floor(fromStart / step) + margin;
+    return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));
+}
+
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom, bool keepEnds,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
+    const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
+                         std::isfinite(left + top + right + bottom) && grid.steps > 64;
+    if (!bounded) {
+        CList<tagPOINTF> run;
+        SampleArcSteps(centreX, centreY, radius, grid, 0, grid.steps - 1, true, &run);
+        visit(run);
+        return true;
+    }
+    // A chord dips below the circle by less than a step; its points are a pixel from the exact ones.
+    const double reach = ArcStepLength(radius) + 2.0;
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& [from, to] : CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach,
+                                                    right + reach, bottom + reach)) {
+        // The walk's angles lie within 64 of 0 here, so a few turns cover them.
+        const int lowest = TruncateToInt(std::floor(grid.start / (2.0 * PI))) - 1;
+        const int highest = TruncateToInt(std::ceil((grid.start + grid.sweep) / (2.0 * PI))) + 1;
+        for (int turn = lowest; turn <= highest; ++turn) {
+            const double a = from + turn * 2.0 * PI - grid.start, b = to + turn * 2.0 * PI - grid.start;
+            if (b < -grid.step || a > grid.sweep + grid.step) {
+                continue;
+            }
+            ranges.emplace_back(ArcStepNear(a, grid.step, grid.steps, -2), ArcStepNear(b, grid.step, grid.steps, 2));
+        }
+    }
+    if (keepEnds) {
+        ranges.emplace_back(0, 0);
+        ranges.emplace_back(grid.steps - 1, grid.steps - 1);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    int next = 0;
+    for (size_t k = 0; k < ranges.size();) {
+        int first = std::max(ranges[k].first, next);
+        int last = ranges[k].second;
+        // Overlapping and touching ranges make one run.
+        for (++k; k < ranges.size() && ranges[k].first <= last + 1; ++k) {
+            last = std::max(last, ranges[k].second);
+        }
+        if (first > last) {
+            continue;
+        }
+        CList<tagPOINTF> run;
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, &run);
+        visit(run);
+        next = last + 1;
+    }
+    return true;
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,

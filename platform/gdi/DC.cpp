@@ -1523,9 +1523,14 @@ void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* bru
         p->resetTransform();
         QBrush deviceBrush = qbrush;
         deviceBrush.setTransform(QTransform());
-        for (const QRect& r : region) {
-            p->fillRect(r, deviceBrush);
-        }
+        // One fill of the whole region with the brush set once: a recording keeps a brush with each
+        // change of it, a pattern brush as an encoded image, and a fill rectangle by rectangle would
+        // keep (and replay) two for every row of the region.
+        QPainterPath path;
+        path.addRegion(region);
+        p->setPen(Qt::NoPen);
+        p->setBrush(deviceBrush);
+        p->drawPath(path);
     }
 }
 
