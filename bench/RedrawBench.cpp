@@ -269,6 +269,8 @@ BENCHMARK(Redraw)
     ->Args({10000, int(Kind::Text)})
     ->Iterations(9)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

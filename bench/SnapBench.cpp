@@ -250,7 +250,9 @@ void SnapMove(benchmark::State& state) {
 BENCHMARK(SnapMove)
     ->ArgNames({"elements", "zoom", "onElement"})
     ->ArgsProduct({{1000, 10000, 100000}, {1, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The share of a move that goes into the zoomed copy alone.
 void WorkingCopyOnly(benchmark::State& state) {

@@ -145,7 +145,7 @@ BENCHMARK(ValidateRescaleCompactAgainstMemcpy)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

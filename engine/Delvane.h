@@ -1,5 +1,5 @@
 #pragma once
-// The drawing engine's public surface: its 42 exported functions, by their plain names. Including
+// The drawing engine's public surface: its 43 exported functions, by their plain names. Including
 // this header (with the engine folder and the repository root on the include path) is all a
 // caller needs. Streams travel as CFile objects, the interaction record as ToolState; the engine
 // keeps nothing between calls.
@@ -39,6 +39,11 @@ DELVANE_API BYTE zp7183(BYTE set, CFile* store, CFile* journal, ToolState* state
 DELVANE_API BYTE zp7189(CFile* part, RECT* bounds);
 DELVANE_API BYTE zp7190(CFile* store, SHORT* paper, SHORT* orientation, SHORT* frame, RECT* margins,
                         BYTE which);
+// A stream whose records end other than at an EndRecord made whole: every whole record kept, the
+// stream cut behind the last one and ended. 0 not a drawing stream, 1 whole already, 2 made whole;
+// `keptElements` receives the number of kept elements (deleted records not counted). Nothing is
+// written for 0 and 1.
+DELVANE_API BYTE zp7195(CFile* store, UINT* keptElements);
 
 // Commit, undo, conversion and start-up family.
 DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMmPerPixelY, CDC* dc, ToolState* state);

@@ -1,5 +1,6 @@
 #include "app/shell/MainFrm.h"
 
+#include "app/shell/Recovery.h"
 #include "app/shell/Resources.h"
 #include "app/shell/UndoDropDown.h"
 #include "app/shell/velmoraApp.h"
@@ -184,4 +185,14 @@ void CChildFrame::OnChildActivate() {
     if (auto* view = dynamic_cast<CvelmoraView*>(GetActiveView())) {
         view->SyncFrameBars();
     }
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+    if (id == RecoveryTimerId) {
+        if (RecoveryCopies* copies = RecoveryCopies::Active()) {
+            copies->Tick();
+        }
+        return;
+    }
+    CMDIFrameWnd::OnTimer(id);
 }

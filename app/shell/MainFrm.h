@@ -36,6 +36,8 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     // No view handles the tab rows: they are emptied and disabled.
     void OnUpdateTabsNoView(CCmdUI* ui);
+    // The recovery copies' timer.
+    void OnTimer(UINT_PTR id) override;
 
     CZpTabToolBar TabToolBar;
     CToolBar ToolsBar;

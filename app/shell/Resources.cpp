@@ -136,6 +136,8 @@ const ACCEL Accelerators[] = {
     {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE_ELEMENTS},
     {FVIRTKEY, VK_F6, ID_NEXT_PANE},
     {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+    // The platform's key for properties: the element property page has no menu entry of its own.
+    {FVIRTKEY | FALT, VK_RETURN, ID_ELEMENT_PROPERTIES},
 };
 
 const STRINGRESOURCE Strings[] = {

@@ -393,6 +393,25 @@ void CvelmoraView::HoldFullSeries() {
     MessageBox(text, nullptr, MB_OK | MB_ICONINFORMATION);
 }
 
+void CvelmoraView::KeepAdvancedCounters(const SeriesCounters& before) {
+    if (!StoreFile || CopiedSeriesCounters() == before || StoreFile->GetLength() < sizeof(DrawingSetBlock)) {
+        return;
+    }
+    WriteDrawingSetBlock(*StoreFile);
+    BlockChanged = 0;
+    State.blockChanged = 0;
+    const SeriesRecord* shown = ToolButtonId == ElementNumberedPoint ? State.pointSeries
+                                : ToolButtonId == ElementAnnotation  ? State.annotationSeries
+                                                                     : nullptr;
+    CPictAttribBar* bar = AttributeBar();
+    if (shown && bar) {
+        EchoScope echo(EchoGuard);
+        CString number;
+        number.Format("%lu", static_cast<unsigned long>(shown->nextDisplayNumber));
+        bar->NumberEdit.SetWindowText(number);
+    }
+}
+
 void CvelmoraView::OnCurrentSeriesChanged() {
     CPictAttribBar* bar = AttributeBar();
     DrawingSetBlock* head = Head();

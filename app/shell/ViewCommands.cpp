@@ -43,8 +43,11 @@ void CvelmoraView::RunActionCommand(UINT id) {
 
 int CvelmoraView::EditCommand(UINT id) {
     CClientDC dc(this);
-    return zp7126(id, StoreFile, &GlobalClipboard, Journal, PageGeometry.tenthsMmPerPixelX,
-                  PageGeometry.tenthsMmPerPixelY, &dc, &State);
+    const SeriesCounters before = CopiedSeriesCounters();
+    const int r = zp7126(id, StoreFile, &GlobalClipboard, Journal, PageGeometry.tenthsMmPerPixelX,
+                         PageGeometry.tenthsMmPerPixelY, &dc, &State);
+    KeepAdvancedCounters(before);
+    return r;
 }
 
 BOOL CvelmoraView::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -249,6 +252,10 @@ void CvelmoraView::OnSelectTool(UINT id) {
     }
     OnCommand(CommandClearSelection, 0);
     State.armedTool = ToolButtonId;
+    // The cursor's reason changed while the pointer may stand still over the view.
+    struct AskCursorAgain {
+        ~AskCursorAgain() { RefreshCursor(); }
+    } askCursorAgain;
     auto drop = [this](const char* message) {
         if (message) {
             MessageBox(GbkFromUtf8(message), nullptr, MB_OK);

@@ -43,9 +43,18 @@ bool CvelmoraView::SetToolCursor() {
     return true;
 }
 
+// Asked before every mouse message: the tool code is derived first, since a tool armed or dropped
+// since the last event has not reached it yet. While a pan runs the hand stays.
 BOOL CvelmoraView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
-    if (hitTest == HTCLIENT && SetToolCursor()) {
+    if (hitTest == HTCLIENT && PanState == 1) {
+        ::SetCursor(ToolCursors[2]);
         return TRUE;
+    }
+    if (hitTest == HTCLIENT && StoreFile) {
+        State.toolCode = GetToolCode();
+        if (SetToolCursor()) {
+            return TRUE;
+        }
     }
     return CScrollView::OnSetCursor(wnd, hitTest, message);
 }
@@ -333,6 +342,8 @@ void CvelmoraView::FinishToolAction() {
             TakeBarSeries();
         }
     }
+    const SeriesCounters before = CopiedSeriesCounters();
     zp7105(StoreFile, Journal, PageGeometry.tenthsMmPerPixelY, &dc, &State);
     HoldFullSeries();
+    KeepAdvancedCounters(before);
 }

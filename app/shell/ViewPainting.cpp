@@ -117,6 +117,18 @@ void CvelmoraView::DrawCoordinateLabel(float x, float y) {
     ReleaseDC(dc);
 }
 
+BOOL CvelmoraView::OnScrollBy(CSize size, BOOL doScroll) {
+    // The scroll moves the feedback's pixels with the drawing's; the paint of the uncovered strip
+    // takes it off where they went and shows it again where it belongs.
+    const bool wasMoved = FeedbackMoved;
+    FeedbackMoved = FeedbackMoved || doScroll;
+    const BOOL moved = CScrollView::OnScrollBy(size, doScroll);
+    if (!moved) {
+        FeedbackMoved = wasMoved;
+    }
+    return moved;
+}
+
 void CvelmoraView::OnDraw(CDC* dc) {
     if (!GetDocument() || !StoreFile) {
         return;
@@ -136,10 +148,13 @@ void CvelmoraView::OnDraw(CDC* dc) {
     const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
                   pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
 
-    // The feedback was drawn at the previous scroll position: take it off there.
+    // The feedback was drawn at the previous scroll position: take it off there, or where a scroll
+    // moved its pixels (what that leaves in the uncovered strip, the paint covers).
+    const bool feedbackMoved = FeedbackMoved;
+    FeedbackMoved = false;
     {
         const CPoint now = ViewportOrigin;
-        ViewportOrigin = PreviousViewportOrigin;
+        ViewportOrigin = feedbackMoved ? now : PreviousViewportOrigin;
         DrawRubberBand();
         if (GridOn && LabelShown) {
             DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
@@ -154,6 +169,12 @@ void CvelmoraView::OnDraw(CDC* dc) {
         p[1] = static_cast<float>((p[1] * g.zoom + PreviousViewportOrigin.y - ViewportOrigin.y) / g.zoom);
     }
 
+    // What this paint must draw, when less than the client area.
+    CRect clipBox;
+    const CRect* paintBox = nullptr;
+    if (dc->GetClipBox(&clipBox) != ERROR && !(clipBox == client)) {
+        paintBox = &clipBox;
+    }
     dc->SetBkMode(TRANSPARENT);
     CDC memory;
     if (!memory.CreateCompatibleDC(dc)) {
@@ -169,6 +190,9 @@ void CvelmoraView::OnDraw(CDC* dc) {
         FillStrip(dc, page.right, client.top, client.right, client.bottom, DeskColor);
         FillStrip(dc, client.left, page.bottom, client.right, client.bottom, DeskColor);
         FillStrip(dc, client.left, client.top, client.right, page.top, DeskColor);
+        // The strips stop FrameInset short of the outline; the frame's pen, at least twice as wide,
+        // covers that gap on each side (an even width has its extra pixel above and left, as GDI
+        // puts it), so that no pixel of the page keeps what an earlier paint left there.
         FillStrip(dc, page.left, page.top, z.left - FrameInset, page.bottom, PageColor);
         FillStrip(dc, z.right + FrameInset, page.top, page.right, page.bottom, PageColor);
         FillStrip(dc, page.left, z.bottom + FrameInset, page.right, page.bottom, PageColor);
@@ -199,13 +223,17 @@ void CvelmoraView::OnDraw(CDC* dc) {
         dc->SelectObject(oldPen);
         // Only the part of the printable area that the client shows is rendered: at a high zoom
         // the whole area would be a bitmap of many million pixels for every paint.
+        // and of that only what this paint must draw (after a scroll, the uncovered strip).
         shown.IntersectRect(z, client);
+        if (paintBox) {
+            shown.IntersectRect(shown, *paintBox);
+        }
         if (shown.IsRectEmpty() || !bitmap.CreateCompatibleBitmap(dc, shown.Width(), shown.Height())) {
             DrawOutlines(dc, z);
             if (oldFont) {
                 dc->SelectObject(oldFont);
             }
-            DrawRubberBand();
+            ShowFeedback();
             return;
         }
         area = shown.Size();
@@ -222,6 +250,11 @@ void CvelmoraView::OnDraw(CDC* dc) {
         area = CSize(client.right, client.bottom);
         memory.SelectObject(&bitmap);
         memory.SetViewportOrg(ViewportOrigin.x, ViewportOrigin.y);
+        // Outside the paint's box the bitmap never reaches the screen; the renderer skips what
+        // lies there.
+        if (paintBox) {
+            memory.IntersectClipRect(paintBox);
+        }
         memory.FillSolidRect(&client, RGB(255, 255, 255));
         r = z;
     }
@@ -285,6 +318,10 @@ void CvelmoraView::OnDraw(CDC* dc) {
     if (oldFont) {
         dc->SelectObject(oldFont);
     }
+    ShowFeedback();
+}
+
+void CvelmoraView::ShowFeedback() {
     DrawRubberBand();
     if (GridOn && ViewActive) {
         FormatCoordinates(CursorPoint[0], CursorPoint[1], 1);

@@ -47,6 +47,9 @@ BOOL CvelmoraView::OnPreparePrinting(CPrintInfo* info) {
     if (!DoPreparePrinting(info)) {
         return FALSE;
     }
+    if (PrintEveryDrawing && HasDrawingTabs()) {
+        info->SetMaxPage(static_cast<UINT>(std::max(1, DrawingTabs->GetItemCount() - 1)));
+    }
     if (info->m_bPreview) {
         for (CToolBar* bar : FrameToolBars()) {
             if (bar->IsWindowVisible()) {
@@ -91,6 +94,30 @@ void CvelmoraView::OnBeginPrinting(CDC* dc, CPrintInfo*) {
                              TruncateToInt(PrintableRectMm.right / Printer.factorX),
                              TruncateToInt(PrintableRectMm.bottom / Printer.factorY)};
     Printer.clip = Intersection(Printer.printable, Printer.paper);
+}
+
+bool CvelmoraView::HasDrawingTabs() const {
+    return DrawingTabs && DrawingTabs->GetSafeHwnd();
+}
+
+BOOL CvelmoraView::ChooseDrawingTab(int place) {
+    // The first tab is the icon tab, which stands for no drawing.
+    if (!HasDrawingTabs() || place < 1 || place >= DrawingTabs->GetItemCount()) {
+        return FALSE;
+    }
+    DrawingTabs->SetCurSel(place);
+    LRESULT result = 0;
+    OnDrawingTabChanged(nullptr, &result);
+    return TRUE;
+}
+
+void CvelmoraView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
+    CScrollView::OnPrepareDC(dc, info);
+    if (info && PrintEveryDrawing && dc->IsPrinting() && !info->m_bPreview &&
+        ChooseDrawingTab(static_cast<int>(info->m_nCurPage))) {
+        // The print copy and the printable area are those of the page's drawing.
+        OnBeginPrinting(dc, info);
+    }
 }
 
 void CvelmoraView::OnEndPrinting(CDC*, CPrintInfo* info) {

@@ -7,6 +7,7 @@
 #include "app/dialogs/DialogResources.h"
 #include "app/shell/ComboBoxes.h"
 #include "app/shell/MainFrm.h"
+#include "app/shell/Recovery.h"
 #include "app/shell/Resources.h"
 #include "app/shell/velmoraDoc.h"
 #include "app/shell/velmoraView.h"
@@ -80,6 +81,44 @@ BOOL CvelmoraApp::PrepareFolders() {
 }
 
 BOOL CvelmoraApp::InitInstance() {
+    if (!StartPlatform() || !PrepareFolders()) {
+        return FALSE;
+    }
+    SetRegistryKey(GbkFromUtf8("Tamsvel专业软件"));
+    LoadStdProfileSettings(10);
+    if (!CreateDocumentFrame()) {
+        return FALSE;
+    }
+    m_pMainWnd->DragAcceptFiles();
+
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
+        info.m_nShellCommand = CCommandLineInfo::FileNothing;
+    }
+    if (!ProcessShellCommand(info)) {
+        return FALSE;
+    }
+    Zp7314();
+    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->UpdateWindow();
+    RecoveryCopies::Start(*this);
+    if (RecoveryCopies* copies = RecoveryCopies::Active()) {
+        copies->OfferLeftCopies();
+    }
+    return TRUE;
+}
+
+BOOL CvelmoraApp::StartForCommandLine() {
+    // No folders made, no settings read or written: a job writes nothing but its output.
+    if (!StartPlatform() || !CreateDocumentFrame()) {
+        return FALSE;
+    }
+    Zp7314();
+    return TRUE;
+}
+
+BOOL CvelmoraApp::StartPlatform() {
     AfxInitCommonControls();
     CWinApp::InitInstance();
     BuildNamedColorTables();
@@ -116,13 +155,10 @@ BOOL CvelmoraApp::InitInstance() {
         }
     }
     ProgramFolder = ProgramFolderFromPath(path);
-    if (!PrepareFolders()) {
-        return FALSE;
-    }
+    return TRUE;
+}
 
-    SetRegistryKey(GbkFromUtf8("Tamsvel专业软件"));
-    LoadStdProfileSettings(10);
-
+BOOL CvelmoraApp::CreateDocumentFrame() {
     auto* docTemplate = new CMultiDocTemplate(IDR_ZPDTYPE, RUNTIME_CLASS(CvelmoraDoc),
                                               RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CvelmoraView));
     delete m_pDocManager;
@@ -137,23 +173,11 @@ BOOL CvelmoraApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
-    frame->DragAcceptFiles();
-
-    CCommandLineInfo info;
-    ParseCommandLine(info);
-    if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
-        info.m_nShellCommand = CCommandLineInfo::FileNothing;
-    }
-    if (!ProcessShellCommand(info)) {
-        return FALSE;
-    }
-    Zp7314();
-    frame->ShowWindow(SW_SHOWMAXIMIZED);
-    frame->UpdateWindow();
     return TRUE;
 }
 
 int CvelmoraApp::ExitInstance() {
+    RecoveryCopies::Stop();
     if (GuiFontCreated) {
         GuiFont.DeleteObject();
         GuiFontCreated = 0;

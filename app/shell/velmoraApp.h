@@ -32,11 +32,19 @@ public:
     // Creates temp (emptied of old undo.* files), map and parts beside the program.
     BOOL PrepareFolders();
     void OnAppAbout();
+    // Start-up for a command-line job: the window system, the engine and the document template
+    // with a main frame that is never shown; no working folders, no settings.
+    BOOL StartForCommandLine();
 
     // Valid from the start of InitInstance to ExitInstance.
     ULONG_PTR GdiplusToken = 0;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Start-up steps shared by the program and a command-line job.
+    BOOL StartPlatform();
+    BOOL CreateDocumentFrame();
 };
 
 // The file dialogs' filter entries: the template's document entry (with a default-extension

@@ -1,6 +1,7 @@
 #include "app/shell/velmoraDoc.h"
 
 #include "Delvane.h"
+#include "app/shell/Recovery.h"
 #include "app/shell/velmoraApp.h"
 #include "app/shell/velmoraView.h"
 #include "platform/base/CodePage.h"
@@ -38,9 +39,13 @@ CString PathExtension(const CString& path, int* dotIndex) {
     return dot >= 0 ? path.Mid(dot + 1) : CString();
 }
 
-CvelmoraDoc::CvelmoraDoc() : DocumentStore(new CMemFile(1024)), SaveBuffer(new CMemFile(1024)) {}
+CvelmoraDoc::CvelmoraDoc() : DocumentStore(new CMemFile(1024)), SaveBuffer(new CMemFile(1024)) {
+    RecoveryCopies::Track(*this);
+}
 
 CvelmoraDoc::~CvelmoraDoc() {
+    // Closing a document is a confirmed close or a normal exit: its recovery copy goes.
+    RecoveryCopies::Untrack(*this);
     SaveBuffer->Close();
     DocumentStore->Close();
     delete SaveBuffer;
@@ -49,8 +54,9 @@ CvelmoraDoc::~CvelmoraDoc() {
 
 void CvelmoraDoc::Serialize(CArchive& ar) {
     if (ar.IsLoading()) {
+        // Straight from the file into the store, sized once: a large document is copied once.
         DocumentStore->SeekToBegin();
-        CopyInChunks(*ar.GetFile(), *DocumentStore);
+        DocumentStore->ReadFrom(*ar.GetFile());
     } else {
         SaveBuffer->SeekToBegin();
         CopyInChunks(*SaveBuffer, *ar.GetFile());
@@ -97,6 +103,7 @@ BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
         return FALSE;
     }
     if (zp7101(DocumentStore, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != 0) {
+        MakeStoreWhole(pathName);
         return TRUE;
     }
     int dot = -1;
@@ -112,6 +119,20 @@ BOOL CvelmoraDoc::OnOpenDocument(LPCTSTR pathName) {
         return FALSE;
     }
     OpenedFromPicture = 1;
+    return TRUE;
+}
+
+BOOL CvelmoraDoc::MakeStoreWhole(const CString& shownName) {
+    UINT kept = 0;
+    if (zp7195(DocumentStore, &kept) != 2) {
+        return FALSE;
+    }
+    SetModifiedFlag(TRUE);
+    CString text;
+    text.Format(GbkFromUtf8("文件 %s 已损坏: 保留了其中完整的 %u 个图元, 其后无法读出的内容已舍弃. "
+                            "保存之前原文件不会被改动."),
+                shownName.GetString(), kept);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
 }
 
@@ -152,14 +173,23 @@ BOOL CvelmoraDoc::OnSaveDocument(LPCTSTR pathName) {
     if (wasModified) {
         SetModifiedFlag(TRUE);
     }
+    RecoveryCopies::Saved(*this);
     return TRUE;
+}
+
+void CvelmoraDoc::SetModifiedFlag(BOOL modified) {
+    if (modified) {
+        ++ChangeCount;
+    }
+    CDocument::SetModifiedFlag(modified);
 }
 
 BOOL CvelmoraDoc::ExportCurrentDrawing(CvelmoraView& view, const CString& extension) {
     CClientDC client(&view);
     CMemFile scratch(1024);
     RECT box{};
-    if (zp7109(SaveBuffer, &scratch, view.PageGeometry.tenthsMmPerPixelX, view.PageGeometry.tenthsMmPerPixelY, &client, &box) == 1) {
+    if (zp7109(SaveBuffer, &scratch, view.PageGeometry.tenthsMmPerPixelX, view.PageGeometry.tenthsMmPerPixelY,
+               &client, &box) == 1) {
         scratch.SeekToBegin();
         SaveBuffer->SetLength(0);
         CopyInChunks(scratch, *SaveBuffer);

@@ -16,6 +16,15 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR pathName) override;
     BOOL OnSaveDocument(LPCTSTR pathName) override;
+    // Counts the changes, so that a recovery copy is taken only after one.
+    void SetModifiedFlag(BOOL modified = TRUE) override;
+
+    // A drawing stream in the store whose records end other than at an EndRecord is made whole by
+    // the engine: its whole records kept, the rest dropped. The user is told once which file it was
+    // (`shownName`) and how many elements were kept, and the document is marked modified, so that
+    // nothing is lost in silence; the file itself is untouched until a save. TRUE when it was
+    // repaired. Every way a stream comes in from outside goes through here.
+    BOOL MakeStoreWhole(const CString& shownName);
 
     // Replaces the compacted image in the SaveBuffer by a picture of the current drawing;
     // FALSE, with the reason shown, when none can be made.
@@ -26,6 +35,12 @@ public:
     UINT OpenedFromPicture = 0;
     CString TitleCopy;
     UINT PrintingNow = 0;
+
+    // The recovery copy (Recovery.h): its file stem, empty while there is none; the changes made
+    // and the number of them the copy holds.
+    CString RecoveryName;
+    UINT ChangeCount = 0;
+    UINT CopiedChangeCount = 0;
 };
 
 // Neither side of an exported picture may exceed this many pixels.

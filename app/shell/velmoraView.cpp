@@ -26,6 +26,7 @@ ON_COMMAND_RANGE(32860, 32862, &CvelmoraView::ForwardToOnCommand)
 ON_COMMAND_RANGE(32865, 32868, &CvelmoraView::ForwardToOnCommand)
 ON_COMMAND_RANGE(32869, 32873, &CvelmoraView::ForwardToOnCommand)
 ON_COMMAND_RANGE(33121, 33179, &CvelmoraView::ForwardToOnCommand)
+ON_COMMAND_RANGE(ID_ELEMENT_PROPERTIES, ID_ELEMENT_PROPERTIES, &CvelmoraView::ForwardToOnCommand)
 ON_UPDATE_COMMAND_UI_RANGE(32811, 32828, &CvelmoraView::OnUpdateToolCommand)
 ON_UPDATE_COMMAND_UI(32854, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI_RANGE(32855, 32857, &CvelmoraView::OnUpdateEditCommand)
@@ -34,6 +35,7 @@ ON_UPDATE_COMMAND_UI(32859, &CvelmoraView::OnUpdateEditCommand)
 ON_UPDATE_COMMAND_UI_RANGE(32865, 32868, &CvelmoraView::OnUpdateEditCommand)
 ON_UPDATE_COMMAND_UI_RANGE(32860, 32862, &CvelmoraView::OnUpdateTransformCommand)
 ON_UPDATE_COMMAND_UI_RANGE(32869, 32873, &CvelmoraView::OnUpdateEditCommand)
+ON_UPDATE_COMMAND_UI(ID_ELEMENT_PROPERTIES, &CvelmoraView::OnUpdateEditCommand)
 ON_UPDATE_COMMAND_UI_RANGE(33121, 33179, &CvelmoraView::OnUpdateSelectByKind)
 ON_UPDATE_COMMAND_UI_RANGE(1100, 1101, &CvelmoraView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(33217, &CvelmoraView::OnUpdateAlwaysEnabled)
@@ -333,6 +335,18 @@ int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
 void CvelmoraView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
     ViewActive = activate ? 1 : 0;
     CScrollView::OnActivateView(activate, activateView, deactiveView);
+}
+
+CvelmoraView::SeriesCounters CvelmoraView::CopiedSeriesCounters() const {
+    SeriesCounters counters{};
+    if (BlockCopy.size() == sizeof(DrawingSetBlock)) {
+        const auto* head = reinterpret_cast<const DrawingSetBlock*>(BlockCopy.data());
+        for (int i = 0; i < MaxSeries; ++i) {
+            counters[2 * i] = head->series[i].nextSystemNumber;
+            counters[2 * i + 1] = head->series[i].nextDisplayNumber;
+        }
+    }
+    return counters;
 }
 
 void CvelmoraView::WriteBackDrawingSetBlock(CFile& store) {

@@ -11,6 +11,7 @@
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/Printing.h"
 
+#include <array>
 #include <bitset>
 #include <vector>
 
@@ -77,6 +78,7 @@ public:
     void OnMButtonUp(UINT flags, CPoint point) override;
     void OnMButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
@@ -93,6 +95,8 @@ public:
     void DrawRubberBand();
     void DrawCoordinateLabel(float x, float y);
     void DrawOutlines(CDC* dc, const RECT& z);
+    // The end of every screen paint: the engine's feedback and the coordinate label shown again.
+    void ShowFeedback();
 
     // Interaction.
     BYTE GetToolCode();
@@ -125,6 +129,14 @@ public:
     BOOL GetPageOrientation(BOOL& landscape) const override;
     void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
     void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // With PrintEveryDrawing each page of a print job is the drawing at that place among the tabs.
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    // Chooses the drawing tab at `place` (1 for the first drawing) as a click on it does; FALSE
+    // when there is no such tab.
+    BOOL ChooseDrawingTab(int place);
+    // Set by the command line's --all for one print job.
+    BOOL PrintEveryDrawing = FALSE;
+    bool HasDrawingTabs() const;
     // The print path of OnDraw: the print copy clipped to the printable area, with the frame.
     void DrawPrintPage(CDC* dc);
     // Mode 0 chooses a part, mode 1 writes a BMP file image, mode 2 draws the print copy; 1 in
@@ -211,6 +223,15 @@ public:
     SeriesRecord* FullSeries_ = nullptr;
     std::bitset<MaxSeries> FullSeriesTold_;
 
+    // The engine numbers new, pasted, mirrored and inserted points and annotation lines from the
+    // series in the copy of the DrawingSetBlock (the tool state points into it). Every engine call
+    // that can do so is bracketed by these two: when the call advanced a counter, the copy goes
+    // over the store's head at once, so the next command, a save, the print copy and an export all
+    // see the numbers given out, and the bar shows the tool's next number.
+    using SeriesCounters = std::array<uint32_t, 2 * MaxSeries>;
+    SeriesCounters CopiedSeriesCounters() const;
+    void KeepAdvancedCounters(const SeriesCounters& before);
+
     // Writes the view's changed copy of the DrawingSetBlock over the head of the store.
     void WriteBackDrawingSetBlock(CFile& store);
     // The view's copy of the DrawingSetBlock written over the head of the store, changed or not,
@@ -238,6 +259,8 @@ public:
     CPen GridPen, GuidePen, FramePen, LabelPen;
     CFont LabelFont;
     BYTE LabelShown = 0;
+    // Set when a scroll moved the surface's pixels, the feedback's with them, since the last paint.
+    bool FeedbackMoved = false;
     CString LabelText;
     int FrameInset = 0;
     UINT ToolButtonId = 0;

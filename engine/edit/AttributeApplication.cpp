@@ -35,9 +35,10 @@ uint8_t GroupOfCode(uint8_t code) {
 void ApplyToFont(uint8_t code, const FontBlock& value, FontBlock* font) {
     switch (code) {
     case AttributeFontFace: {
+        // The whole field: a shorter face must not leave the tail of the longer one behind it.
         const size_t length = strnlen(value.face, sizeof(font->face) - 1);
+        std::memset(font->face, 0, sizeof(font->face));
         std::memcpy(font->face, value.face, length);
-        font->face[length] = '\0';
         break;
     }
     case AttributeFontSize:
@@ -121,5 +122,8 @@ uint8_t ApplyAttributeToSelection(uint8_t code, CFile* store, CFile* journal, co
 
 extern "C" DELVANE_API BYTE zp7124(BYTE attribute, CFile* store, CFile* journal, void* value) {
     EngineModuleScope scope;
+    if (store == nullptr) {
+        return 0;
+    }
     return ApplyAttributeToSelection(attribute, store, journal, value);
 }

@@ -431,7 +431,8 @@ extern "C" DELVANE_API BYTE zp7127(CFile* store, CString* caption, ULONGLONG* po
     if (!walker.HasHead()) {
         return 0;
     }
-    while (walker.Next() == WalkStep::Record) {
+    WalkStep step;
+    while ((step = walker.Next()) == WalkStep::Record) {
         if (walker.Header().state != StateSelected) {
             continue;
         }
@@ -443,6 +444,12 @@ extern "C" DELVANE_API BYTE zp7127(CFile* store, CString* caption, ULONGLONG* po
         PageWriter page(&cursor);
         VisitPage(page, walker.Kind(), fixed, walker.Head());
         return 1;
+    }
+    // A selected element whose frame the walker refused (its fixed part cut short by the end of the
+    // stream or by its own length) was found but cannot be described: the caller learns where it is.
+    if (step == WalkStep::Damaged && walker.Header().state == StateSelected &&
+        ShapeOfKind(walker.Kind()).fixedSize != 0) {
+        *position = walker.Position();
     }
     return 0;
 }

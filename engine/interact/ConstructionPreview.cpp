@@ -2,8 +2,10 @@
 
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/LinePatterns.h"
 #include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
+#include "engine/store/DimensionLines.h"
 #include "engine/store/ElementRecords.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
@@ -186,8 +188,10 @@ void DrawConstructionPreview(uint32_t flags, float x, float y, int32_t originX, 
     case ElementDimension:
         LeaveSecondStep(P(0), c, dc, ts);
         if (ts->stepFlag == 1) {
+            // The form comes from the document points, as the stored record's does.
+            const uint8_t mode = DimensionModeOf(ts->points[0], ts->points[1], flags);
             const tagPOINTF p0 = P(0), p1 = P(1);
-            PreviewDimension(flags, p0.x, p0.y, p1.x, p1.y, c.x, c.y, dc);
+            PreviewDimension(mode, p0.x, p0.y, p1.x, p1.y, c.x, c.y, dc);
         }
         break;
     case ElementEllipse:
@@ -312,10 +316,13 @@ void PreviewSnappedLine(float x0, float y0, float x1, float y1, CDC* dc) {
 }
 
 void PreviewDimension(uint32_t flags, float x0, float y0, float x1, float y1, float x2, float y2, CDC* dc) {
-    if (flags & AxisLockKeepX) {
-        PreviewDimensionVertical(x0, y0, x1, y1, x2, y2, dc);
-    } else if (flags & AxisLockKeepY) {
+    static_assert(uint32_t(DimensionVertical) == AxisLockKeepY &&
+                  uint32_t(DimensionHorizontal) == AxisLockKeepX);
+    // Ctrl before Shift, as the stored record takes them.
+    if (flags & AxisLockKeepY) {
         PreviewDimensionHorizontal(x0, y0, x1, y1, x2, y2, dc);
+    } else if (flags & AxisLockKeepX) {
+        PreviewDimensionVertical(x0, y0, x1, y1, x2, y2, dc);
     } else {
         PreviewDimensionAligned(x0, y0, x1, y1, x2, y2, dc);
     }
@@ -407,6 +414,20 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     }
     SplineCurve spline(extraPoint, points, points->GetCount());
     spline.Build();
+    // Under a thin pen every segment is drawn on its own: the runs of the curve near the clip,
+    // each a polyline, give the pixels of the whole one.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    LOGPEN pen{};
+    const CPen* current = dc->GetCurrentPen();
+    if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
+        StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        spline.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
+            if (run.size() >= 2) {
+                dc->Polyline(run.data(), static_cast<int>(run.size()));
+            }
+        });
+        return;
+    }
     const int count = spline.CountPoints();
     if (count < 2) {
         return;
@@ -415,7 +436,7 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     int index = 0;
     spline.EmitPoints(curve.data(), &index);
     if (index >= 2) {
-        dc->Polyline(curve.data(), index);
+        DrawPolylineNearClip(curve.data(), index, dc);
     }
 }
 

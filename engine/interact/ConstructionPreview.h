@@ -32,8 +32,8 @@ void PreviewArc(float centreX, float centreY, float radius, float startAngle, fl
 void SnapLineAngle(float x0, float y0, float* x1, float* y1);
 void PreviewSnappedLine(float x0, float y0, float x1, float y1, CDC* dc);
 
-// p0 and p1 the measured points, p2 the offset point. Shift (flags bit 4) measures the horizontal
-// distance, Ctrl (bit 8) the vertical one, neither the distance along p0 - p1.
+// p0 and p1 the measured points, p2 the offset point. Ctrl (flags bit 8) measures the vertical
+// distance, else Shift (bit 4) the horizontal one, neither the distance along p0 - p1.
 void PreviewDimension(uint32_t flags, float x0, float y0, float x1, float y1, float x2, float y2, CDC* dc);
 void PreviewDimensionVertical(float x0, float y0, float x1, float y1, float x2, float y2, CDC* dc);
 void PreviewDimensionHorizontal(float x0, float y0, float x1, float y1, float x2, float y2, CDC* dc);

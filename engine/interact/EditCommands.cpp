@@ -8,6 +8,7 @@
 #include "engine/store/LibraryFrame.h"
 #include "engine/store/PartFiles.h"
 #include "engine/store/RecordInsertion.h"
+#include "engine/store/StreamRepair.h"
 #include "engine/store/ZOrder.h"
 
 namespace {
@@ -52,7 +53,8 @@ uint8_t Dispatch(UINT command, CFile* store, CFile* clipboard, CFile* journal, T
         CopySelectionToStream(store, clipboard, journal, 0);
         return EditNothingDone;
     case CommandPaste:
-        if (!clipboard) {
+        // A store that cannot take the records keeps its selection too.
+        if (!clipboard || !FindClosingEndRecord(*store)) {
             return EditNothingDone;
         }
         SetAllSelection(store, journal, 0);

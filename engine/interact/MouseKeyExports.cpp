@@ -199,6 +199,11 @@ extern "C" DELVANE_API BYTE zp7111(UINT flags, float x, float y, float* lastPoin
         if (s.actionPhase != PhaseNone && s.toolCode == ToolArmed) {
             s.toolCode = ToolConstructing;
         }
+        // A key held since before the click never went down while the action ran, so nothing set
+        // its lock point: the point just taken is it, as a key pressed now would make it.
+        if (taken && s.actionPhase == PhaseRunning && (flags & (AxisLockKeepX | AxisLockKeepY)) != 0) {
+            LockToTakenPoint(state);
+        }
     } else {
         result = EditModeClick(flags, x, y, 0.0f, 0.0f, store, journal, state);
     }

@@ -4,6 +4,7 @@
 #include "engine/interact/SnapCandidates.h"
 #include "engine/interact/SnapShortcuts.h"
 #include "engine/interact/WorkingCopy.h"
+#include "engine/render/ElementStyles.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/TextOutline.h"
 #include "engine/store/RecordWalker.h"
@@ -146,43 +147,73 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
     if (SnapShortcutsOn() && (ix < left || ix > right || iy < top || iy > bottom)) {
         return false;
     }
+    // Only the cursor's pixel is asked for: the region is built over it alone, with the answer of the
+    // whole region, so a figure a million pixels across costs its edges, not its rows.
+    const INT count = static_cast<INT>(polygon.size());
+    const RECT pixel{ix, iy, TruncateToIntOffset(ix, 1), TruncateToIntOffset(iy, 1)};
     CRgn region;
-    if (!region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE)) {
+    if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, SnapShortcutsOn() ? &pixel : nullptr)) {
         return false;
     }
     return region.PtInRegion(ix, iy) != FALSE;
 }
 
-bool TextOutOfReach(POINT cursor, const char* text, uint32_t length, uint8_t flipState, float anchorX,
-                    float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
-    uint32_t lines = 1;
-    uint32_t longest = 0;
-    for (uint32_t i = 0, run = 0; i < length; ++i) {
-        run = text[i] == '\n' ? 0 : run + 1;
-        lines += text[i] == '\n' ? 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return TextBlockOutOfReach(cursor, longest, lines, flipState, anchorX, anchorY, font, zoom,
-                               tenthsMmPerPixelY);
-}
-
 } // namespace
 
 // Laying a text out costs a font and a measurement of every line; most texts lie far from the cursor.
-// No glyph advances more than one em per byte and no line is taller than two ems, so every box lies
-// within that extent of the anchor; turning keeps the distance, and the mirror about the middle of
-// the anchor and the far corner at most doubles it.
-bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uint8_t flipState, float anchorX,
-                         float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY) {
-    if (!SnapShortcutsOn() || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
+// The layout ends lines at CR LF only (a lone CR or LF stays in its line), an empty line measuring
+// as a space. A character of two bytes above 161 (as the layout pairs them) advances no more than two
+// ems, any other byte no more than one and a half (a bold Latin letter is a little over one em
+// wide), a tab no further than a tab measured alone in the text's font, since it moves to the next
+// tab stop; no line is taller than two ems. Every box therefore lies within that extent of the
+// anchor; turning keeps the distance, and the mirror about the middle of the anchor and the far
+// corner at most doubles it.
+bool TextBlockOutOfReach(POINT cursor, const char* text, size_t length, uint32_t dollarBytes,
+                         uint8_t flipState, float anchorX, float anchorY, const FontBlock& font, double zoom,
+                         double tenthsMmPerPixelY, CDC* dc) {
+    if (!SnapShortcutsOn() || !text || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
         !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
         return false;
+    }
+    auto lead = [](char byte) { return static_cast<unsigned char>(byte) > 161; };
+    // Widths in half ems; tabs are counted apart, their advance does not follow the font's size.
+    uint64_t lines = 1, longestHalves = 0, longestTabs = 0;
+    for (size_t i = 0, halves = 0, tabs = 0; i < length; ++i) {
+        if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') {
+            ++lines;
+            ++i;
+            halves = tabs = 0;
+            continue;
+        }
+        if (text[i] == '\t') {
+            longestTabs = std::max<uint64_t>(longestTabs, ++tabs);
+            continue;
+        }
+        if (lead(text[i]) && i + 1 < length && lead(text[i + 1])) {
+            halves += 4;
+            ++i;
+        } else {
+            halves += 3 * uint64_t(text[i] == '$' ? dollarBytes : 1);
+        }
+        longestHalves = std::max<uint64_t>(longestHalves, halves);
     }
     const auto size = static_cast<int32_t>(std::min<uint32_t>(font.size, INT32_MAX));
     const int32_t emHeight = MulDiv(size, -TruncateToInt(254.0 / tenthsMmPerPixelY), 720);
     const double em = std::fabs(double(TruncateToInt(emHeight * zoom))) + 1.0;
-    // An empty line is measured as one space.
-    const double extent = BoundLength(5.0 + double(longestLine + 1) * em, 2.0 * em * lines) + 2.0;
+    double tab = 0.0;
+    if (longestTabs != 0) {
+        CFont measured;
+        if (!dc || !CreateElementFont(&measured, &font, zoom, tenthsMmPerPixelY)) {
+            return false;
+        }
+        CFont* previous = dc->SelectObject(&measured);
+        tab = std::fabs(double(dc->GetTextExtent("\t", 1).cx)) + 1.0;
+        dc->SelectObject(previous);
+        measured.DeleteObject();
+    }
+    // An empty line measures as a space.
+    const double width = 5.0 + em * double(longestHalves + 3) / 2.0 + tab * double(longestTabs);
+    const double extent = BoundLength(width, 2.0 * em * double(lines)) + 2.0;
     const double reach = (flipState == FlipNone ? 1.0 : 2.0) * extent + 2.0;
     const double dx = double(cursor.x) - anchorX, dy = double(cursor.y) - anchorY;
     return dx * dx + dy * dy > reach * reach;
@@ -304,13 +335,21 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
         !std::isfinite(anchorY)) {
         return false;
     }
-    if (TextOutOfReach(*cursor, text, length, flipState, anchorX, anchorY, *font, zoom, tenthsMmPerPixelY)) {
+    if (TextBlockOutOfReach(*cursor, text, length, 1, flipState, anchorX, anchorY, *font, zoom,
+                            tenthsMmPerPixelY, dc)) {
         return false;
     }
     CList<tagPOINTF> corners;
     tagPOINTF farCorner{anchorX, anchorY};
-    BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
-                     &corners, zoom, tenthsMmPerPixelY, dc);
+    if (flipState == FlipNone && SnapShortcutsOn()) {
+        // Unmirrored, only the lines about the cursor are measured.
+        const RECT pixel{cursor->x, cursor->y, TruncateToIntOffset(cursor->x, 1), TruncateToIntOffset(cursor->y, 1)};
+        BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 0, nullptr, font, &corners,
+                         zoom, tenthsMmPerPixelY, dc, &pixel);
+    } else {
+        BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
+                         &corners, zoom, tenthsMmPerPixelY, dc);
+    }
     if (flipState != FlipNone) {
         RotatePoint(anchorX, anchorY, TextTurnAngle(font->angle), &farCorner.x, &farCorner.y);
         tagPOINTF anchor{anchorX, anchorY};

@@ -50,10 +50,11 @@ enum class CandidateOutcome {
 
 CandidateOutcome TestCandidates(const CandidateContext& context, const SnapRecord& record);
 
-// True when no line box of a text block with lines of at most `longestLine` bytes can reach the
-// cursor, so that it need not be laid out.
-bool TextBlockOutOfReach(POINT cursor, uint32_t longestLine, uint32_t lines, uint8_t flipState, float anchorX,
-                         float anchorY, const FontBlock& font, double zoom, double tenthsMmPerPixelY);
+// True when no line box of a text block can reach the cursor, so that it need not be laid out; in
+// a label "$" stands for a number of up to `dollarBytes` bytes (1 in a plain text).
+bool TextBlockOutOfReach(POINT cursor, const char* text, size_t length, uint32_t dollarBytes,
+                         uint8_t flipState, float anchorX, float anchorY, const FontBlock& font, double zoom,
+                         double tenthsMmPerPixelY, CDC* dc);
 
 // Whether the truncated cursor lies in the polygon (ALTERNATE filling) over the truncated points.
 bool SnapTestInside(const std::vector<tagPOINTF>& shape, int32_t ix, int32_t iy);

@@ -70,13 +70,14 @@ uint8_t AppendDistinct(ToolState& state, tagPOINTF click) {
 uint8_t DimensionThirdClick(ToolState& state, tagPOINTF click, uint32_t flags) {
     const tagPOINTF p0 = state.points[0];
     const tagPOINTF p1 = state.points[1];
-    // The form that the lock asks for would measure a distance of zero.
-    if (flags & AxisLockKeepX) {
-        if (p0.x == p1.x) {
+    // The form that the lock asks for would measure a distance of zero; Ctrl comes before Shift, as
+    // in the stored record.
+    if (flags & AxisLockKeepY) {
+        if (p0.y == p1.y) {
             return 0;
         }
-    } else if (flags & AxisLockKeepY) {
-        if (p0.y == p1.y) {
+    } else if (flags & AxisLockKeepX) {
+        if (p0.x == p1.x) {
             return 0;
         }
     }
@@ -264,8 +265,8 @@ uint8_t AddConstructionPoint(uint32_t flags, float x, float y, int32_t originX, 
         }
         return TwoCircleThirdClick(s, click);
     case ElementFill:
-        return FillToolClick(x, y, ViewMapping{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY}, store,
-                             dc, state);
+        return FillToolClick(x, y, ViewMapping{originX, originY, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY},
+                             store, dc, state);
     default:
         return 0;
     }
@@ -367,6 +368,29 @@ void UpdateLastPoint(ToolState* state) {
         s.axisLockPoint = s.points[s.stepCount < 4 ? s.stepCount : 3];
         break;
     default:
+        break;
+    }
+}
+
+void LockToTakenPoint(ToolState* state) {
+    if (!state) {
+        return;
+    }
+    ToolState& s = *state;
+    switch (s.armedTool) {
+    case ElementSpline:
+        // Its P0 follows the last point only at the next preview.
+        if (!s.pointList.IsEmpty()) {
+            s.axisLockPoint = s.pointList.GetTail();
+        }
+        break;
+    case ElementArc:
+    case ElementDimension:
+        // Their step count follows the second point only at the next preview; the flag is set.
+        s.axisLockPoint = s.stepCount != 0 || s.stepFlag != 0 ? s.points[1] : s.points[0];
+        break;
+    default:
+        UpdateLastPoint(state);
         break;
     }
 }

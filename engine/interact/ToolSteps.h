@@ -28,3 +28,7 @@ uint8_t EditModeClick(uint32_t flags, float x, float y, float unusedX, float unu
 // Chooses the lock point of Shift and Ctrl for the element under construction: the last fixed
 // point.
 void UpdateLastPoint(ToolState* state);
+
+// The lock point of a key already held when a click took a construction point: that point itself,
+// so that the lock does not depend on whether the key went down before the click or after it.
+void LockToTakenPoint(ToolState* state);

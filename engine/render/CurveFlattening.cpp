@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +58,12 @@ public:
         return any_;
     }
 
+    // The state after a point at (x, y) was added, without adding it.
+    void Seed(double x, double y) {
+        const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
+        Remember(TruncateToInt(p.x), TruncateToInt(p.y));
+    }
+
     // Out of line: the steps that only test SurelyRepeats come several times as often as a kept
     // point, and with this inlined their loop runs a third slower.
     [[gnu::noinline]] void Add(double x, double y) {
@@ -67,6 +74,11 @@ public:
             return;
         }
         out_(p, ix, iy);
+        Remember(ix, iy);
+    }
+
+private:
+    void Remember(int32_t ix, int32_t iy) {
         any_ = true;
         lastX_ = ix;
         lastY_ = iy;
@@ -79,7 +91,6 @@ public:
         interval(iy, &lowY_, &highY_);
     }
 
-private:
     Sink out_;
     bool any_ = false;
     int32_t lastX_ = 0;
@@ -153,25 +164,42 @@ bool everyArcStep = false;
 // Steps a run takes at most, from one rotation each.
 constexpr int kMaxRun = 64;
 
+// The step grid of an arc's walk: every point comes from an angle start + i * step, as a float.
+struct ArcSteps {
+    double start = 0.0;
+    double sweep = 0.0;
+    double step = 0.0;
+    int steps = 0;
+
+    bool Make(float centreX, float centreY, float radius, float startAngle, float endAngle) {
+        if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
+            return false;
+        }
+        start = startAngle;
+        double end = endAngle;
+        if (end <= start) {
+            end += 2.0 * PI;
+        }
+        const double circumference = 2.0 * PI * radius;
+        // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
+        if (!(circumference > 0.0)) {
+            return false;
+        }
+        step = ArcStepLength(radius) / circumference;
+        sweep = end - start;
+        steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+        return true;
+    }
+};
+
+// Steps first to last (inclusive) of the walk, appended as the whole walk appends them there: the
+// duplicate removal starts from the point the step before ended on, as it would have.
 template <class Sink>
-bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
-               Sink out) {
-    if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
-        return false;
-    }
-    double start = startAngle;
-    double end = endAngle;
-    if (end <= start) {
-        end += 2.0 * PI;
-    }
-    const double circumference = 2.0 * PI * radius;
-    // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
-    if (!(circumference > 0.0)) {
-        return false;
-    }
-    const double step = ArcStepLength(radius) / circumference;
-    const double sweep = end - start;
-    const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& grid, int first, int last,
+                    bool pixelsOnly, Sink out) {
+    const double start = grid.start, sweep = grid.sweep, step = grid.step;
+    const double end = start + sweep;
+    const int steps = grid.steps;
     DistinctAppender appender(out);
     // Each step repeats the point the step before ended on, which the duplicate removal drops: it
     // is computed again only when its angle as a float differs. Most other points fall in the pixel
@@ -188,6 +216,17 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
     const double rotateCos = std::cos(step), rotateSin = std::sin(step);
     bool anyPoint = false;
     float lastAngle = 0.0f;
+    auto exact = [&](float a) {
+        return std::pair<double, double>{centreX + double(radius) * std::cos(a),
+                                         centreY - double(radius) * std::sin(a)};
+    };
+    if (first > 0) {
+        const float a = static_cast<float>(start + (first - 1) * step + step);
+        const auto [x, y] = exact(a);
+        appender.Seed(x, y);
+        anyPoint = true;
+        lastAngle = a;
+    }
     auto pointAt = [&](double angle, double cosAngle, double sinAngle, bool estimated) {
         const float a = static_cast<float>(angle);
         if (anyPoint && a == lastAngle) {
@@ -207,17 +246,18 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
                 return;
             }
         }
-        appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
+        const auto [x, y] = exact(a);
+        appender.Add(x, y);
     };
     // Steps go in pairs: the second takes its rotation from the first, so that each pair waits on
     // one rotation only.
     const double rotate2Cos = std::cos(2.0 * step), rotate2Sin = std::sin(2.0 * step);
     auto stepAt = [&](int i, double fromCos, double fromSin, double toCos, double toSin) {
         const double from = start + i * step;
-        const bool last = i == steps - 1;
-        const double length = last ? sweep - i * step : step;
+        const bool lastStep = i == steps - 1;
+        const double length = lastStep ? sweep - i * step : step;
         pointAt(from, fromCos, fromSin, true);
-        pointAt(from + length, toCos, toSin, !last);
+        pointAt(from + length, toCos, toSin, !lastStep);
     };
     // Rotations by 1 to kMaxRun steps from one point, each on its own so that a run's tests do not
     // wait on each other.
@@ -267,17 +307,19 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         return j;
     };
     const bool runs = estimable && !everyArcStep;
+    // Runs end within the steps asked for, and before the walk's last step, whose length is its own.
+    const int runEnd = std::min(last + 1, steps - 1);
     double c = 0.0, s = 0.0;
-    int restart = 0;
-    for (int i = 0; i < steps;) {
+    int restart = first;
+    for (int i = first; i <= last;) {
         if (i >= restart) {
             // The rotation drifts by rounding; it starts again from exact values now and then.
             c = std::cos(start + i * step);
             s = std::sin(start + i * step);
-            restart = (i / 256 + 1) * 256;
+            restart = first + ((i - first) / 256 + 1) * 256;
         }
         if (runs && anyPoint) {
-            const int limit = std::min({kMaxRun, steps - 1 - i, restart - i});
+            const int limit = std::min({kMaxRun, runEnd - i, restart - i});
             if (const int run = repeatingRun(limit, c, s); run > 0) {
                 const double runEndCos = c * runCos[run] - s * runSin[run];
                 s = s * runCos[run] + c * runSin[run];
@@ -299,14 +341,124 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
         const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
         const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
         stepAt(i, c, s, c1, s1);
-        if (i + 1 < steps) {
+        if (i + 1 <= last) {
             stepAt(i + 1, c1, s1, c2, s2);
         }
         c = c2;
         s = s2;
         i += 2;
     }
+}
+
+template <class Sink>
+bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
+               Sink out) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    SampleArcSteps(centreX, centreY, radius, grid, 0, grid.steps - 1, pixelsOnly, out);
     return true;
+}
+
+// Room for about the pixels an arc of this radius passes over these steps, so that a list of its
+// positions rarely grows on the way.
+size_t ExpectedPositions(float radius, double sweep) {
+    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
+    return std::isfinite(expected) ? size_t(TruncateToInt(std::min(expected, 65536.0))) : 0;
+}
+
+// The arc angles (anticlockwise, x = cx + r cos a, y = cy - r sin a) at which the circle lies in the
+// box, as closed intervals within [0, 2 PI]: the circle crosses the box's edge lines only at the
+// angles found here, so between two of them it is wholly in or wholly out.
+std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, double r, double left, double top,
+                                                         double right, double bottom) {
+    const double turn = 2.0 * PI;
+    std::vector<double> cuts{0.0, turn};
+    auto norm = [&](double a) { return a < 0.0 ? a + turn : a; };
+    for (const double x : {left, right}) {
+        const double v = (x - cx) / r;
+        if (v >= -1.0 && v <= 1.0) {
+            const double a = std::acos(v);
+            cuts.push_back(a);
+            cuts.push_back(norm(-a));
+        }
+    }
+    for (const double y : {top, bottom}) {
+        const double v = (cy - y) / r;
+        if (v >= -1.0 && v <= 1.0) {
+            const double a = std::asin(v);
+            cuts.push_back(norm(a));
+            cuts.push_back(norm(PI - a));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    auto inside = [&](double a) {
+        const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
+        return x >= left && x <= right && y >= top && y <= bottom;
+    };
+    std::vector<std::pair<double, double>> in;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        // A cut is kept on its own too: a circle that only touches the box does so at a cut.
+        if (inside(cuts[k]) || inside((cuts[k] + cuts[k + 1]) / 2.0)) {
+            in.emplace_back(cuts[k], cuts[k + 1]);
+        }
+    }
+    return in;
+}
+
+// The runs of the walk's steps whose points come near the box, as (first, last) in order; see
+// ArcToPixelPointRuns.
+template <class Run>
+void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSteps& grid, double left, double top,
+                        double right, double bottom, bool keepEnds, Run run) {
+    // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
+    const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
+                         std::isfinite(left + top + right + bottom) && grid.steps > 64;
+    // A chord dips below the circle by less than a step; its points are a pixel from the exact ones.
+    const double reach = ArcStepLength(radius) + 2.0;
+    // A circle well inside the box, as most of a drawing's are, is near it at every step: the cuts
+    // below would find one run of the whole walk, at the cost of a few allocations an arc.
+    const double outer = double(radius) + reach + 1.0;
+    const bool inside = centreX - outer > left && centreX + outer < right && centreY - outer > top &&
+                        centreY + outer < bottom;
+    if (!bounded || inside) {
+        run(0, grid.steps - 1);
+        return;
+    }
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& [from, to] : CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach,
+                                                    right + reach, bottom + reach)) {
+        // The walk's angles lie within 64 of 0 here, so a few turns cover them.
+        const int lowest = TruncateToInt(std::floor(grid.start / (2.0 * PI))) - 1;
+        const int highest = TruncateToInt(std::ceil((grid.start + grid.sweep) / (2.0 * PI))) + 1;
+        for (int turn = lowest; turn <= highest; ++turn) {
+            const double a = from + turn * 2.0 * PI - grid.start, b = to + turn * 2.0 * PI - grid.start;
+            if (b < -grid.step || a > grid.sweep + grid.step) {
+                continue;
+            }
+            ranges.emplace_back(ArcStepNear(a, grid.step, grid.steps, -2), ArcStepNear(b, grid.step, grid.steps, 2));
+        }
+    }
+    if (keepEnds) {
+        ranges.emplace_back(0, 0);
+        ranges.emplace_back(grid.steps - 1, grid.steps - 1);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    int next = 0;
+    for (size_t k = 0; k < ranges.size();) {
+        int first = std::max(ranges[k].first, next);
+        int last = ranges[k].second;
+        // Overlapping and touching ranges make one run.
+        for (++k; k < ranges.size() && ranges[k].first <= last + 1; ++k) {
+            last = std::max(last, ranges[k].second);
+        }
+        if (first > last) {
+            continue;
+        }
+        run(first, last);
+        next = last + 1;
+    }
 }
 
 } // namespace
@@ -327,14 +479,47 @@ void SetEveryArcStepComputed(bool on) {
 
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          std::vector<POINT>* out) {
-    // Room for about the pixels the arc passes, so that the list rarely grows on the way.
     const double sweep =
         endAngle > startAngle ? double(endAngle) - startAngle : double(endAngle) - startAngle + 2.0 * PI;
-    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
-    if (std::isfinite(expected)) {
-        out->reserve(out->size() + static_cast<size_t>(std::min(expected, 65536.0)));
-    }
+    out->reserve(out->size() + ExpectedPositions(radius, sweep));
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
+}
+
+int ArcStepNear(double fromStart, double step, int steps, int margin) {
+    const double at = std::floor(fromStart / step) + margin;
+    return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));
+}
+
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom, bool keepEnds,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, keepEnds, [&](int first, int last) {
+        CList<tagPOINTF> run;
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, ListSink{&run});
+        visit(run);
+    });
+    return true;
+}
+
+bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                            double left, double top, double right, double bottom,
+                            const std::function<void(const std::vector<POINT>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    std::vector<POINT> run;
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, false, [&](int first, int last) {
+        run.clear();
+        run.reserve(ExpectedPositions(radius, (last - first + 1) * grid.step));
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, PositionSink{&run});
+        visit(run);
+    });
+    return true;
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,

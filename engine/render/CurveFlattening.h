@@ -31,6 +31,24 @@ void SetEveryArcStepComputed(bool on);
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          std::vector<POINT>* out);
 
+// The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
+// moved by `margin` steps and kept within the walk, whatever the angle.
+int ArcStepNear(double fromStart, double step, int steps, int margin);
+
+// ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
+// walk's steps whose points come near the box, each as the whole walk makes it there, in order.
+// Points between two runs lie away from the box. With keepEnds the first and the last step are runs
+// too, so that an outline joined from the runs closes as the whole one does. The whole walk, as one
+// run, when the arc has few steps or angles the run arithmetic cannot hold. False as
+// ArcToPixelPoints.
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom, bool keepEnds,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit);
+// The same runs (without the ends kept) as the integer positions of their points, for drawing.
+bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                            double left, double top, double right, double bottom,
+                            const std::function<void(const std::vector<POINT>&)>& visit);
+
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
 // ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber
 // band of the ellipse tools samples more coarsely than the drawn element (parameterStep 0.01).

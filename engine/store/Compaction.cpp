@@ -29,25 +29,64 @@ uint8_t CompactStream(CFile* source, CFile* target, uint8_t skipState) {
         if (CopyFileBytes(*source, *target, trailing) < trailing) {
             return 0;
         }
+        // Kept records that need no change are moved in runs, each with one copy; the walker has
+        // checked every frame of a run before it is copied.
+        const auto* memory = dynamic_cast<const CMemFile*>(source);
+        ULONGLONG runStart = 0, runEnd = 0;
+        auto flushRun = [&] {
+            const ULONGLONG length = runEnd - runStart;
+            if (length == 0) {
+                return true;
+            }
+            bool copied = true;
+            if (memory) {
+                target->Write(memory->Data() + runStart, static_cast<UINT>(length));
+            } else {
+                source->Seek(static_cast<LONGLONG>(runStart), CFile::begin);
+                copied = CopyFileBytes(*source, *target, length) == length;
+            }
+            runStart = runEnd = 0;
+            return copied;
+        };
+        // A run stays below what one Write takes.
+        constexpr ULONGLONG kLongestRun = ULONGLONG{1} << 30;
         for (;;) {
             switch (walker.Next()) {
             case WalkStep::Record: {
-                if (walker.Header().state == skipState) {
+                const ElementHeader& header = walker.Header();
+                if (header.state == StateNormal && runEnd == walker.Position() &&
+                    runEnd - runStart + header.length <= kLongestRun) {
+                    runEnd = walker.EndPosition();
                     break;
                 }
-                ElementHeader header = walker.Header();
-                header.state = StateNormal;
-                if (!CopyWalkedRecord(walker, *source, *target, header)) {
+                if (!flushRun()) {
+                    return 0;
+                }
+                if (header.state == skipState) {
+                    break;
+                }
+                if (header.state == StateNormal) {
+                    runStart = walker.Position();
+                    runEnd = walker.EndPosition();
+                    break;
+                }
+                ElementHeader written = header;
+                written.state = StateNormal;
+                if (!CopyWalkedRecord(walker, *source, *target, written)) {
                     return 0;
                 }
                 break;
             }
             case WalkStep::End:
+                if (!flushRun()) {
+                    return 0;
+                }
                 WriteEndRecord(*target);
                 return 1;
             case WalkStep::EndOfData:
-                return 1;
+                return flushRun() ? 1 : 0;
             case WalkStep::Damaged:
+                flushRun();
                 return 0;
             }
         }

@@ -35,15 +35,24 @@ int32_t Overshoot(double tenthsMmPerPixel) {
 
 } // namespace
 
+uint8_t DimensionModeOf(tagPOINTF p0, tagPOINTF p1, uint32_t locks) {
+    if (std::fabs(double(p0.x) - p1.x) < 0.1) {
+        return DimensionVertical;
+    }
+    if (std::fabs(double(p0.y) - p1.y) < 0.1) {
+        return DimensionHorizontal;
+    }
+    if (locks & DimensionVertical) {
+        return DimensionVertical;
+    }
+    return (locks & DimensionHorizontal) ? DimensionHorizontal : 0;
+}
+
 void ComputeDimensionLines(tagPOINTF points[7], int32_t* angle, uint8_t mode, double tenthsMmPerPixel) {
     const tagPOINTF p0 = points[0];
     const tagPOINTF p1 = points[1];
     const tagPOINTF p2 = points[2];
-    if (std::fabs(double(p0.x) - p1.x) < 0.1) {
-        mode = DimensionVertical;
-    } else if (std::fabs(double(p0.y) - p1.y) < 0.1) {
-        mode = DimensionHorizontal;
-    }
+    mode = DimensionModeOf(p0, p1, mode);
     const int32_t g = Overshoot(tenthsMmPerPixel);
 
     tagPOINTF& p3 = points[3];

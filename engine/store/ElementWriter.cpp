@@ -12,6 +12,7 @@
 #include "engine/store/RecordInsertion.h"
 #include "engine/store/StreamCopy.h"
 #include "engine/store/StreamHead.h"
+#include "engine/store/StreamRepair.h"
 #include "engine/store/UndoJournal.h"
 
 #include <cstring>
@@ -307,18 +308,6 @@ void WriteElementRecord(CFile* store, CFile* journal, ToolState* state, double t
 
 namespace {
 
-// The commit writes over the last 16 bytes only when they are the EndRecord: anything else there
-// is a record that the new ones would overwrite.
-bool EndsWithEndRecord(CFile& store) {
-    const ULONGLONG length = store.GetLength();
-    if (length < ULONGLONG(HeadSize) + sizeof(EndRecord)) {
-        return false;
-    }
-    store.Seek(static_cast<LONGLONG>(length - sizeof(EndRecord)), CFile::begin);
-    ElementHeader last{};
-    return store.Read(&last, sizeof(last)) == sizeof(last) && last.kind == ElementEnd;
-}
-
 void ResetAction(ToolState& state) {
     state.actionPhase = PhaseNone;
     state.snapKind = 0;
@@ -335,6 +324,19 @@ void ResetAction(ToolState& state) {
 
 } // namespace
 
+bool CommitNewElement(CFile* store, CFile* journal, ToolState* state, double tenthsMmPerPixelY) {
+    ULONGLONG end = 0;
+    if (!store || !state || !FindClosingEndRecord(*store, &end)) {
+        return false;
+    }
+    SetAllSelection(store, journal, 0);
+    store->Seek(static_cast<LONGLONG>(end), CFile::begin);
+    WriteElementRecord(store, journal, state, tenthsMmPerPixelY);
+    WriteEndRecord(*store);
+    UpdateSelectionInfo(store, state);
+    return true;
+}
+
 extern "C" DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMmPerPixelY, CDC* dc,
                                    ToolState* state) {
     EngineModuleScope scope;
@@ -342,23 +344,21 @@ extern "C" DELVANE_API void zp7105(CFile* store, CFile* journal, double tenthsMm
         return;
     }
     try {
-        if (state->armedTool != 0 && state->actionPhase == PhaseComplete && store &&
-            EndsWithEndRecord(*store)) {
-            SetAllSelection(store, journal, 0);
-            store->Seek(-static_cast<LONGLONG>(sizeof(EndRecord)), CFile::end);
-            WriteElementRecord(store, journal, state, tenthsMmPerPixelY);
-            WriteEndRecord(*store);
-            UpdateSelectionInfo(store, state);
+        if (state->armedTool != 0 && state->actionPhase == PhaseComplete && store) {
+            CommitNewElement(store, journal, state, tenthsMmPerPixelY);
         } else if (state->armedTool == 0 && store && state->toolCode == ToolMirrorFirstTaken) {
-            CMemFile copies(1024);
-            MirrorSelectedElements(store, &copies, state, tenthsMmPerPixelY, dc);
-            if (state->deleteSources == 1) {
-                DeleteSelectedRecords(store, journal);
-            } else {
-                SetAllSelection(store, journal, 0);
+            // The sources are deleted or deselected only when their copies can go in behind them.
+            if (FindClosingEndRecord(*store)) {
+                CMemFile copies(1024);
+                MirrorSelectedElements(store, &copies, state, tenthsMmPerPixelY, dc);
+                if (state->deleteSources == 1) {
+                    DeleteSelectedRecords(store, journal);
+                } else {
+                    SetAllSelection(store, journal, 0);
+                }
+                InsertRecordsFromStream(InsertionDrawingBit(*store, *state), store, &copies, journal, state);
+                UpdateSelectionInfo(store, state);
             }
-            InsertRecordsFromStream(InsertionDrawingBit(*store, *state), store, &copies, journal, state);
-            UpdateSelectionInfo(store, state);
             state->deleteSources = 0;
         } else if (state->armedTool == 0 && store) {
             TransformSelectedElements(store, journal, state, tenthsMmPerPixelY, dc);

@@ -13,3 +13,8 @@
 // A numbered point or an annotation line whose series the ToolState does not name is not written.
 // The dimension line's computed points are left in P2..P6, the series counters advance.
 void WriteElementRecord(CFile* store, CFile* journal, ToolState* state, double tenthsMmPerPixelY);
+
+// The commit of a drawing tool's element: clears the selection (journalled), writes the records over
+// the EndRecord, ends the stream again and recounts the selection. A store that is not whole (its
+// walk does not end at an EndRecord that is its last 16 bytes) is left alone: false.
+bool CommitNewElement(CFile* store, CFile* journal, ToolState* state, double tenthsMmPerPixelY);

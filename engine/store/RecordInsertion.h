@@ -10,8 +10,8 @@
 // Writes the records of `source`, from its start up to its EndRecord or its end, over the store's
 // EndRecord (its last 16 bytes) through CopyPartRecords, then a new EndRecord, and journals the new
 // ordinals in one type-33 entry. A record that cannot be copied ends the copy: what was copied
-// stays, the EndRecord follows it, nothing is journalled. A store whose ordinal at the EndRecord
-// cannot be counted (damaged) gets the records without an entry; a store whose last 16 bytes are
-// not an EndRecord gets nothing, since writing there would overwrite a record.
-void InsertRecordsFromStream(uint32_t drawingBit, CFile* store, CFile* source, CFile* journal,
+// stays, the EndRecord follows it, nothing is journalled. A store that is not whole (its walk does
+// not end at an EndRecord that is its last 16 bytes) gets nothing, since writing there would
+// overwrite a record or go where no walk reaches: false.
+bool InsertRecordsFromStream(uint32_t drawingBit, CFile* store, CFile* source, CFile* journal,
                              ToolState* state);

@@ -113,8 +113,6 @@ extern "C" DELVANE_API BYTE zp7117(BYTE series, BYTE markLowest, int lowestNumbe
     for (int i = 0; i < rowCount; ++i) {
         rows.push_back(reinterpret_cast<const SeriesEditorRow*>(list->GetItemData(i)));
     }
-    std::vector<UndoLabelHead> edits;
-    std::vector<uint32_t> removed;
     BYTE result = 0;
     RecordWalker walker(*store);
     for (WalkStep step; (step = walker.Next()) != WalkStep::End && step != WalkStep::EndOfData;) {
@@ -136,10 +134,12 @@ extern "C" DELVANE_API BYTE zp7117(BYTE series, BYTE markLowest, int lowestNumbe
             return r && r->recordPosition == walker.Position();
         });
         auto* header = reinterpret_cast<ElementHeader*>(fixed);
+        // Each entry follows its record's change, in stream order, so that undoing the OK walks
+        // the records back in the order the walk met them.
         if (row == rows.end()) {
             header->state = StateDeleted;
-            removed.push_back(walker.Ordinal());
             walker.WriteFixed(fixed);
+            writer.OrdinalList(UndoElementsDeleted, {walker.Ordinal()});
             continue;
         }
         const int index = static_cast<int>(row - rows.begin());
@@ -168,17 +168,8 @@ extern "C" DELVANE_API BYTE zp7117(BYTE series, BYTE markLowest, int lowestNumbe
         entry.displayNumberAfter = *f.displayNumber;
         entry.decimalsAfter = *f.decimals;
         std::memcpy(entry.labelAfter, *f.label, sizeof(entry.labelAfter));
-        edits.push_back(entry);
         walker.WriteFixed(fixed);
-    }
-    // The entries follow the changes; a damaged stream keeps what was changed and journals nothing.
-    if (result == 0) {
-        for (const UndoLabelHead& entry : edits) {
-            writer.LabelChanged(entry);
-        }
-        for (uint32_t ordinal : removed) {
-            writer.OrdinalList(UndoElementsDeleted, {ordinal});
-        }
+        writer.LabelChanged(entry);
     }
     UpdateSelectionInfo(store, state);
     return result;

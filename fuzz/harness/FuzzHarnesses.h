@@ -14,6 +14,7 @@ void FuzzConversion(const uint8_t* data, size_t size);
 void FuzzUndoJournal(const uint8_t* data, size_t size);
 void FuzzSnap(const uint8_t* data, size_t size);
 void FuzzElementEdits(const uint8_t* data, size_t size);
+void FuzzKeyValueText(const uint8_t* data, size_t size);
 
 struct FuzzHarness {
     const char* name; // the folder of its inputs under fuzz/corpus
@@ -29,4 +30,5 @@ inline constexpr FuzzHarness FuzzHarnesses[] = {
     {"UndoFuzz", FuzzUndoJournal},
     {"SnapFuzz", FuzzSnap},
     {"ElementEditFuzz", FuzzElementEdits},
+    {"KeyValueTextFuzz", FuzzKeyValueText},
 };

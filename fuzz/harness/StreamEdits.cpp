@@ -10,6 +10,7 @@
 #include "engine/store/PartFiles.h"
 #include "engine/store/RecordInsertion.h"
 #include "engine/store/RecordWalker.h"
+#include "engine/store/StreamRepair.h"
 #include "engine/store/ZOrder.h"
 #include "fuzz/harness/FuzzHarnesses.h"
 #include "fuzz/harness/FuzzSupport.h"
@@ -182,12 +183,8 @@ void CheckCommitAndCommands(const CMemFile& store, ToolState& state) {
     CMemFile copy;
     Fill(copy, ContentOf(store));
     const ULONGLONG length = copy.GetLength();
-    bool overEnd = false;
-    if (length >= ULONGLONG(HeadSize) + sizeof(EndRecord)) {
-        ElementHeader last{};
-        std::memcpy(&last, ContentOf(copy).data() + length - sizeof(EndRecord), sizeof(last));
-        overEnd = last.kind == ElementEnd;
-    }
+    // Only a whole stream takes new records: its walk ends at an EndRecord that is its last 16 bytes.
+    const bool overEnd = FindClosingEndRecord(copy);
     CMemFile journal;
     state.armedTool = ElementLine;
     state.actionPhase = PhaseComplete;
@@ -254,6 +251,10 @@ void FuzzStreamEdits(const uint8_t* data, size_t size) {
     DeleteSelectedRecords(&store, &journal);
     FuzzCheck(store.GetLength() == grown, "deletion and cut keep the stream's length");
     // Pasting the input itself, as a clipboard, appends at most what it holds and one EndRecord.
-    InsertRecordsFromStream(1, &store, &part, &journal, &state);
+    const bool whole = FindClosingEndRecord(store);
+    const FuzzBytes beforePaste = whole ? FuzzBytes{} : ContentOf(store);
+    FuzzCheck(InsertRecordsFromStream(1, &store, &part, &journal, &state) == whole,
+              "a paste answers whether the store could take it");
     FuzzCheck(store.GetLength() <= grown + size, "a paste adds no more than the clipboard holds");
+    FuzzCheck(whole || ContentOf(store) == beforePaste, "a store that is not whole takes no paste");
 }

@@ -1,14 +1,16 @@
-// Every reader of a whole drawing stream: the record walker, the ordinal count, the validity test
-// and the rescale, the page-setup reads and writes, and the stream scaling, each followed by what
-// must hold of the store afterwards.
+// Every reader of a whole drawing stream: the record walker, the ordinal count, the validity test,
+// the repair at open and the rescale, the page-setup reads and writes, and the stream scaling, each followed
+// by what must hold of the store afterwards.
 
 #include "Delvane.h"
 #include "engine/store/RecordWalker.h"
+#include "engine/store/StreamRepair.h"
 #include "engine/store/UndoJournal.h"
 #include "fuzz/harness/FuzzHarnesses.h"
 #include "fuzz/harness/FuzzSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -76,6 +78,43 @@ void CheckPageSetupRoundTrip(CMemFile& store, FuzzInput& input) {
     FuzzCheck(ContentOf(store).size() == before.size(), "a page setup write keeps the stream's length");
 }
 
+// The repair at open keeps every whole record in place and ends the stream behind them; a stream
+// it has made whole, or that was whole, is left alone by a second repair.
+void CheckRepair(const CMemFile& store, BYTE valid) {
+    CMemFile copy;
+    const FuzzBytes original = ContentOf(store);
+    Fill(copy, original);
+    UINT kept = 0;
+    const BYTE repaired = zp7195(&copy, &kept);
+    const FuzzBytes after = ContentOf(copy);
+    FuzzCheck((repaired == 0) == (valid == 0),
+              "the repair takes exactly the streams the validity test takes");
+    if (repaired != 2) {
+        FuzzCheck(after == original, "a stream that is not repaired is left alone");
+        FuzzCheck(repaired != 1 || FindClosingEndRecord(copy), "a stream called whole ends at its EndRecord");
+        return;
+    }
+    FuzzCheck(FindClosingEndRecord(copy), "a repaired stream ends at its EndRecord");
+    FuzzCheck(after.size() <= original.size() + sizeof(EndRecord) &&
+                  after.size() >= HeadSize + sizeof(EndRecord),
+              "a repair keeps the head and cuts the rest");
+    const size_t trailingField = offsetof(DrawingSetBlock, trailingLength);
+    for (size_t i = 0; i + sizeof(EndRecord) < after.size(); ++i) {
+        if (i < trailingField || i >= trailingField + 4) {
+            FuzzCheck(after[i] == original[i], "a repair keeps the bytes of the whole records");
+        }
+    }
+    uint32_t counted = 0;
+    RecordWalker walker(copy);
+    while (walker.Next() == WalkStep::Record) {
+        counted += walker.Header().state != StateDeleted;
+    }
+    FuzzCheck(counted == kept, "the repair counts the elements it kept");
+    UINT again = 0;
+    FuzzCheck(zp7195(&copy, &again) == 1 && again == kept && ContentOf(copy) == after,
+              "a repaired stream is whole");
+}
+
 } // namespace
 
 void FuzzStreamReaders(const uint8_t* data, size_t size) {
@@ -93,8 +132,11 @@ void FuzzStreamReaders(const uint8_t* data, size_t size) {
 
     // The validity test never writes; neither does a refused rescale.
     const FuzzBytes original = ContentOf(store);
+    auto stored = std::make_unique<DrawingSetBlock>();
+    const bool headRead = ReadDrawingSetBlock(store, stored.get());
     const BYTE valid = zp7101(&store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     FuzzCheck(ContentOf(store) == original, "the validity test leaves the store alone");
+    CheckRepair(store, valid);
     SHORT paper = 0, orientation = 0, frame = 0;
     RECT margins{};
     double sx = 2.1166667, sy = (mode & 2) ? 2.6458333 : 2.1166667;
@@ -104,7 +146,13 @@ void FuzzStreamReaders(const uint8_t* data, size_t size) {
                   "an empty store is created");
         return;
     }
-    FuzzCheck((valid == 1) == (rescaled == 2), "the rescale agrees with the validity test");
+    // A valid stream is refused only when it needs a rescale whose factor single precision cannot
+    // hold as a normal number: that rescale would flatten or blow up every coordinate for good.
+    const bool rescaleNeeded = headRead && (stored->scaleX != sx || stored->scaleY != sy);
+    const bool factorsHold = headRead && std::isnormal(static_cast<float>(stored->scaleX / sx)) &&
+                             std::isnormal(static_cast<float>(stored->scaleY / sy));
+    const BYTE expected = valid != 1 ? 0 : (!rescaleNeeded || factorsHold) ? 2 : 0;
+    FuzzCheck(rescaled == expected, "the rescale agrees with the validity test and the factors");
     if (rescaled == 0) {
         FuzzCheck(ContentOf(store) == original, "a refused rescale leaves the store alone");
     } else {

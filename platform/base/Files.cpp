@@ -306,6 +306,41 @@ void CMemFile::Write(const void* buffer, UINT count) {
     position_ = endAt;
 }
 
+ULONGLONG CMemFile::ReadFrom(CFile& file) {
+    const ULONGLONG length = file.GetLength(), at = file.GetPosition();
+    const ULONGLONG expected = length > at ? length - at : 0;
+    if (position_ > kMemFileLimit || expected > kMemFileLimit - position_) {
+        throw CFileException(CFileException::diskFull);
+    }
+    Reserve(static_cast<size_t>(position_ + expected));
+    if (position_ > size_) {
+        std::memset(bytes_.get() + size_, 0, static_cast<size_t>(position_) - size_);
+        size_ = static_cast<size_t>(position_);
+    }
+    constexpr ULONGLONG kLargestRead = ULONGLONG{1} << 30;
+    ULONGLONG read = 0;
+    for (;;) {
+        if (position_ == capacity_) {
+            // The expected bytes are in; one more tells whether the file grew meanwhile.
+            BYTE probe;
+            if (file.Read(&probe, 1) == 0) {
+                return read;
+            }
+            Write(&probe, 1);
+            ++read;
+            continue;
+        }
+        const auto wanted = static_cast<UINT>(std::min<ULONGLONG>(capacity_ - position_, kLargestRead));
+        const UINT got = file.Read(bytes_.get() + position_, wanted);
+        position_ += got;
+        size_ = std::max(size_, static_cast<size_t>(position_));
+        read += got;
+        if (got < wanted) {
+            return read;
+        }
+    }
+}
+
 ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from) {
     LONGLONG base = 0;
     if (from == current) {

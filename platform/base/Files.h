@@ -127,6 +127,9 @@ public:
 
     // The bytes held, for callers that hand them on whole (picture decoding, saving).
     const BYTE* Data() const;
+    // Reads the rest of `file` in at the position, straight into the buffer, which is sized once
+    // from the file's length (a file that changes meanwhile gives what it holds); the bytes read.
+    ULONGLONG ReadFrom(CFile& file);
 
 private:
     // Grows the buffer to hold at least `size` bytes, keeping the bytes held; new room is left

@@ -59,7 +59,8 @@ mode_t NewFileMode() {
 }
 } // namespace
 
-BOOL SaveFileSafely(const char* path, const std::function<void(CFile& file)>& write, CFileException* error) {
+BOOL SaveFileSafely(const char* path, const std::function<void(CFile& file)>& write, CFileException* error,
+                    int mode) {
     auto fail = [&](int osError) {
         if (error) {
             *error = CFileException(CauseFromErrno(osError), osError, path);
@@ -104,14 +105,15 @@ BOOL SaveFileSafely(const char* path, const std::function<void(CFile& file)>& wr
     if (!file.IsOpen()) {
         return discard(EBADF);
     }
-    const mode_t mode = replacing ? (old.st_mode & 07777) : NewFileMode();
+    const mode_t bits = mode >= 0 ? static_cast<mode_t>(mode & 07777)
+                                  : replacing ? (old.st_mode & 07777) : NewFileMode();
     if (replacing) {
         // Only a privileged saver can give the file back to its owner; others keep theirs.
         if (::fchown(file.Descriptor(), old.st_uid, old.st_gid) != 0) {
             errno = 0;
         }
     }
-    if (::fchmod(file.Descriptor(), mode) != 0 || ::fsync(file.Descriptor()) != 0) {
+    if (::fchmod(file.Descriptor(), bits) != 0 || ::fsync(file.Descriptor()) != 0) {
         return discard(errno);
     }
     try {

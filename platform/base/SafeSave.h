@@ -11,6 +11,7 @@
 #include <functional>
 
 // `write` fills the open temporary file and may throw CFileException. False on failure, with the
-// cause in *error when given; never throws.
+// cause in *error when given; never throws. `mode`, when not -1, gives the file these permission
+// bits whatever the replaced one had (a private file stays private from its first byte on).
 BOOL SaveFileSafely(const char* path, const std::function<void(CFile& file)>& write,
-                    CFileException* error = nullptr);
+                    CFileException* error = nullptr, int mode = -1);

@@ -74,3 +74,6 @@ constexpr uint8_t GetBValue(COLORREF c) { return static_cast<uint8_t>((c >> 16) 
 
 constexpr WORD LOWORD(uint32_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(uint32_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELONG(WORD low, WORD high) {
+    return static_cast<LPARAM>(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16));
+}

@@ -294,12 +294,22 @@ struct DrawOps {
         }
     }
 
+    // Where a wide pen's centre runs relative to the device points of its line. GDI centres an odd
+    // width on the points' pixels and gives an even width its extra half above and left: a line of
+    // width 2 at x covers x - 1 and x, one of width 4 covers x - 2 to x + 1.
+    QPointF PenCentreOffset() const {
+        const double width = std::max(DevicePenWidth(d), 1.0);
+        const double whole = std::round(width);
+        const bool even = std::fabs(width - whole) < 1e-9 && std::fmod(whole, 2.0) == 0.0;
+        return even ? QPointF(0.0, 0.0) : QPointF(0.5, 0.5);
+    }
+
     // The pixels a wide pen covers along one segment, each segment on its own as LineTo strokes it.
     raster::Coverage SegmentCoverage(QPoint a, QPoint b, const QRect& limit) const {
         QPainterPath path;
         path.moveTo(a);
         path.lineTo(b);
-        return raster::Cover(Stroke(path.translated(0.5, 0.5)), limit);
+        return raster::Cover(Stroke(path.translated(PenCentreOffset())), limit);
     }
 
     // Wide lines through device points, as LineTo after LineTo strokes them. With the copy operation
@@ -397,7 +407,7 @@ struct DrawOps {
     // A wide pen along a device path whose points are pixel positions.
     void WideStroke(const QPainterPath& devicePath) {
         raster::Target target(*d.image, d.state);
-        const QPainterPath centred = devicePath.translated(0.5, 0.5);
+        const QPainterPath centred = devicePath.translated(PenCentreOffset());
         const QPainterPath outline = Stroke(centred);
         const raster::Coverage c = raster::Cover(outline, target.Bounds());
         raster::PaintCoverage(target, c, raster::SolidSource(FromColorRef(d.state.pen->color)), d.state.rop2);
@@ -1514,9 +1524,14 @@ void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* bru
         p->resetTransform();
         QBrush deviceBrush = qbrush;
         deviceBrush.setTransform(QTransform());
-        for (const QRect& r : region) {
-            p->fillRect(r, deviceBrush);
-        }
+        // One fill of the whole region with the brush set once: a recording keeps a brush with each
+        // change of it, a pattern brush as an encoded image, and a fill rectangle by rectangle would
+        // keep (and replay) two for every row of the region.
+        QPainterPath path;
+        path.addRegion(region);
+        p->setPen(Qt::NoPen);
+        p->setBrush(deviceBrush);
+        p->drawPath(path);
     }
 }
 

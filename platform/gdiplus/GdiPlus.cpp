@@ -2,6 +2,7 @@
 
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdiplus/GifWriter.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -87,7 +88,9 @@ std::vector<const Codec*> AvailableCodecs(bool writers) {
         writers ? QImageWriter::supportedImageFormats() : QImageReader::supportedImageFormats();
     std::vector<const Codec*> out;
     for (const Codec& codec : kCodecs) {
-        if (formats.contains(QByteArray(codec.qtFormat))) {
+        // GIF is written by our own writer; Qt only reads it.
+        const bool ownWriter = writers && std::strcmp(codec.qtFormat, "gif") == 0;
+        if (ownWriter || formats.contains(QByteArray(codec.qtFormat))) {
             out.push_back(&codec);
         }
     }
@@ -258,6 +261,9 @@ Status Encode(const GdiplusImageData& data, const CLSID* encoder, QIODevice* dev
     }
     if (std::strcmp(codec->qtFormat, "jpeg") == 0 || std::strcmp(codec->qtFormat, "bmp") == 0) {
         image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    if (std::strcmp(codec->qtFormat, "gif") == 0) {
+        return WriteGif(image, *device) ? Ok : Win32Error;
     }
     QImageWriter writer(device, codec->qtFormat);
     return writer.write(image) ? Ok : Win32Error;

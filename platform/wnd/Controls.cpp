@@ -556,6 +556,14 @@ private:
         fitting_ = true;
         setFixedHeight(FieldHeight());
         fitting_ = false;
+        // A combo made hidden hears of its first size only when it shows, and the height it is
+        // cut to then comes without a resize event: the edit would keep the dropped height.
+        if (QLineEdit* edit = lineEdit()) {
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            edit->setGeometry(style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, this));
+        }
     }
     DWORD style_;
     mutable int itemHeight_ = -1;

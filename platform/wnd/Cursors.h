@@ -15,3 +15,11 @@ UINT CursorResourceId(HCURSOR cursor);
 
 // For the platform's own use: the Qt cursor a handle stands for.
 QCursor CursorFromHandle(HCURSOR cursor);
+
+// The platform's side of WM_SETCURSOR: the window the pointer was last over, with its hit-test
+// code, is where SetCursor shows its cursor; a window that the pointer left is forgotten.
+void SetPointerWindow(CWnd* wnd, UINT hitTest);
+void ForgetPointerWindow(CWnd* wnd);
+// The window's own cursor again (the platform's class cursor): what its widget showed before
+// SetCursor changed it.
+void ShowOwnCursor(CWnd* wnd);

@@ -438,9 +438,9 @@ BOOL CScrollView::OnScrollBy(CSize size, BOOL doScroll) {
     if (doScroll) {
         SetScrollPos(SB_HORZ, to.x);
         SetScrollPos(SB_VERT, to.y);
-        // The whole client area is painted anew at once, so that what the window shows and where
-        // the mouse points agree with the new position before the next input.
-        Invalidate(FALSE);
+        // The pixels that stay in view move; only the uncovered strip paints, at once, so that
+        // what the window shows and where the mouse points agree before the next input.
+        ScrollWindow(from.x - to.x, from.y - to.y);
         UpdateWindow();
     }
     return TRUE;

@@ -132,7 +132,8 @@ private:
 
 // A view larger than its window: the window shows its own scroll bars while the total size exceeds
 // the client area (each bar that appears takes client space from the other direction too) and hides
-// them when it fits. Every scroll repaints the whole client area at once; pixels are never moved.
+// them when it fits. A scroll moves the pixels that stay in view and paints the uncovered strip at
+// once (ScrollWindow).
 class CScrollView : public CView {
     DECLARE_DYNAMIC(CScrollView)
 public:

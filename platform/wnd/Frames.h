@@ -75,6 +75,7 @@ public:
     void OnClose() override;
     void OnDestroy() override;
     void OnDropFiles(HDROP drop) override;
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     QWidget* GetClientWidget() const override;
 
     // Idle-time update of the frame's tool bars and status bar.

@@ -336,11 +336,14 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
         menu.exec(QPoint(x, y));
     }
     if (flags & TPM_RETURNCMD) {
+        RefreshCursor();
         return static_cast<BOOL>(chosen);
     }
     if (chosen && owner) {
         owner->SendMessage(WM_COMMAND, chosen, 0);
     }
+    // The window under the pointer hears of it again once the menu is gone, as when it came back.
+    RefreshCursor();
     return chosen != 0;
 }
 

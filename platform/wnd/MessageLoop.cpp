@@ -60,6 +60,14 @@ void AfxWinInit() {
     CreateApplication(argcStore, argvStore);
 }
 
+void AfxWinInitWithoutDisplay() {
+    // Windows are drawn into memory. Qt's own notices (no runtime folder, hints the platform
+    // ignores) would be lines on standard error, where a job's caller reads its one failure line.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    CreateApplication(argcStore, argvStore);
+}
+
 // Qt's own globals are gone by the time exit handlers run, so the window system ends here, while
 // main (or a test program's environment) is still running.
 void AfxWinTerm() {

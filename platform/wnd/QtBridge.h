@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -83,6 +84,10 @@ public:
     bool surfaceOnly = false;
     // Set by Invalidate until the window has painted.
     bool paintPending = true;
+    // What the window's next paint must draw (client coordinates), and while WM_PAINT runs, what
+    // it draws: the paint DC clips to it, so that a scroll's strip costs what the strip shows.
+    QRegion invalid;
+    QRegion painting;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -167,6 +167,9 @@ int AfxWinMain(int argc, char** argv);
 void AfxSetCommandLine(const std::vector<CString>& arguments);
 // Makes sure the window system exists (tests that build windows without AfxWinMain).
 void AfxWinInit();
+// The window system on the offscreen platform, whatever display there is, with Qt's own notices
+// kept off standard error: for a job run from the command line.
+void AfxWinInitWithoutDisplay();
 // Ends the window system made by AfxWinInit or AfxWinMain; before main returns.
 void AfxWinTerm();
 // Processes pending window-system events and runs one idle update pass.

@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -266,6 +267,21 @@ void LayoutWindowBars(QWidget* widget) {
     }
 }
 
+// As the platform does before every mouse message: the window under the pointer is asked for its
+// cursor (WM_SETCURSOR with the hit-test code), unless a window holds the capture. A point outside
+// the widget is a press dragged out of it, whose moves Qt still brings here: the window under the
+// pointer is another one.
+void AskForCursor(CWnd* wnd, QPoint point, UINT message) {
+    const QWidget* widget = wnd->GetWidget();
+    if (captureWnd || !widget || !widget->rect().contains(point)) {
+        return;
+    }
+    const QSize client = ClientSizeOf(widget);
+    const UINT hit = point.x() < client.width() && point.y() < client.height() ? HTCLIENT : HTNOWHERE;
+    SetPointerWindow(wnd, hit);
+    wnd->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd->GetSafeHwnd()), MAKELONG(hit, message));
+}
+
 // Turns the Qt events of one widget into the window's messages.
 class MessageFilter : public QObject {
 public:
@@ -300,8 +316,13 @@ protected:
             }
             UINT flags = MouseFlags(e->buttons(), e->modifiers());
             keyFlags = flags & (MK_SHIFT | MK_CONTROL);
+            AskForCursor(wnd, p, message);
             InputDelivery delivery(wnd);
             delivery.Deliver(message, flags, MakePointParam(p.x(), p.y()));
+            // What the button's handler changed (a pan ended, a tool taken) shows at once.
+            if (message != WM_MOUSEMOVE && LiveWindows().count(wnd)) {
+                RefreshCursor();
+            }
             return delivery.Finish(watched, event);
         }
         case QEvent::Wheel: {
@@ -340,6 +361,14 @@ protected:
             }
             return delivery.Finish(watched, event);
         }
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // Qt tells every widget of the window; the platform tells the top-level window alone.
+            if (static_cast<QWidget*>(watched)->isWindow()) {
+                const bool active = event->type() == QEvent::WindowActivate;
+                DeliverMessage(wnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            }
+            return false;
         case QEvent::FocusIn:
             DeliverMessage(wnd, WM_SETFOCUS, 0, 0);
             return false;
@@ -347,9 +376,10 @@ protected:
             DeliverMessage(wnd, WM_KILLFOCUS, 0, 0);
             return false;
         case QEvent::Enter:
-            if (!wnd->OnSetCursor(wnd, HTCLIENT, WM_MOUSEMOVE)) {
-                return false;
-            }
+            AskForCursor(wnd, static_cast<QEnterEvent*>(event)->position().toPoint(), WM_MOUSEMOVE);
+            return false;
+        case QEvent::Leave:
+            ForgetPointerWindow(wnd);
             return false;
         case QEvent::ContextMenu: {
             auto* e = static_cast<QContextMenuEvent*>(event);
@@ -513,12 +543,24 @@ void WndWidget::paintEvent(QPaintEvent* event) {
     const QRect client(QPoint(0, 0), surface ? surface->size() : QSize());
     // A paint of the scroll bars' strip alone leaves the client area as it stands.
     if (event->rect().intersects(client)) {
-        const bool paint = paintPending || !surfaceOnly;
-        surfaceOnly = paintPending = false;
-        if (paint) {
+        // An invalidated area paints just that; Qt's own exposure of a window whose surface only
+        // took client-DC drawing shows the surface; any other exposure paints all of it.
+        if (paintPending) {
+            painting = invalid.isEmpty() ? QRegion(client) : invalid & client;
+        } else if (!surfaceOnly) {
+            painting = QRegion(client);
+        }
+        if (paintPending) {
+            paintPending = false;
+        } else {
+            surfaceOnly = false;
+        }
+        invalid = QRegion();
+        if (!painting.isEmpty()) {
             paintingWidget = this;
             wnd->SendMessage(WM_PAINT);
             paintingWidget = nullptr;
+            painting = QRegion();
         }
     }
     QPainter painter(this);
@@ -535,6 +577,7 @@ void WndWidget::paintEvent(QPaintEvent* event) {
 
 void WndWidget::resizeEvent(QResizeEvent*) {
     paintPending = true;
+    invalid = QRegion(rect());
     wnd->GetSurface();
 }
 
@@ -702,7 +745,14 @@ BOOL CWnd::ShowWindow(int cmdShow) {
 }
 
 void CWnd::UpdateWindow() {
-    if (widget_) {
+    if (!widget_) {
+        return;
+    }
+    // What is invalid paints now, and only that: after a scroll the strip, not the window.
+    auto* plain = dynamic_cast<WndWidget*>(widget_);
+    if (plain && plain->paintPending && !plain->invalid.isEmpty()) {
+        widget_->repaint(plain->invalid);
+    } else {
         widget_->repaint();
     }
 }
@@ -714,6 +764,7 @@ void CWnd::Invalidate(BOOL) {
     if (widget_ && widget_ != paintingWidget) {
         if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
             plain->paintPending = true;
+            plain->invalid = QRegion(widget_->rect());
         }
         widget_->update();
     }
@@ -735,14 +786,83 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
     if (!widget_) {
         return;
     }
+    const QRect area = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                            : widget_->rect();
     if (auto* plain = dynamic_cast<WndWidget*>(widget_)) {
         plain->paintPending = true;
+        plain->invalid |= area;
     }
-    if (rect) {
-        widget_->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    } else {
-        widget_->update();
+    widget_->update(area);
+}
+
+void CWnd::ScrollWindow(int dx, int dy, const RECT* scrollRect, const RECT* clipRect) {
+    ScrollWindowEx(dx, dy, scrollRect, clipRect, nullptr, nullptr, SW_INVALIDATE);
+}
+
+namespace {
+QRect QRectOf(const RECT& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Moves the pixels of `area` by (dx, dy) within it, row by row in the order that reads every
+// source row before it is overwritten.
+void MovePixels(QImage& image, const QRect& area, int dx, int dy) {
+    const QRect target = area & area.translated(dx, dy);
+    if (target.isEmpty()) {
+        return;
     }
+    const QRect source = target.translated(-dx, -dy);
+    const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
+    const int rows = target.height();
+    for (int i = 0; i < rows; ++i) {
+        const int row = dy > 0 ? rows - 1 - i : i;
+        std::memmove(image.scanLine(target.top() + row) + static_cast<ptrdiff_t>(target.left()) * 4,
+                     image.constScanLine(source.top() + row) + static_cast<ptrdiff_t>(source.left()) * 4,
+                     rowBytes);
+    }
+}
+} // namespace
+
+int CWnd::ScrollWindowEx(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion,
+                         LPRECT updateRect, UINT flags) {
+    QImage* surface = GetSurface();
+    if (!surface) {
+        return ERROR;
+    }
+    QRect area = scrollRect ? QRectOf(*scrollRect) & surface->rect() : surface->rect();
+    if (clipRect) {
+        area &= QRectOf(*clipRect);
+    }
+    MovePixels(*surface, area, dx, dy);
+    const QRegion uncovered = QRegion(area) - QRegion(area & area.translated(dx, dy));
+    auto* plain = dynamic_cast<WndWidget*>(widget_);
+    if (plain) {
+        // What was invalid inside the area is invalid where its pixels went.
+        const QRegion inside = plain->invalid & area;
+        plain->invalid = (plain->invalid - inside) | (inside.translated(dx, dy) & area);
+        if (flags & SW_INVALIDATE) {
+            plain->invalid |= uncovered;
+            plain->paintPending = plain->paintPending || !uncovered.isEmpty();
+        }
+    }
+    // The screen moves its pixels too; Qt repaints what it cannot move, from the moved surface.
+    // Children are not moved: the window's scroll bars lie outside the client area.
+    if (widget_ && !area.isEmpty()) {
+        widget_->scroll(dx, dy, area);
+    }
+    if (updateRect) {
+        const QRect box = uncovered.boundingRect();
+        *updateRect = box.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    }
+    if (updateRegion) {
+        updateRegion->SetRectRgn(0, 0, 0, 0);
+        for (const QRect& r : uncovered) {
+            CRgn part;
+            part.CreateRectRgn(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+            updateRegion->CombineRgn(updateRegion, &part, RGN_OR);
+        }
+    }
+    return uncovered.isEmpty() ? NULLREGION : uncovered.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 void CWnd::GetClientRect(LPRECT rect) const {
@@ -1100,6 +1220,9 @@ ScrollBarWidget* MakeWindowBar(CWnd* wnd, int bar) {
         });
     made->setObjectName(WindowBarNames[bar]);
     made->setFocusPolicy(Qt::NoFocus);
+    // The bars lie outside the client area, where the platform shows the arrow whatever cursor the
+    // window chose for its client area.
+    made->setCursor(Qt::ArrowCursor);
     // Opaque, so that redrawing the bar never makes the window paint beneath it.
     made->setAutoFillBackground(true);
     made->SetWheelTarget(widget);
@@ -1271,6 +1394,13 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_SETCURSOR:
+        return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(static_cast<uint32_t>(lParam)),
+                           HIWORD(static_cast<uint32_t>(lParam)));
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(static_cast<uint32_t>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)),
+                   HIWORD(static_cast<uint32_t>(wParam)));
+        return 0;
     case WM_SETFOCUS:
         OnSetFocus(nullptr);
         return 0;
@@ -1302,8 +1432,18 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     InputDelivery::ReachedDefault(this, message);
+    if (message == WM_SETCURSOR) {
+        // The parent chooses first; else the window under the pointer shows its own cursor.
+        if (parent_ && widget_ && !widget_->isWindow() && parent_->SendMessage(message, wParam, lParam)) {
+            return TRUE;
+        }
+        if (LOWORD(static_cast<uint32_t>(lParam)) == HTCLIENT) {
+            ShowOwnCursor(FromHandle(reinterpret_cast<HWND>(wParam)));
+            return TRUE;
+        }
+    }
     return 0;
 }
 
@@ -1418,10 +1558,13 @@ void CWnd::OnChar(UINT, UINT, UINT) {
     Default();
 }
 void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {
+    Default();
+}
 void CWnd::OnSetFocus(CWnd*) {}
 void CWnd::OnKillFocus(CWnd*) {}
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
-    return FALSE;
+    return static_cast<BOOL>(Default());
 }
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnDropFiles(HDROP drop) {
@@ -1429,63 +1572,6 @@ void CWnd::OnDropFiles(HDROP drop) {
 }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
-
-// Cursors are Qt cursor shapes; the handle is the shape plus one, so that no handle is null.
-HCURSOR LoadStandardCursor(UINT_PTR id) {
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    switch (id) {
-    case IDC_IBEAM:
-        shape = Qt::IBeamCursor;
-        break;
-    case IDC_WAIT:
-        shape = Qt::WaitCursor;
-        break;
-    case IDC_CROSS:
-        shape = Qt::CrossCursor;
-        break;
-    case IDC_HAND:
-        shape = Qt::PointingHandCursor;
-        break;
-    case IDC_SIZEALL:
-        shape = Qt::SizeAllCursor;
-        break;
-    case IDC_SIZENS:
-        shape = Qt::SizeVerCursor;
-        break;
-    case IDC_SIZEWE:
-        shape = Qt::SizeHorCursor;
-        break;
-    default:
-        break;
-    }
-    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(shape) + 1);
-}
-
-namespace {
-HCURSOR currentCursor = nullptr;
-}
-
-HCURSOR GetCursor() {
-    return currentCursor;
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR previous = currentCursor;
-    currentCursor = cursor;
-    if (cursor && QApplication::instance()) {
-        if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
-            under->setCursor(CursorFromHandle(cursor));
-        }
-    }
-    return previous;
-}
-
-BOOL GetCursorPos(LPPOINT point) {
-    QPoint p = QCursor::pos();
-    point->x = p.x();
-    point->y = p.y();
-    return TRUE;
-}
 
 BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create("STATIC", text, style, rect, parent, id);

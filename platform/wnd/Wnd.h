@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDC;
+class CRgn;
 class CFont;
 class CMenu;
 class CFrameWnd;
@@ -63,6 +64,7 @@ enum : UINT {
     WM_DESTROY = 0x0002,
     WM_MOVE = 0x0003,
     WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006,
     WM_SETFOCUS = 0x0007,
     WM_KILLFOCUS = 0x0008,
     WM_PAINT = 0x000F,
@@ -171,8 +173,13 @@ enum : int {
     SW_MINIMIZE = 6,
     SW_RESTORE = 9
 };
+// ScrollWindowEx flags.
+enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004 };
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
-enum : UINT { HTCLIENT = 1 };
+// WM_ACTIVATE states (the low word of wParam).
+enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
+// Hit-test codes: where the pointer is over a window (WM_SETCURSOR's low word of lParam).
+enum : UINT { HTNOWHERE = 0, HTCLIENT = 1 };
 
 // Scroll requests (WM_VSCROLL / WM_HSCROLL), the bars they come from and scroll-bar information.
 enum : UINT {
@@ -240,6 +247,13 @@ public:
     // Shows what client DCs drew into the retained surface, without asking the window to paint.
     void ShowSurface();
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    // Moves the pixels of the client area (or of scrollRect, within clipRect) by (dx, dy) and
+    // invalidates only the strip they uncover, as the platform does; a pending invalid area moves
+    // with them. ScrollWindowEx answers the kind of the uncovered region (NULLREGION ...) and, when
+    // asked, its box or the region; ERROR when the window has no surface.
+    void ScrollWindow(int dx, int dy, const RECT* scrollRect = nullptr, const RECT* clipRect = nullptr);
+    int ScrollWindowEx(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion,
+                       LPRECT updateRect, UINT flags);
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
@@ -337,6 +351,8 @@ public:
     virtual void OnKeyUp(UINT ch, UINT repeat, UINT flags);
     virtual void OnChar(UINT ch, UINT repeat, UINT flags);
     virtual void OnTimer(UINT_PTR id);
+    // A top-level window became the active window (WA_ACTIVE) or stopped being it (WA_INACTIVE).
+    virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
     virtual void OnSetFocus(CWnd* oldWnd);
     virtual void OnKillFocus(CWnd* newWnd);
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
@@ -399,9 +415,15 @@ HCURSOR LoadStandardCursor(UINT_PTR id);
 BOOL ReleaseCapture();
 // The state of a key at the last input event: high bit set while down (shift and control only).
 SHORT GetKeyState(int virtualKey);
+// Shows the cursor until the window under the pointer is next asked for its cursor (WM_SETCURSOR,
+// before every mouse message).
 HCURSOR SetCursor(HCURSOR cursor);
-// The cursor last set by SetCursor.
+// The cursor shown now: the last SetCursor's, or the window's own after its default WM_SETCURSOR.
 HCURSOR GetCursor();
+// Asks the window under the pointer for its cursor again, as a move of the pointer would: for a
+// program whose cursor's reason changed while the pointer stood still (a tool chosen, a pan
+// ended). The platform does it after every button message and after a popup menu closes.
+void RefreshCursor();
 BOOL GetCursorPos(LPPOINT point);
 
 // The files of a drop: index 0xFFFFFFFF gives their count; otherwise the length of file `index`'s

@@ -20,6 +20,16 @@ CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd) {
     }
 }
 
+CPaintDC::CPaintDC(CWnd* wnd) : CClientDC(wnd) {
+    auto* plain = wnd ? dynamic_cast<WndWidget*>(wnd->GetWidget()) : nullptr;
+    QImage* surface = wnd ? wnd->GetSurface() : nullptr;
+    if (plain && surface && !plain->painting.isEmpty() && plain->painting != QRegion(surface->rect())) {
+        DCData* d = GdiAccess::Data(*this);
+        d->state.hasClip = true;
+        d->state.clip = plain->painting;
+    }
+}
+
 CClientDC::~CClientDC() {
     if (m_hWnd && CWnd::FromHandle(m_hWnd->GetSafeHwnd()) == m_hWnd) {
         m_hWnd->ShowSurface();

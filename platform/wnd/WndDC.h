@@ -14,10 +14,11 @@ protected:
     CWnd* m_hWnd;
 };
 
-// The DC of OnPaint. The surface is blitted to the screen after OnPaint returns.
+// The DC of OnPaint, clipped to what the paint must draw (the strip a scroll uncovered, or all of
+// the client area). The surface is blitted to the screen after OnPaint returns.
 class CPaintDC : public CClientDC {
 public:
-    explicit CPaintDC(CWnd* wnd) : CClientDC(wnd) {}
+    explicit CPaintDC(CWnd* wnd);
 };
 
 class CWindowDC : public CClientDC {

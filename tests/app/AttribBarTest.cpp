@@ -546,7 +546,12 @@ TEST_F(AttributeBarOnADrawing, ANumberedPointTakesTheBarsLabelAndNumberAndTheNum
         EXPECT_STREQ(point.label, "Q$");
     }
     EXPECT_EQ(view->State.pointSeries->nextDisplayNumber, 7u);
-    EXPECT_EQ(view->State.blockChanged, 1);
+    // The store's head holds the series as the points left it, without waiting for a save.
+    DrawingSetBlock stored;
+    view->StoreFile->SeekToBegin();
+    ASSERT_EQ(view->StoreFile->Read(&stored, sizeof stored), sizeof stored);
+    EXPECT_EQ(stored.series[0].nextDisplayNumber, 7u);
+    EXPECT_STREQ(stored.series[0].labelTemplate, "Q$");
 
     // A label of 100 bytes keeps its 49 whole characters, not 49 and half of the 50th.
     Retype(bar.LabelEdit, QString(50, QChar(0x6D4B)));

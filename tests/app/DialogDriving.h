@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -50,6 +51,29 @@ inline QString TextOf(QWidget* dialog, unsigned id) {
         return combo->currentText();
     }
     return QString();
+}
+
+// An editable combo shows its selection: the edit lies within the combo's one-line field, holds
+// the selected row's text, and that text is inked where the combo is seen.
+inline void ExpectComboShowsSelection(QWidget* dialog, unsigned id) {
+    auto* combo = DialogControl<QComboBox>(dialog, id);
+    ASSERT_NE(combo, nullptr) << "no combo " << id;
+    ASSERT_TRUE(combo->isEditable()) << id;
+    QLineEdit* edit = combo->lineEdit();
+    EXPECT_TRUE(combo->rect().contains(edit->geometry()))
+        << id << ": an edit " << edit->height() << " high in a combo " << combo->height() << " high";
+    EXPECT_GE(edit->height(), edit->fontMetrics().height()) << id;
+    ASSERT_GE(combo->currentIndex(), 0) << id;
+    EXPECT_EQ(edit->text(), combo->itemText(combo->currentIndex())) << id;
+    const QImage seen = combo->grab().toImage();
+    const QRect field = edit->geometry().intersected(combo->rect());
+    int ink = 0;
+    for (int y = field.top(); y <= field.bottom(); ++y) {
+        for (int x = field.left(); x <= field.right(); ++x) {
+            ink += qGray(seen.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 5) << id << ": no text to be seen";
 }
 
 // Arms `script` for the next modal dialog, leaving it with Cancel when the script did not close it.

@@ -19,6 +19,7 @@
 #include "platform/wnd/WndDC.h"
 #include "support/EditFixtures.h"
 #include "support/ModalScript.h"
+#include "support/PaintedArea.h"
 #include "support/ScrollBarParts.h"
 #include "support/StreamBuilder.h"
 #include "support/ViewStandIn.h"
@@ -473,6 +474,58 @@ TEST_F(DrawingView, PrintedFrameIsSolidGreyWithTheMarginStoppingShort) {
     }
 }
 
+// A repaint covers every pixel it is asked for: the margins reach the outline and a frame of 2
+// pixels covers the column left of the printable area and the row above it, as on the platform.
+// Marks on the columns and rows around the outline, and the zoomed picture of five wheel notches
+// before a middle double click, leave nothing behind.
+TEST_F(DrawingView, ARepaintLeavesNothingBesideThePrintableAreasOutline) {
+    for (const int16_t frame : {int16_t(1), int16_t(0)}) {
+        SCOPED_TRACE(frame ? "framed" : "dotted outline");
+        ASSERT_TRUE(OpenDrawing(StreamBuilder(NewHead(9, 1, frame)).Add(LineBytes({-50, 100}, {300, 100}))));
+        const CRect pr = view->PageGeometry.printableRect;
+        Repaint();
+        const QImage clean = Screen();
+        if (frame) {
+            for (const int x : {pr.left - 1, pr.left}) {
+                EXPECT_EQ(clean.pixel(x, pr.top + 20) & 0xFFFFFF, Rgb(128, 128, 128) & 0xFFFFFF) << x;
+            }
+            EXPECT_EQ(clean.pixel(pr.left + 50, pr.top - 1) & 0xFFFFFF, Rgb(128, 128, 128) & 0xFFFFFF);
+        }
+        {
+            CClientDC dc(view);
+            CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+            CPen* previous = dc.SelectObject(&red);
+            for (int k = -3; k <= 3; ++k) {
+                dc.MoveTo(pr.left + k, pr.top - 10);
+                dc.LineTo(pr.left + k, pr.bottom + 10);
+                dc.MoveTo(pr.right + k, pr.top - 10);
+                dc.LineTo(pr.right + k, pr.bottom + 10);
+                dc.MoveTo(pr.left - 10, pr.top + k);
+                dc.LineTo(pr.right + 10, pr.top + k);
+                dc.MoveTo(pr.left - 10, pr.bottom + k);
+                dc.LineTo(pr.right + 10, pr.bottom + k);
+            }
+            dc.SelectObject(previous);
+        }
+        ASSERT_NE(Screen(), clean);
+        Repaint();
+        EXPECT_EQ(Screen(), clean) << "after the marks";
+
+        for (int notch = 0; notch < 5; ++notch) {
+            QWheelEvent e(QPointF(At(10, 10)), Widget()->mapToGlobal(QPointF(At(10, 10))), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Widget(), &e);
+            AfxPumpMessages();
+        }
+        ASSERT_GT(view->PageGeometry.zoom, 1.5);
+        QTest::mouseDClick(Widget(), Qt::MiddleButton, {}, At(10, 10));
+        AfxPumpMessages();
+        ASSERT_DOUBLE_EQ(view->PageGeometry.zoom, 1.0);
+        AfxPumpMessages();
+        EXPECT_EQ(Screen(), clean) << "after the zoom and back";
+    }
+}
+
 TEST_F(DrawingView, ToolsDrawByMouseAsTheEngineExpects) {
     ASSERT_TRUE(OpenDrawing());
     // Rectangle: two clicks.
@@ -572,6 +625,96 @@ TEST_F(DrawingView, RepaintShowsWhatTheFeedbackLeftAfterEveryScript) {
     const QImage idle = Screen();
     Repaint();
     EXPECT_EQ(Screen(), idle);
+}
+
+// Shift or Ctrl already down when the first click comes: the lock holds the point that click took,
+// not one left over from earlier moves, in the stored element.
+TEST_F(DrawingView, AKeyHeldBeforeTheFirstClickLocksFromThePointThatClickTook) {
+    struct Case {
+        UINT tool;
+        Qt::Key key;
+        Qt::KeyboardModifier held;
+        tagPOINTF second;
+    } cases[] = {
+        {ElementLine, Qt::Key_Shift, Qt::ShiftModifier, {300, 351}},
+        {ElementLine, Qt::Key_Control, Qt::ControlModifier, {401, 300}},
+        {ElementCircle, Qt::Key_Shift, Qt::ShiftModifier, {300, 351}},
+        {ElementCircle, Qt::Key_Control, Qt::ControlModifier, {401, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tool) + (c.held == Qt::ShiftModifier ? " Shift" : " Ctrl"));
+        ASSERT_TRUE(OpenDrawing());
+        standIn.reset();
+        // Earlier moves and a lock of an earlier action leave their points behind.
+        FrameCommand(ElementLine);
+        Click(20, 30);
+        QTest::keyPress(Widget(), c.key);
+        Move(208, 184, c.held);
+        QTest::keyRelease(Widget(), c.key);
+        RightClick(208, 184, CommandCancel);
+        Move(150, 120);
+
+        FrameCommand(c.tool);
+        QTest::keyPress(Widget(), c.key);
+        Move(250, 250, c.held);
+        Move(300, 300, c.held);
+        QTest::mouseClick(Widget(), Qt::LeftButton, c.held, At(300, 300));
+        AfxPumpMessages();
+        Move(350, 330, c.held);
+        Move(401, 351, c.held);
+        QTest::mouseClick(Widget(), Qt::LeftButton, c.held, At(401, 351));
+        AfxPumpMessages();
+        QTest::keyRelease(Widget(), c.key);
+        AfxPumpMessages();
+        if (c.tool == ElementLine) {
+            RightClick(401, 351, CommandOk);
+        }
+        const std::vector<Bytes> records = Records();
+        ASSERT_EQ(records.size(), 2u) << "one element and the end";
+        EXPECT_EQ(ReadAt<uint32_t>(records[0], 0), c.tool);
+        EXPECT_FLOAT_EQ(ReadAt<float>(records[0], 32), 300.0f);
+        EXPECT_FLOAT_EQ(ReadAt<float>(records[0], 36), 300.0f);
+        EXPECT_FLOAT_EQ(ReadAt<float>(records[0], 40), c.second.x);
+        EXPECT_FLOAT_EQ(ReadAt<float>(records[0], 44), c.second.y);
+    }
+}
+
+// Shift and Ctrl both down for a dimension's third point: the preview shows the form that is
+// stored, Ctrl's, which measures the y distance with a dimension line upright through the point.
+TEST_F(DrawingView, ADimensionWithShiftAndCtrlPreviewsTheDimensionItStores) {
+    ASSERT_TRUE(OpenDrawing());
+    standIn.reset();
+    FrameCommand(ElementDimension);
+    Click(100, 100);
+    Move(150, 120);
+    Click(200, 150);
+    Move(220, 200);
+    QTest::keyPress(Widget(), Qt::Key_Shift);
+    QTest::keyPress(Widget(), Qt::Key_Control, Qt::ShiftModifier);
+    AfxPumpMessages();
+    const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+    // Both locks hold the cursor on the second point, the lock point.
+    Move(230, 210, both);
+    const QImage preview = Screen();
+    const QRgb page = qRgb(204, 232, 207);
+    auto inked = [&](float x, float y) { return preview.pixel(At(x, y)) != page; };
+    EXPECT_TRUE(inked(200, 125)) << "the upright dimension line through the second point";
+    EXPECT_FALSE(inked(150, 150)) << "not the level one of Shift's form";
+    QTest::mouseClick(Widget(), Qt::LeftButton, both, At(230, 210));
+    QTest::keyRelease(Widget(), Qt::Key_Control, Qt::ShiftModifier);
+    QTest::keyRelease(Widget(), Qt::Key_Shift);
+    AfxPumpMessages();
+    const std::vector<Bytes> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(ReadAt<uint32_t>(records[0], 0), uint32_t(ElementDimension));
+    const tagPOINTF start = ReadAt<tagPOINTF>(records[0], 144), end = ReadAt<tagPOINTF>(records[0], 152);
+    EXPECT_FLOAT_EQ(start.x, 200.0f);
+    EXPECT_FLOAT_EQ(start.y, 100.0f);
+    EXPECT_FLOAT_EQ(end.x, 200.0f);
+    EXPECT_FLOAT_EQ(end.y, 150.0f);
+    Move(300, 300);
+    Repaint();
+    EXPECT_NE(Screen().pixel(At(200, 125)), page) << "the stored line lies where the preview showed it";
 }
 
 TEST_F(DrawingView, DeleteKeyOnlyWhileIdleAndShiftDeleteCutsForAPaste) {
@@ -1355,49 +1498,65 @@ TEST_F(ScrollingView, APageLargerThanTheClientShowsBothBarsAndTheyScrollWhatTheM
     EXPECT_EQ(records, StandInRecords());
 }
 
-TEST_F(ScrollingView, AScrollRepaintsTheWholeClientArea) {
+TEST_F(ScrollingView, ArrowStepsPaintAStripAndLeaveTheWindowAsAFullRepaintWithThePreviewShowing) {
     StreamBuilder builder(NewHead());
     for (int i = 0; i < 8; ++i) {
         builder.Add(LineBytes({float(10 + 60 * i), 10}, {float(600 - 50 * i), 900}));
+        builder.Add(LineBytes({10, float(20 + 100 * i)}, {620, float(900 - 90 * i)}));
     }
     ASSERT_TRUE(OpenDrawing(builder));
     standIn.reset();
+    view->GridOn = 1;
+    // The first view of a frame is never told it became active; the label needs an active view.
+    view->ViewActive = 1;
+    Repaint();
     QScrollBar* horizontal = Bar(Qt::Horizontal);
     QScrollBar* vertical = Bar(Qt::Vertical);
     ASSERT_TRUE(horizontal && vertical);
-    Repaint();
+    // A rectangle's rubber band follows the pointer, with the coordinate label beside it.
+    FrameCommand(ElementRectangle);
+    Click(120, 150);
+    Move(200, 230);
+    ASSERT_TRUE(view->LabelShown);
+    const QImage withPreview = Screen();
+    view->DrawRubberBand();
+    ASSERT_NE(Screen(), withPreview) << "a preview shows";
+    view->DrawRubberBand();
+    ASSERT_EQ(Screen(), withPreview);
+    AfxPumpMessages();
+
+    const CRect client = Client();
     struct Step {
-        const char* what;
         QScrollBar* bar;
         QStyle::SubControl part;
-    } steps[] = {
-        {"right arrow", horizontal, QStyle::SC_ScrollBarAddLine},
-        {"groove below the thumb", vertical, QStyle::SC_ScrollBarAddPage},
-        {"left arrow", horizontal, QStyle::SC_ScrollBarSubLine},
-        {"down arrow", vertical, QStyle::SC_ScrollBarAddLine},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        // Stale pixels on the window: a scroll that moved pixels would carry them along.
-        {
-            CClientDC dc(view);
-            dc.FillSolidRect(100, 100, 40, 40, RGB(255, 0, 0));
-        }
+    } right{horizontal, QStyle::SC_ScrollBarAddLine}, down{vertical, QStyle::SC_ScrollBarAddLine},
+        left{horizontal, QStyle::SC_ScrollBarSubLine}, up{vertical, QStyle::SC_ScrollBarSubLine};
+    const Step steps[] = {right, right, down, down, right, down, left, down, up, right};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
         const CPoint from = view->GetScrollPosition();
-        const QPoint at = Part(s.bar, s.part).center();
-        QTest::mouseClick(s.bar, Qt::LeftButton, {}, at);
+        PaintedArea painted(Widget());
+        QTest::mouseClick(steps[i].bar, Qt::LeftButton, {}, Part(steps[i].bar, steps[i].part).center());
         AfxPumpMessages();
-        ASSERT_NE(view->GetScrollPosition(), from);
-        const QImage scrolled = Screen();
-        Repaint();
-        EXPECT_EQ(scrolled, Screen()) << "the scroll painted all of the client area";
-        // The page's shadow stands where the scroll puts the page.
-        const CRect page = view->PageGeometry.pageRect;
-        const int x = page.left + view->ViewportOrigin.x - 1, y = 30;
-        if (x >= 0) {
-            EXPECT_EQ(scrolled.pixel(x, y) & 0xFFFFFF, Rgb(130, 130, 130) & 0xFFFFFF);
+        const CPoint to = view->GetScrollPosition();
+        ASSERT_NE(to, from);
+        const long strip = std::abs(to.x - from.x) * client.Height() + std::abs(to.y - from.y) * client.Width();
+        EXPECT_EQ(painted.pixels, strip) << "the uncovered strip, not the view";
+        EXPECT_LT(strip * 10, static_cast<long>(client.Width()) * client.Height());
+    }
+    const QImage scrolled = Screen();
+    Repaint();
+    const QImage repainted = Screen();
+    ASSERT_EQ(scrolled.size(), repainted.size());
+    long differ = 0;
+    for (int y = 0; y < scrolled.height(); ++y) {
+        for (int x = 0; x < scrolled.width(); ++x) {
+            differ += scrolled.pixel(x, y) != repainted.pixel(x, y);
         }
     }
+    EXPECT_EQ(differ, 0) << "ten blitted steps against a full repaint at the same position";
+    view->DrawRubberBand();
+    EXPECT_NE(Screen(), repainted) << "the preview still shows";
 }
 
 TEST_F(ScrollingView, WheelZoomKeepsTheBarsToTheScrollSizeAndAFittingPageHidesThem) {

@@ -162,3 +162,27 @@ TEST_F(PageSetupDialogs, AMarginOutOfRangeStopsAtTheFieldsCheck) {
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_EQ(log.texts[0], "请输入一个介于 0 和 10000 之间的整数。");
 }
+// The paper and the margin preset show the selected row in their one-line field, as does the
+// paper of the page setup, also after the user picks another row.
+TEST_F(PageSetupDialogs, EditableCombosShowTheirSelectedText) {
+    CZpNewFileDlg newFile;
+    WhenModalShows([&](QWidget* d) {
+        ExpectComboShowsSelection(d, 1000);
+        ExpectComboShowsSelection(d, 1001);
+        PickRow(d, 1000, 3);
+        PickRow(d, 1001, 2);
+        ExpectComboShowsSelection(d, 1000);
+        ExpectComboShowsSelection(d, 1001);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(newFile.DoModal(), IDCANCEL);
+    CZpPaperSetDlg pageSetup;
+    pageSetup.PaperCode = 9;
+    WhenModalShows([&](QWidget* d) {
+        ExpectComboShowsSelection(d, 1000);
+        PickRow(d, 1000, 0);
+        ExpectComboShowsSelection(d, 1000);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(pageSetup.DoModal(), IDCANCEL);
+}

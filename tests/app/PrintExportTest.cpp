@@ -1,17 +1,22 @@
 #include "AppFixture.h"
 #include "platform/base/Numbers.h"
+#include "platform/gdiplus/GifWriter.h"
 #include "support/ModalScript.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace app_fixture;
 
@@ -313,8 +318,10 @@ TEST_F(Printing, TheFrameFlagFramesThePrintableAreaAndASmallerPaperClips) {
     };
     ASSERT_LT(qGray(page.pixel(left, row)), 64);
     EXPECT_EQ(runAt(left).second - runAt(left).first, 2);
-    // The platform's even-width pen lies right of its line, so the clip, inflated by w, keeps one
-    // of its pixels on the right side.
+    // An even-width pen has its extra pixel left of its line, as GDI draws it: the clip, inflated
+    // by w, keeps both of its pixels on either side.
+    EXPECT_LT(qGray(page.pixel(left - 1, row)), 64);
+    EXPECT_LT(qGray(page.pixel(right - 1, row)), 64);
     EXPECT_LT(qGray(page.pixel(right, row)), 64);
     EXPECT_GT(qGray(page.pixel(left + 3, row)), 192);
     ClosePreview();
@@ -326,9 +333,10 @@ TEST_F(Printing, TheFrameFlagFramesThePrintableAreaAndASmallerPaperClips) {
     page = PreviewPage();
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), Px(150), 1);
+    // The frame's pixel left of the printable area begins the run of the rectangle.
     const auto across = BlackRun(page, Px(25.4 + 25), true);
-    EXPECT_NEAR(across.first, 19.1 * Dpi / 25.4, 1);
-    EXPECT_NEAR(across.second - across.first, 100 * Dpi / 25.4, 1) << "the rectangle fits";
+    EXPECT_NEAR(across.first + 1, 19.1 * Dpi / 25.4, 1);
+    EXPECT_NEAR(across.second - across.first - 1, 100 * Dpi / 25.4, 1) << "the rectangle fits";
     EXPECT_GT(qGray(page.pixel(page.width() - 3, Px(100))), 192) << "the frame lies beyond the paper";
     ClosePreview();
 }
@@ -419,6 +427,15 @@ TEST_F(Printing, ThePreviewBarActsOnClicksAndKeepsItsOnePageButtonsDisabled) {
     auto* status = preview->findChild<QLabel*>("PreviewStatus");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), "第 1 页");
+    // The preview covers the whole work area, which grows when the frame hides its bars for it
+    // and follows the frame's size.
+    AfxPumpMessages();
+    auto* window = qobject_cast<QMainWindow*>(Frame()->GetWidget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(preview->geometry(), window->centralWidget()->geometry());
+    window->resize(window->width() - 40, window->height() - 30);
+    AfxPumpMessages();
+    EXPECT_EQ(preview->geometry(), window->centralWidget()->geometry()) << "after a resize";
 
     const QImage page = PreviewPage();
     QTest::mouseClick(button("PreviewNumPage"), Qt::LeftButton);
@@ -577,11 +594,36 @@ TEST_F(Export, PngInEitherCaseGivesTheSamePixels) {
     }
 }
 
+// Qt has no GIF writer; the export writes one all the same, and it holds the drawing's pixels
+// within the palette's error (a drawing of the standard colours comes back exact).
+TEST_F(Export, GifSavedFromTheMenuHoldsThePixelsOfThePngExport) {
+    CvelmoraDoc* doc = Open(PortraitDrawing().Add(BlackRectangle()).Add(ThinLine({10, 10}, {110, 60})));
+    ASSERT_NE(doc, nullptr);
+    const fs::path png = folder / "plan.png", gif = folder / "plan.gif";
+    ASSERT_TRUE(SaveAs(doc, png));
+    ASSERT_TRUE(SaveAs(doc, gif));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(gif).substr(0, 3), "GIF");
+    QImage expected, written;
+    ASSERT_TRUE(expected.load(QString::fromStdString(png.string()), "PNG"));
+    ASSERT_TRUE(written.load(QString::fromStdString(gif.string()), "GIF"));
+    ASSERT_EQ(written.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = expected.pixel(x, y), b = written.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, GifPaletteError);
+}
+
 TEST_F(Export, EncodersAreFoundByAWholeExtensionInAnyCase) {
     const struct {
         const char* extension;
         bool found;
-    } cases[] = {{"png", true}, {"PNG", true}, {"Jpeg", true}, {"bmp", true},
+    } cases[] = {{"png", true}, {"PNG", true}, {"Jpeg", true}, {"bmp", true}, {"gif", true},
                  {"P", false},  {"PN", false}, {"", false},    {"png;", false}};
     for (const auto& c : cases) {
         CLSID clsid{};

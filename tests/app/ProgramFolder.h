@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include <cstdlib>
 #include <unistd.h>
 
 // The window system ends once, after the last program test of the run.
@@ -29,5 +30,7 @@ inline std::filesystem::path MakeProgramFolder(const std::string& kind) {
     std::filesystem::create_directories(folder);
     AfxSetModuleFileNameForTest((folder / "velmora").c_str());
     AfxSetProfileFolder((folder / "config").c_str());
+    // Recovery copies too: a test never offers another's, nor the user's own.
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     return folder;
 }

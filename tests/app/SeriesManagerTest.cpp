@@ -198,6 +198,18 @@ TEST_F(SeriesManager, TypedDecimalPlacesAreTakenWithinZeroToSix) {
     }
 }
 
+TEST_F(SeriesManager, TheDecimalsBoxShowsItsPlaces) {
+    CZpArrayManageDlg dialog;
+    RunManager(dialog, [&](QWidget* d) {
+        OnProperties(d, 2, [&](QWidget* a) {
+            ExpectComboShowsSelection(a, 1001);
+            PickRow(a, 1001, 4);
+            ExpectComboShowsSelection(a, 1001);
+            EXPECT_EQ(TextOf(a, 1001), "4");
+        });
+    });
+}
+
 TEST_F(SeriesManager, NameAndTextLimits) {
     // Stored fields without their zero reach the boxes whole; the OK checks refuse them.
     struct Case {

@@ -15,10 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <random>
 
 using namespace app_fixture;
 
@@ -563,6 +567,144 @@ TEST_F(TabsAndSettings, ASeriesTabRunsTheNumberEditorAndTheRowReturnsToTheIconTa
     EXPECT_TRUE(Modified()) << "whatever the editor's answer";
     EXPECT_EQ(SeriesRow().GetCurSel(), 0);
     EXPECT_EQ(view->HighlightOn, 0);
+}
+
+namespace {
+// Where a person sees tab `index` of the row: the part of it left of the row's right edge and of
+// the scroll arrows when they show; empty when the tab lies hidden behind them or beyond the edge.
+CRect ShownPart(CTabCtrl& tabs, int index) {
+    CRect r, client;
+    tabs.GetItemRect(index, &r);
+    tabs.GetClientRect(&client);
+    int right = client.right;
+    if (CWnd* arrows = FindChildWindowOfClass(&tabs, "msctls_updown32");
+        arrows && arrows->IsWindowVisible()) {
+        CRect a;
+        arrows->GetWindowRect(&a);
+        tabs.ScreenToClient(&a);
+        right = std::min<int>(right, a.left);
+    }
+    r.left = std::max<int>(r.left, client.left);
+    r.right = std::min(r.right, right);
+    return r.right > r.left ? r : CRect();
+}
+} // namespace
+
+// Any run of drawing switches and series and page-setup tabs, each dialog ended with OK or
+// Cancel: every tab the row shows opens its dialog when clicked, and no dialog changes the view's
+// client area. A frame wide enough for all tabs and one that hides the last tabs behind the
+// arrows; the editor used to leave the frame wider than it found it, its last tab under the arrows.
+TEST_F(TabsAndSettings, EveryShownTabOpensItsDialogAfterAnyRunOfSwitchesAndEditors) {
+    NumberedPointRecord point{};
+    std::strcpy(point.label, "$");
+    for (const int frameWidth : {1280, 1110}) {
+        SCOPED_TRACE(frameWidth);
+        Frame()->ShowWindow(SW_RESTORE);
+        Frame()->MoveWindow(0, 0, frameWidth, 1024);
+        AfxPumpMessages();
+        ASSERT_TRUE(OpenView(ThreeDrawings().Add(RecordBytes(ElementNumberedPoint, point)),
+                             "tabs" + std::to_string(frameWidth) + ".zpd"));
+        std::mt19937 rng(static_cast<uint32_t>(frameWidth));
+        int opened = 0, hidden = 0;
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE(step);
+            if (rng() % 3 == 0) {
+                ClickTab(DrawingRow(), 1 + static_cast<int>(rng() % 3));
+                continue;
+            }
+            CTabCtrl& row = SeriesRow();
+            const int tab = 1 + static_cast<int>(rng() % static_cast<UINT>(row.GetItemCount() - 1));
+            const CRect shown = ShownPart(row, tab);
+            if (shown.IsRectEmpty()) {
+                ++hidden;
+                continue;
+            }
+            const UINT value = view->TabValues[static_cast<size_t>(tab)];
+            const unsigned expected = value == 2000 ? 168u : 200u;
+            const bool ok = rng() % 2 == 0;
+            unsigned came = 0;
+            CRect client, during;
+            view->GetClientRect(&client);
+            QTimer watcher;
+            QObject::connect(&watcher, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (came != 0 || !modal || !modal->isVisible()) {
+                    return;
+                }
+                came = WindowIdOf(modal);
+                view->GetClientRect(&during);
+                Click(modal, ok && expected == 200u ? IDOK : IDCANCEL);
+            });
+            watcher.start(10);
+            QTest::mouseClick(row.GetWidget(), Qt::LeftButton, {},
+                              QPoint(shown.CenterPoint().x, shown.CenterPoint().y));
+            AfxPumpMessages();
+            watcher.stop();
+            ASSERT_EQ(came, expected) << "tab " << tab << " of " << row.GetItemCount() << " answers";
+            ++opened;
+            CRect after;
+            view->GetClientRect(&after);
+            EXPECT_EQ(during, client) << "the dialog leaves the view as it was";
+            EXPECT_EQ(after, client) << "and so does its end";
+            EXPECT_EQ(row.GetCurSel(), 0) << "the row is back on its icon tab";
+        }
+        EXPECT_GT(opened, 15);
+        if (frameWidth < 1280) {
+            EXPECT_GT(hidden, 0) << "the narrow frame hides tabs behind the arrows";
+        } else {
+            EXPECT_EQ(hidden, 0);
+        }
+        app->CloseAllDocuments(TRUE);
+        AfxPumpMessages();
+    }
+}
+
+// A frame narrower than its status bar's panes, as a maximized frame on a small screen is, with
+// the prompts of the tool bar's buttons in the message pane and dialogs opened and closed: the
+// panes and the prompt used to widen the frame at Qt's next layout, which moved the view's edges.
+TEST_F(TabsAndSettings, PromptsAndDialogsLeaveANarrowFrameAndItsViewAsTheyWere) {
+    ASSERT_TRUE(OpenView(ThreeDrawings()));
+    CRect frame, client;
+    Frame()->GetWindowRect(&frame);
+    view->GetClientRect(&client);
+    auto unchanged = [&](const char* after) {
+        CRect frameNow, clientNow;
+        Frame()->GetWindowRect(&frameNow);
+        view->GetClientRect(&clientNow);
+        EXPECT_EQ(frameNow.Width(), frame.Width()) << after;
+        EXPECT_EQ(clientNow, client) << after;
+    };
+    auto* bar = qobject_cast<QToolBar*>(Frame()->TabToolBar.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    // The bar rebuilds its buttons when the frame's size changes: each is looked up afresh.
+    auto button = [bar](int i) {
+        const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+        return i < buttons.size() ? buttons[i] : nullptr;
+    };
+    int longest = -1;
+    for (int i = 0, prompt = 0; button(i); ++i) {
+        if (!button(i)->isVisible() || !button(i)->defaultAction()) {
+            continue;
+        }
+        MovePointerOver(button(i));
+        AfxPumpMessages();
+        const int width =
+            QFontMetrics(bar->font())
+                .horizontalAdvance(QString::fromStdString(Utf8FromGbk(Frame()->StatusBar.GetPaneText(0))));
+        if (width > prompt) {
+            prompt = width;
+            longest = i;
+        }
+    }
+    ASSERT_GE(longest, 0);
+    unchanged("the prompts");
+    for (const UINT command : {UINT{33201}, UINT{33217}, UINT{32799}}) {
+        ASSERT_NE(button(longest), nullptr);
+        MovePointerOver(button(longest));
+        AfxPumpMessages();
+        CommandWithDialog(command, [](QWidget*) {});
+        unchanged(std::to_string(command).c_str());
+    }
 }
 
 // ---- damaged and foreign documents through the tabs, the bar, the editor and the managers

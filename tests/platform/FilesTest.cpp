@@ -105,3 +105,49 @@ TEST(Files, MemoryFileCopiesStayLinear) {
     }
     EXPECT_EQ(file.GetLength(), 10'000'000u);
 }
+
+// A memory file takes a file in whole from where the file stands, into its own position: what lay
+// before stays, a gap behind the end is zeros, and an empty rest reads nothing.
+TEST(Files, MemoryFileReadsTheRestOfAFileAtItsPosition) {
+    const std::string path = TempPath("readfrom");
+    std::string content(300'000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 7 + 3);
+    }
+    {
+        CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        out.Write(content.data(), static_cast<UINT>(content.size()));
+    }
+    struct Case {
+        const char* what;
+        std::string before;  // already in the memory file
+        ULONGLONG at;        // the memory file's position
+        ULONGLONG fileFrom;  // the disk file's position
+    } cases[] = {
+        {"empty, from the start", "", 0, 0},
+        {"over what was there", "keep?", 2, 0},
+        {"behind a gap", "ab", 10, 0},
+        {"the last bytes", "", 0, 299'990},
+        {"nothing left", "xyz", 3, 300'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFile in(path.c_str(), CFile::modeRead);
+        in.Seek(static_cast<LONGLONG>(c.fileFrom), CFile::begin);
+        CMemFile memory;
+        memory.Write(c.before.data(), static_cast<UINT>(c.before.size()));
+        memory.Seek(static_cast<LONGLONG>(c.at), CFile::begin);
+        const std::string rest = content.substr(static_cast<size_t>(c.fileFrom));
+        EXPECT_EQ(memory.ReadFrom(in), rest.size());
+        std::string expected = c.before;
+        expected.resize(std::max<size_t>(expected.size(), static_cast<size_t>(c.at)), '\0');
+        expected.replace(static_cast<size_t>(c.at), rest.size(), rest);
+        if (rest.empty()) {
+            expected.resize(std::max(c.before.size(), static_cast<size_t>(c.at)));
+        }
+        ASSERT_EQ(memory.GetLength(), expected.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.Data()), expected.size()), expected);
+        EXPECT_EQ(memory.GetPosition(), c.at + rest.size());
+    }
+    std::remove(path.c_str());
+}

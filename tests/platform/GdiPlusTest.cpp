@@ -1,8 +1,12 @@
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdiplus/GifWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,6 +95,7 @@ TEST(GdiPlusCodecs, EncodedPicturesDecodeFromMemory) {
         {L"image/png", true},
         {L"image/bmp", true},
         {L"image/jpeg", false},
+        {L"image/gif", true},
     };
     for (auto c : cases) {
         Bitmap source(16, 8, PixelFormat32bppRGB);
@@ -204,6 +209,66 @@ TEST(GdiPlusCodecs, ThirtyTwoBitBmpFromGetDIBitsKeepsItsColours) {
     ARGB light = 0;
     again.GetPixel(4, 2, &light);
     EXPECT_GT(light & 0xFF, 200u) << "white stays white, not black";
+}
+
+// Qt reads GIF but writes none: the encoder list offers it all the same and our writer makes it.
+// Past 256 colours the halftone palette takes over; every channel stays within its error, and
+// the standard colours a drawing is made of come back exact.
+TEST(GdiPlusCodecs, GifOfManyColoursComesBackWithinThePalettesError) {
+    bool listed = false;
+    for (const auto& info : Encoders()) {
+        listed |= std::wstring(info.FilenameExtension) == L"*.GIF";
+    }
+    EXPECT_TRUE(listed);
+    Bitmap source(96, 64, PixelFormat32bppRGB);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            source.SetPixel(x, y, 0xFF000000u | uint32_t(x * 8 / 3) << 16 | uint32_t(y * 4) << 8 |
+                                      uint32_t((x + y) * 255 / 158));
+        }
+    }
+    const ARGB standard[] = {0xFF800000, 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFF000000, 0xFFFFFFFF};
+    for (int i = 0; i < 6; ++i) {
+        source.SetPixel(i, 0, standard[i]);
+    }
+    const CLSID gif = EncoderFor(L"image/gif");
+    CString bytes;
+    ASSERT_EQ(source.Save(&bytes, &gif), Ok);
+    ASSERT_EQ(std::string(bytes.GetString(), 3), "GIF");
+    Bitmap decoded(bytes);
+    ASSERT_EQ(decoded.GetLastStatus(), Ok);
+    ASSERT_EQ(decoded.GetWidth(), 96u);
+    ASSERT_EQ(decoded.GetHeight(), 64u);
+    int worst = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            ARGB a = 0, b = 0;
+            source.GetPixel(x, y, &a);
+            decoded.GetPixel(x, y, &b);
+            for (int shift : {0, 8, 16}) {
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            }
+        }
+    }
+    EXPECT_LE(worst, GifPaletteError);
+    EXPECT_GT(worst, 0) << "the picture has more colours than a palette holds";
+    for (int i = 0; i < 6; ++i) {
+        ARGB c = 0;
+        decoded.GetPixel(i, 0, &c);
+        EXPECT_EQ(c, standard[i]) << i;
+    }
+}
+
+TEST(GdiPlusCodecs, GifRefusesWhatItCannotHold) {
+    QImage tooWide(70000, 1, QImage::Format_RGB32);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(WriteGif(QImage(), buffer));
+    EXPECT_FALSE(WriteGif(tooWide, buffer));
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(WriteGif(QImage(4, 4, QImage::Format_RGB32), buffer)) << "a device that takes no bytes";
 }
 
 struct Surface {

@@ -146,6 +146,33 @@ TEST(GdiLines, AClipBoxMappedToTheEndOfTheIntRangeStaysThere) {
     }
 }
 
+// An odd width lies centred on the line's pixels; an even one has its extra pixel above and left,
+// as GDI draws it (a frame of width 2 at x covers x - 1 and x), also when drawn in XOR.
+TEST(GdiLines, AWidePenLiesOnTheLineAsGdiPutsItsEvenWidths) {
+    struct Case {
+        int width, first, last; // the columns of a line at x = 30, the rows of one at y = 30
+    } cases[] = {{2, 29, 30}, {3, 29, 31}, {4, 28, 31}, {5, 28, 32}, {6, 27, 32}};
+    for (const Case& c : cases) {
+        for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
+            SCOPED_TRACE(std::to_string(c.width) + (rop == R2_XORPEN ? " xor" : ""));
+            Canvas canvas;
+            CPen pen(PS_SOLID, c.width, rop == R2_XORPEN ? kWhite : kBlack);
+            CPen* previous = canvas.dc.SelectObject(&pen);
+            canvas.dc.SetROP2(rop);
+            canvas.dc.MoveTo(30, 10);
+            canvas.dc.LineTo(30, 50);
+            canvas.dc.MoveTo(5, 30);
+            canvas.dc.LineTo(20, 30);
+            canvas.dc.SelectObject(previous);
+            for (int i = 22; i <= 38; ++i) {
+                const bool inked = i >= c.first && i <= c.last;
+                EXPECT_EQ(canvas.At(i, 40) == kBlack, inked) << "column " << i;
+                EXPECT_EQ(canvas.At(12, i) == kBlack, inked) << "row " << i;
+            }
+        }
+    }
+}
+
 TEST(GdiLines, LineDdaVisitsEveryPointFromTheStartButNotTheEnd) {
     std::vector<POINT> visited;
     auto collect = [](int x, int y, LPARAM data) {
@@ -547,6 +574,48 @@ TEST(GdiBrushes, HatchAndPatternInkIsAnchoredToTheDevice) {
             EXPECT_EQ(plain.At(10, 9), kWhite);
         }
     }
+}
+
+// A region filled with a pattern brush into a recording and played back where it was recorded shows
+// the pixels of the same fill made straight onto the bitmap, row for row of an uneven region.
+TEST(GdiBrushes, PatternFillOfARegionRecordedPlaysBackAsDrawn) {
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x81 >> (r % 4)) & 0xFF);
+    }
+    CBitmap pattern;
+    ASSERT_TRUE(pattern.CreateBitmap(8, 8, 1, 1, rows));
+    const POINT outline[] = {{3, 2}, {60, 9}, {41, 61}, {30, 20}, {5, 50}};
+    auto fill = [&](CDC& dc) {
+        CBrush brush;
+        brush.CreatePatternBrush(&pattern);
+        CRgn region;
+        region.CreatePolygonRgn(outline, 5, ALTERNATE);
+        dc.SetTextColor(kRed);
+        dc.SetBkColor(kWhite);
+        dc.FillRgn(&region, &brush);
+    };
+    Canvas direct;
+    fill(direct.dc);
+    // The recording's box is the region's; played onto that box it lands pixel for pixel.
+    CMetaFileDC recorder;
+    ASSERT_TRUE(recorder.CreateEnhanced(&direct.dc, nullptr, nullptr, nullptr));
+    fill(recorder);
+    HENHMETAFILE recording = recorder.CloseEnhanced();
+    ASSERT_NE(recording, nullptr);
+    RECT box{};
+    ASSERT_TRUE(GetEnhMetaFileBounds(recording, &box));
+    Canvas played;
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc.m_hDC, recording, &box));
+    DeleteEnhMetaFile(recording);
+    int ink = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            EXPECT_EQ(played.At(x, y), direct.At(x, y)) << x << "," << y;
+            ink += direct.At(x, y) == kRed;
+        }
+    }
+    EXPECT_GT(ink, 100);
 }
 
 TEST(GdiBrushes, HatchBackgroundFollowsTheBackgroundMode) {

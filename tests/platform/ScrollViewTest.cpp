@@ -1,11 +1,12 @@
 // The scroll view's own bars, driven by real Qt mouse events on them: which bars show, the client
-// area they leave, the requests they send and the repaint every scroll makes.
+// area they leave, the requests they send and the pixels every scroll moves.
 
 #include "platform/gdi/DC.h"
 #include "platform/wnd/DocView.h"
 #include "platform/wnd/SystemServices.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/WndDC.h"
+#include "support/PaintedArea.h"
 #include "support/ScrollBarParts.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ class PatternView : public CScrollView {
 public:
     void OnDraw(CDC* dc) override {
         ++paints;
+        dc->GetClipBox(&paintBox);
         const CPoint origin = dc->GetViewportOrg();
         CRect client;
         GetClientRect(&client);
@@ -57,6 +59,7 @@ public:
         CScrollView::OnVScroll(code, pos, bar);
     }
     int paints = 0;
+    CRect paintBox; // logical, of the last paint
     CSize sized;
     std::vector<UINT> codes;
 };
@@ -91,8 +94,9 @@ protected:
         view->GetClientRect(&client);
         return client;
     }
-    // Every probed client pixel shows the pattern at itself plus the scroll position.
-    void ExpectPatternAtScroll(const char* when) {
+    // Every probed client pixel shows the pattern at itself plus the scroll position, but those of
+    // `except` (client coordinates).
+    void ExpectPatternAtScroll(const char* when, const QRect& except = QRect()) {
         const QImage screen = view->GetSurface()->copy();
         const CPoint at = view->GetScrollPosition();
         const CRect client = Client();
@@ -100,7 +104,9 @@ protected:
         int wrong = 0;
         for (int y = 0; y < client.Height(); y += 3) {
             for (int x = 0; x < client.Width(); x += 3) {
-                wrong += (screen.pixel(x, y) & 0xFFFFFF) != (PatternAt(x + at.x, y + at.y) & 0xFFFFFF);
+                if (!except.contains(x, y)) {
+                    wrong += (screen.pixel(x, y) & 0xFFFFFF) != (PatternAt(x + at.x, y + at.y) & 0xFFFFFF);
+                }
             }
         }
         EXPECT_EQ(wrong, 0) << when << " at " << at.x << ", " << at.y;
@@ -160,12 +166,13 @@ TEST_F(ScrollView, BarsShowWhileTheTotalExceedsTheClientAndTakeTheirThickness) {
     ExpectPatternAtScroll("after the window grew");
 }
 
-TEST_F(ScrollView, ArrowsGrooveThumbAndWheelScrollAndEachScrollRepaintsTheWholeClient) {
+TEST_F(ScrollView, ArrowsGrooveThumbAndWheelMoveThePixelsAndPaintOnlyTheUncoveredStrip) {
     view->SetScrollSizes(MM_TEXT, CSize(800, 600)); // page a tenth (80, 60), line a tenth of that
     AfxPumpMessages();
     QScrollBar* h = Bar(view, Qt::Horizontal);
     QScrollBar* v = Bar(view, Qt::Vertical);
     ASSERT_TRUE(h && v);
+    const CRect client = Client();
 
     struct Step {
         const char* what;
@@ -182,25 +189,51 @@ TEST_F(ScrollView, ArrowsGrooveThumbAndWheelScrollAndEachScrollRepaintsTheWholeC
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        // A mark drawn straight onto the window: a scroll that moved pixels would carry it along.
+        // A mark drawn straight onto the window: the scroll carries it along with the drawing.
         {
             CClientDC dc(view);
-            dc.FillSolidRect(20, 20, 30, 30, RGB(0, 0, 0));
+            dc.FillSolidRect(100, 60, 30, 30, RGB(0, 0, 0));
         }
+        AfxPumpMessages();
         view->codes.clear();
         const int paints = view->paints;
+        const CPoint before = view->GetScrollPosition();
         const QRect part = Part(s.bar, s.part);
         ASSERT_FALSE(part.isEmpty());
+        PaintedArea painted(view->GetWidget());
         QTest::mousePress(s.bar, Qt::LeftButton, {}, part.center());
         EXPECT_EQ(view->paints, paints + 1) << "painted at once, before the next input";
         QTest::mouseRelease(s.bar, Qt::LeftButton, {}, part.center());
+        AfxPumpMessages();
         ASSERT_EQ(view->codes.size(), 2u);
         EXPECT_EQ(view->codes[0], s.code);
         EXPECT_EQ(view->codes[1], UINT(SB_ENDSCROLL));
         EXPECT_EQ(view->GetScrollPosition(), s.expected);
         EXPECT_EQ(h->value(), s.expected.x) << "the thumb shows the position";
         EXPECT_EQ(v->value(), s.expected.y);
-        ExpectPatternAtScroll(s.what);
+
+        // The paint drew the uncovered strip alone, and the screen repainted no more than it.
+        const CSize by(s.expected.x - before.x, s.expected.y - before.y);
+        CRect strip = client;
+        if (by.cx > 0) {
+            strip.left = client.right - by.cx;
+        } else if (by.cx < 0) {
+            strip.right = -by.cx;
+        } else if (by.cy > 0) {
+            strip.top = client.bottom - by.cy;
+        } else {
+            strip.bottom = -by.cy;
+        }
+        strip.OffsetRect(s.expected.x, s.expected.y);
+        EXPECT_EQ(view->paintBox, strip);
+        EXPECT_EQ(painted.pixels, static_cast<long>(strip.Width()) * strip.Height());
+
+        const QRect mark = QRect(100, 60, 30, 30).translated(-by.cx, -by.cy);
+        const QImage screen = view->GetSurface()->copy();
+        EXPECT_EQ(screen.pixel(mark.center()) & 0xFFFFFF, 0u) << "the mark moved with the pixels";
+        ExpectPatternAtScroll(s.what, mark);
+        view->Invalidate(FALSE);
+        view->UpdateWindow();
     }
 
     // At the start the left arrow changes nothing and paints nothing.
@@ -218,6 +251,7 @@ TEST_F(ScrollView, ArrowsGrooveThumbAndWheelScrollAndEachScrollRepaintsTheWholeC
     const int halfway = view->GetScrollPosition().x;
     EXPECT_GT(halfway, 0);
     ExpectPatternAtScroll("halfway through the drag");
+    EXPECT_LT(view->paintBox.Width(), client.Width()) << "a strip, not the client";
     QTest::mouseMove(h, grip + QPoint(40, 0));
     QTest::mouseRelease(h, Qt::LeftButton, {}, grip + QPoint(40, 0));
     const int dragged = view->GetScrollPosition().x;

@@ -22,6 +22,8 @@
 //   expect TEXT               the command before printed this line ('*' stands for any run of
 //                             characters), else the run fails
 //   file PATH                 whether the file exists and its first four bytes
+//   wait MS                   the program runs on its own for MS milliseconds
+//   store PATH                writes the active document's stream as it is in memory to PATH
 //
 // Message boxes and menus are printed with their texts, ids and caption; an unqueued box takes
 // its first button, an unqueued menu is dismissed, an unqueued print dialog is cancelled and a
@@ -42,6 +44,8 @@
 #include "support/WindowDriving.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
@@ -57,6 +61,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 int FirstButton(UINT type) {
@@ -395,6 +401,28 @@ private:
         } else if (command == "state") {
             if (needView()) {
                 State(*view);
+            }
+        } else if (command == "wait") {
+            // The program runs on its own (its timers included) as it does between a person's
+            // actions.
+            int ms = 0;
+            in >> ms;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < ms) {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(10);
+            }
+        } else if (command == "store") {
+            // The stream in memory, as it stands: what a recovery copy must hold.
+            const std::string path = Rest(in);
+            if (needView()) {
+                CMemFile& store = *view->GetDocument()->DocumentStore;
+                std::string bytes(static_cast<size_t>(store.GetLength()), '\0');
+                store.SeekToBegin();
+                store.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+                std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                Out("store " + std::to_string(bytes.size()) + " bytes");
             }
         } else if (command == "file") {
             const std::string path = Rest(in);
@@ -766,8 +794,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Script script(file);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's own screen is 800 x 800, smaller than the window the scripts are
+    // written for: a maximized frame would be laid out at the screen's size, its tab rows cut.
+    const std::string screen = (std::getenv("DRIVE_TMP") ? std::string(std::getenv("DRIVE_TMP")) : "/tmp") +
+                               "/velmora_drive_screen_" + std::to_string(getpid()) + ".json";
+    std::ofstream(screen) << "{\"screens\": [{\"name\": \"drive\", \"x\": 0, \"y\": 0, \"width\": 1280, "
+                             "\"height\": 1024, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());
     AfxWinInit();
+    std::remove(screen.c_str());
     CvelmoraApp app;
     Driver driver(app, script);
     AfxSetMessageBoxHook([&driver](const CString& text, const CString& caption, UINT type) {
@@ -809,6 +844,7 @@ int main(int argc, char** argv) {
     if (const char* folder = std::getenv("DRIVE_TMP")) {
         AfxSetModuleFileNameForTest((std::string(folder) + "/velmora").c_str());
         AfxSetProfileFolder((std::string(folder) + "/config").c_str());
+        ::setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
     }
     if (!app.InitInstance()) {
         std::fprintf(stderr, "velmora_drive: the program did not start\n");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -130,6 +131,18 @@ TEST(ApplyAttribute, OnlySelectedRecordsOfTheCurrentDrawingAndTheSameValueStillC
     Applied face({SampleRecord(ElementText, StateSelected)}, AttributeFontFace, &value);
     EXPECT_EQ(strnlen(reinterpret_cast<const char*>(face.Record(0).data() + 28), 64), 63u);
 
+    // A short face over a long one zeros the rest of the field: no tail of the old name stays.
+    Bytes longFace = SampleRecord(ElementText, StateSelected);
+    std::memcpy(longFace.data() + 28, "ABCDEFGHIJKLMNOPQRST", 20);
+    FontBlock shortFace{};
+    std::strcpy(shortFace.face, "AB");
+    Applied replaced({longFace}, AttributeFontFace, &shortFace);
+    ASSERT_EQ(replaced.result, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(replaced.Record(0).data() + 28), 2), "AB");
+    for (size_t i = 2; i < 64; ++i) {
+        EXPECT_EQ(replaced.Record(0)[28 + i], 0) << "face byte " << i;
+    }
+
     // Code 0 changes nothing and still cuts the journal.
     StreamBuilder builder;
     builder.Add(SampleRecord(ElementLine, StateSelected));
@@ -141,6 +154,13 @@ TEST(ApplyAttribute, OnlySelectedRecordsOfTheCurrentDrawingAndTheSameValueStillC
     EXPECT_EQ(zp7124(0, store.get(), &journal, const_cast<PenStyle*>(&pen)), 0);
     EXPECT_EQ(journal.GetLength(), 0u);
     EXPECT_EQ(zp7124(AttributeLineColour, store.get(), nullptr, const_cast<PenStyle*>(&pen)), 1);
+
+    // No store: the failure result, and the journal is left as it was.
+    journal.Write(stale.data(), 30);
+    journal.SeekToBegin();
+    EXPECT_EQ(zp7124(AttributeLineColour, nullptr, &journal, const_cast<PenStyle*>(&pen)), 0);
+    EXPECT_EQ(journal.GetLength(), 30u);
+    EXPECT_EQ(zp7124(AttributeLineColour, store.get(), &journal, nullptr), 0);
 }
 
 TEST(ApplyAttribute, DamagedStreamsEndTheWalkCleanly) {

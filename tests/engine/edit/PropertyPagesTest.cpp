@@ -339,3 +339,23 @@ TEST(PropertyReadBack, PositionsAndRowsThatDoNotFit) {
     EXPECT_EQ(r->font.angle, INT32_MAX);
     EXPECT_EQ(copy[sizeof(NumberedPointRecord)], 0xEE);
 }
+
+// The selected record is found but its fixed part cannot be read whole: no page, and the position
+// names the record, whether the stream ends inside it or its own length stops short of it.
+TEST(PropertyPages, ASelectedRecordCutInsideItsFixedPartGivesItsPositionOnly) {
+    StreamBuilder stream;
+    stream.Add(SampleRecord(ElementPoint)).Add(SampleRecord(ElementText, StateSelected)).WithoutEnd();
+    const size_t at = static_cast<size_t>(stream.RecordOffset(1));
+    Bytes cutShort = stream.Build();
+    cutShort.resize(at + 60); // inside the text's 124-byte fixed part
+    Bytes shortLength = stream.Build();
+    WriteAt<uint32_t>(shortLength, at + 12, 40);
+    for (const Bytes& bytes : {cutShort, shortLength}) {
+        auto file = MemFileOf(bytes);
+        const Page page = PageOf(*file);
+        EXPECT_EQ(page.result, 0);
+        EXPECT_EQ(page.position, at);
+        EXPECT_EQ(page.caption, "unchanged");
+        EXPECT_EQ(page.used, 0);
+    }
+}

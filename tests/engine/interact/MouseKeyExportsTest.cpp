@@ -398,4 +398,39 @@ TEST(MouseKeyExports, ShiftTogglesTheLockWhileDownAndReleaseClearsAllFlags) {
     EXPECT_EQ(f.state.mouseFlags, 12u);
 }
 
+// A key already held at a click: the lock point is the point that click took, for every tool with
+// a lock, also where the step count or the curve's own P0 catch up only at the next preview.
+TEST(MouseKeyExports, AKeyHeldAtAClickLocksFromThePointThatClickTook) {
+    struct Case {
+        uint32_t tool;
+        int clicks; // the clicks before the lock is looked at
+    } cases[] = {
+        {ElementLine, 1},      {ElementLine, 2},       {ElementFreehand, 1},  {ElementCircle, 1},
+        {ElementArc, 1},       {ElementArc, 2},        {ElementEllipse, 2},   {ElementHalfEllipse, 2},
+        {ElementRectangle, 1}, {ElementBezier, 1},     {ElementBezier, 3},    {ElementSpline, 1},
+        {ElementSpline, 3},    {ElementAnnotation, 2}, {ElementDimension, 1}, {ElementDimension, 2},
+        {ElementPicture, 1},   {ElementPartFigure, 1},
+    };
+    const tagPOINTF clicks[] = {{100, 100}, {100, 160}, {100, 230}};
+    for (const Case& c : cases) {
+        for (const uint32_t key : {uint32_t(AxisLockKeepX), uint32_t(AxisLockKeepY)}) {
+            const std::string where = std::to_string(c.tool) + " after " + std::to_string(c.clicks) +
+                                      " clicks, flags " + std::to_string(key);
+            ExportFixture f;
+            f.state.selectedCount = 0;
+            f.state.armedTool = c.tool;
+            f.state.toolCode = ToolArmed;
+            f.state.axisLockPoint = {-7, -9}; // what an earlier action left
+            for (int i = 0; i < c.clicks; ++i) {
+                f.state.toolCode = ToolCodeOf(f.state);
+                f.Press(clicks[i].x, clicks[i].y, 1 | key);
+                f.state.toolCode = ToolCodeOf(f.state);
+                f.Move(clicks[i].x + 1, clicks[i].y + 1, key);
+            }
+            ASSERT_EQ(f.state.actionPhase, PhaseRunning) << where;
+            EXPECT_TRUE(Same(f.state.axisLockPoint, clicks[c.clicks - 1])) << where;
+        }
+    }
+}
+
 } // namespace

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +131,23 @@ void ExpectSameSnapFields(const ToolState& fast, const ToolState& plain, const s
     }
 }
 
+// One search from `start` with and without the shortcuts; every field must agree. The literal
+// answer is returned.
+ToolStateFields SnapBothWays(const ToolStateFields& start, tagPOINTF cursor, double zoom, CFile* store,
+                             CDC* dc, const std::string& where) {
+    ToolState fast;
+    static_cast<ToolStateFields&>(fast) = start;
+    UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &fast);
+    ToolState plain;
+    static_cast<ToolStateFields&>(plain) = start;
+    {
+        ShortcutsOff off;
+        UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &plain);
+    }
+    ExpectSameSnapFields(fast, plain, where);
+    return static_cast<const ToolStateFields&>(plain);
+}
+
 TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
     const double zooms[] = {1.0, 0.5, 2.0, 3.7, 1.25};
     CDC dc;
@@ -154,18 +175,10 @@ TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
             const tagPOINTF cursor = random.Int(5) == 0 ? random.Point() : random.Near(target, 12.0f);
             const double zoom = zooms[random.Int(5)];
 
-            ToolState fast;
-            static_cast<ToolStateFields&>(fast) = start;
-            UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
-            ToolState plain;
-            static_cast<ToolStateFields&>(plain) = start;
-            {
-                ShortcutsOff off;
-                UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
-            }
-            ExpectSameSnapFields(fast, plain,
-                                 "seed " + std::to_string(seed) + " move " + std::to_string(move) + " zoom " +
-                                     std::to_string(zoom));
+            const ToolStateFields plain =
+                SnapBothWays(start, cursor, zoom, store.get(), &dc,
+                             "seed " + std::to_string(seed) + " move " + std::to_string(move) + " zoom " +
+                                 std::to_string(zoom));
             kinds[plain.snapKind % 32]++;
         }
     }
@@ -173,6 +186,148 @@ TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
     for (uint32_t kind : {SnapNothing, SnapKeyPoint, SnapOutline, SnapInside, SnapAlignedVertical}) {
         EXPECT_GT(kinds[kind], 0) << kind;
     }
+}
+
+// A text as a user may type or paste it: tabs, empty lines, a lone line feed, Chinese characters,
+// wide and narrow letters.
+std::string RandomText(std::mt19937& rng, size_t limit) {
+    static const char* const pieces[] = {"\t",  "\t\t", "\r\n", "\r\n\r\n",         "\n",  "\r", "ab",
+                                         "WWW", "i",    " ",    "\xb2\xe2\xb5\xe3", "7.5", "$"};
+    std::string text;
+    const int count = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < count; ++i) {
+        const std::string piece = pieces[rng() % std::size(pieces)];
+        if (text.size() + piece.size() > limit) {
+            break;
+        }
+        text += piece;
+    }
+    return text;
+}
+
+FontBlock RandomFont(std::mt19937& rng) {
+    FontBlock font{};
+    std::strcpy(font.face, rng() % 2 ? "Sans" : "\xcb\xce\xcc\xe5"); // and 宋体
+    const uint32_t sizes[] = {50, 90, 120, 240, 480};
+    font.size = sizes[rng() % std::size(sizes)];
+    font.angle = rng() % 3 == 0 ? 0 : static_cast<int32_t>(rng() % 3600);
+    font.bold = static_cast<uint8_t>(rng() % 2);
+    font.italic = static_cast<uint8_t>(rng() % 4 == 0);
+    return font;
+}
+
+// Every kind of element, the texts and labels among them with tabs, empty lines and turns, the
+// cursor mostly among the texts' line boxes: the shortcuts answer as the literal search does.
+TEST(SnapEquivalence, TextsWithTabsEmptyLinesAndTurnsAmongEveryKindAnswerAsTheLiteralSearch) {
+    const double zooms[] = {1.0, 0.5, 2.0, 1.25};
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int kinds[32] = {};
+    int textHits = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        RandomDrawing random(seed);
+        std::mt19937 rng(seed);
+        StreamBuilder stream;
+        std::vector<tagPOINTF> keyPoints, anchors;
+        for (int i = 0; i < ElementKindCount; ++i) {
+            stream.Add(random.Element(&keyPoints));
+        }
+        for (int i = 0; i < 6; ++i) {
+            const tagPOINTF at = random.Point();
+            anchors.push_back(at);
+            const uint8_t flip = static_cast<uint8_t>(rng() % 4);
+            switch (rng() % 4) {
+            case 0: {
+                TextRecord r{};
+                r.font = RandomFont(rng);
+                r.flip = flip;
+                r.anchor = at;
+                const std::string text = RandomText(rng, 200);
+                r.textLength = static_cast<uint32_t>(text.size());
+                stream.Add(RecordBytes(ElementText, r, text, random.State()));
+                break;
+            }
+            case 1: {
+                AnnotationRecord r{};
+                r.font = RandomFont(rng);
+                r.flip = flip;
+                r.labelAnchor = at;
+                r.displayNumber = rng() % 1000;
+                r.decimals = static_cast<uint8_t>(rng() % 3);
+                const std::vector<tagPOINTF> leader{random.Near(at, 60), random.Near(at, 60)};
+                r.pointCount = static_cast<uint32_t>(leader.size());
+                const std::string label = RandomText(rng, sizeof r.label - 1);
+                std::memcpy(r.label, label.data(), label.size());
+                stream.Add(RecordBytes(ElementAnnotation, r, PointBytes(leader), random.State()));
+                break;
+            }
+            case 2: {
+                DimensionRecord r{};
+                r.font = RandomFont(rng);
+                r.flip = flip;
+                for (tagPOINTF& p : r.points) {
+                    p = random.Near(at, 50);
+                }
+                r.labelAnchor = at;
+                const std::string label = RandomText(rng, sizeof r.label - 1);
+                std::memcpy(r.label, label.data(), label.size());
+                stream.Add(RecordBytes(ElementDimension, r, {}, random.State()));
+                break;
+            }
+            default: {
+                NumberedPointRecord r{};
+                r.font = RandomFont(rng);
+                r.flip = flip;
+                r.point = at;
+                r.displayNumber = rng() % 1000;
+                r.decimals = static_cast<uint8_t>(rng() % 3);
+                const std::string label = RandomText(rng, sizeof r.label - 1);
+                std::memcpy(r.label, label.data(), label.size());
+                stream.Add(RecordBytes(ElementNumberedPoint, r, {}, random.State()));
+                break;
+            }
+            }
+        }
+        const std::unique_ptr<CMemFile> store = stream.File();
+        for (int move = 0; move < 1000; ++move) {
+            ToolState start;
+            start.snapOn = static_cast<uint8_t>(random.Int(4) != 0);
+            const uint32_t tools[] = {0, ElementLine, ElementFill};
+            start.armedTool = tools[random.Int(3)];
+            start.actionPhase = static_cast<uint8_t>(random.Int(3) == 0 ? PhaseRunning : PhaseNone);
+            start.selectedCount = static_cast<uint64_t>(random.Int(3));
+            start.points[0] = keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+            // Tabs and large fonts reach far to the right and below the anchor, turns anywhere.
+            const int where = random.Int(4);
+            const tagPOINTF cursor =
+                where == 0 ? random.Point()
+                : where == 1
+                    ? random.Near(
+                          keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))],
+                          12.0f)
+                    : random.Near(anchors[static_cast<size_t>(random.Int(static_cast<int>(anchors.size())))],
+                                  250.0f);
+            const double zoom = zooms[random.Int(4)];
+
+            const ToolStateFields plain =
+                SnapBothWays(start, cursor, zoom, store.get(), &dc,
+                             "seed " + std::to_string(seed) + " move " + std::to_string(move) + " at " +
+                                 std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " zoom " +
+                                 std::to_string(zoom));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+            kinds[plain.snapKind % 32]++;
+            const uint32_t hitKind = plain.snapElementKind;
+            textHits += plain.snapKind == SnapInside &&
+                        (hitKind == ElementText || hitKind == ElementAnnotation ||
+                         hitKind == ElementDimension || hitKind == ElementNumberedPoint);
+        }
+    }
+    for (uint32_t kind : {SnapNothing, SnapKeyPoint, SnapOutline, SnapInside, SnapAlignedVertical}) {
+        EXPECT_GT(kinds[kind], 0) << kind;
+    }
+    EXPECT_GT(textHits, 100) << "the cursors meet the texts' line boxes";
 }
 
 // A spline built only when the cursor could reach it: curves that bulge far past their points
@@ -198,23 +353,112 @@ TEST(SnapEquivalence, SplinesLeftUnbuiltOnlyOutOfReach) {
                     for (float x = 50; x <= 250; x += 3.5f) {
                         ToolState start;
                         start.snapOn = snapOn;
-                        ToolState fast;
-                        static_cast<ToolStateFields&>(fast) = start;
-                        UpdateSnapPoint(x, y, zoom, Scale96, Scale96, store.get(), &dc, &fast);
-                        ToolState plain;
-                        static_cast<ToolStateFields&>(plain) = start;
-                        {
-                            ShortcutsOff off;
-                            UpdateSnapPoint(x, y, zoom, Scale96, Scale96, store.get(), &dc, &plain);
-                        }
-                        ExpectSameSnapFields(fast, plain,
-                                             "curve " + std::to_string(c) + " at " + std::to_string(x) + "," +
-                                                 std::to_string(y) + " zoom " + std::to_string(zoom));
+                        SnapBothWays(start, {x, y}, zoom, store.get(), &dc,
+                                     "curve " + std::to_string(c) + " at " + std::to_string(x) + "," +
+                                         std::to_string(y) + " zoom " + std::to_string(zoom));
                     }
                 }
             }
         }
     }
+}
+
+// One move with the shortcuts and one without, from the same start.
+void ExpectSameMove(const ToolState& start, tagPOINTF cursor, CFile* store, CDC* dc, const std::string& where) {
+    ToolState fast;
+    static_cast<ToolStateFields&>(fast) = start;
+    UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store, dc, &fast);
+    ToolState plain;
+    static_cast<ToolStateFields&>(plain) = start;
+    {
+        ShortcutsOff off;
+        UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store, dc, &plain);
+    }
+    ExpectSameSnapFields(fast, plain, where);
+}
+
+// Filled circles from a few pixels to four million across, their rim through (200, 200): the
+// cursor on the rim, just inside and outside it, on the band a chord dips into and deep inside, with
+// the circle selected or not and snapping on or off. Only the steps of the outline and the edges of
+// the polygon about the cursor are looked at, with the answer of the whole circle.
+TEST(SnapEquivalence, FilledCirclesAreSearchedOnlyAboutTheCursor) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int inside = 0;
+    for (const float radius : {3.0f, 41.5f, 700.0f, 123456.0f, 1.0e6f, 4.0e6f}) {
+        // The rim crosses (200, 200) at several places round the circle.
+        const std::vector<double> angles = radius > 1.0e5f ? std::vector<double>{1.5707963, 4.0}
+                                                            : std::vector<double>{0.3, 1.5707963, 2.9, 4.0, 5.5};
+        for (const double angle : angles) {
+            const tagPOINTF centre{static_cast<float>(200.0 - radius * std::cos(angle)),
+                                   static_cast<float>(200.0 + radius * std::sin(angle))};
+            for (const uint8_t state : {StateNormal, StateSelected}) {
+                StreamBuilder stream;
+                stream.Add(CircleAt(centre, {centre.x + radius, centre.y}, FillSolid, state));
+                const std::unique_ptr<CMemFile> store = stream.File();
+                // Along the radius through (200, 200), from outside to deep inside.
+                const double inward[] = {-9, -3, -0.6, 0, 0.4, 1.7, 5, 30, 118, 126, 400};
+                const bool huge = radius > 1.0e5f;
+                for (size_t k = 0; k < std::size(inward); k += huge ? 2 : 1) {
+                    const double d = inward[k];
+                    const tagPOINTF cursor{static_cast<float>(200.0 + d * std::cos(angle)),
+                                           static_cast<float>(200.0 - d * std::sin(angle))};
+                    ToolState start;
+                    start.snapOn = static_cast<uint8_t>(k % 3 != 2);
+                    start.selectedCount = state == StateSelected ? 1 : 0;
+                    ExpectSameMove(start, cursor, store.get(), &dc,
+                                   "radius " + std::to_string(radius) + " angle " + std::to_string(angle) +
+                                       " inward " + std::to_string(d));
+                    ToolState probe;
+                    static_cast<ToolStateFields&>(probe) = start;
+                    UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store.get(), &dc, &probe);
+                    inside += probe.snapKind == SnapInside ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 20);
+}
+
+// A text of twenty lines, turned and mirrored, under cursors all over it: only the lines about the
+// cursor are measured, with the answer of the whole block.
+TEST(SnapEquivalence, TextsOfManyLinesAreMeasuredOnlyAboutTheCursor) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) {
+        text += i == 4 ? "" : "Line " + std::to_string(i * 7);
+        text += i < 20 ? "\r\n" : "";
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int inside = 0;
+    for (const int32_t angle : {0, 300, 900, -1350}) {
+        for (const uint8_t flip : {FlipNone, FlipHorizontal}) {
+            TextRecord r{};
+            std::strcpy(r.font.face, "Sans");
+            r.font.size = 120;
+            r.font.angle = angle;
+            r.flip = flip;
+            r.anchor = {200, 200};
+            r.textLength = static_cast<uint32_t>(text.size());
+            StreamBuilder stream;
+            stream.Add(RecordBytes(ElementText, r, text));
+            const std::unique_ptr<CMemFile> store = stream.File();
+            for (float y = 10; y < 420; y += 13.5f) {
+                for (float x = 10; x < 420; x += 13.5f) {
+                    ToolState start;
+                    start.snapOn = 1;
+                    ExpectSameMove(start, {x, y}, store.get(), &dc,
+                                   "angle " + std::to_string(angle) + " at " + std::to_string(x) + "," +
+                                       std::to_string(y));
+                    ToolState probe;
+                    probe.snapOn = 1;
+                    UpdateSnapPoint(x, y, 1.0, Scale96, Scale96, store.get(), &dc, &probe);
+                    inside += probe.snapKind == SnapInside ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -16,11 +20,15 @@ Bytes WithState(Bytes record, uint8_t state) {
     return record;
 }
 
+// Runs of kept records move whole; a record whose state changes or that is left out ends a run.
+// A store on disk compacts as one in memory does.
 TEST(Compaction, KeepsHeadAndBlockDropsDeletedAndClearsEveryState) {
     const std::vector<Bytes> records{
-        TaggedLine(1, StateNormal, 1),   SampleRecord(ElementText, StateDeleted, 2),
-        TaggedLine(3, StateSelected, 2), SampleRecord(ElementFill, StateSelected, 4),
+        TaggedLine(1, StateNormal, 1),   TaggedLine(2, StateNormal, 1),
+        SampleRecord(ElementText, StateDeleted, 2), TaggedLine(3, StateSelected, 2),
+        SampleRecord(ElementFill, StateSelected, 4), SampleRecord(ElementFreehand, StateNormal, 1),
         TaggedLine(5, StateDeleted, 1),  SampleRecord(ElementPicture, StateNormal, 4),
+        TaggedLine(6, StateNormal, 1),   TaggedLine(7, StateDeleted, 1),
     };
     StreamBuilder source(ThreeDrawingHead(1));
     source.Trailing(std::string("block\0bytes", 11));
@@ -32,12 +40,24 @@ TEST(Compaction, KeepsHeadAndBlockDropsDeletedAndClearsEveryState) {
             expected.Add(WithState(record, StateNormal));
         }
     }
-    auto store = source.File();
-    CMemFile saveBuffer;
-    saveBuffer.Write("old content that must go", 24);
-    EXPECT_EQ(zp7108(store.get(), &saveBuffer), 1);
-    EXPECT_EQ(ContentOf(saveBuffer), expected.Build());
-    EXPECT_EQ(ContentOf(*store), source.Build());
+    const std::string path = ::testing::TempDir() + "compaction-source-" + std::to_string(getpid());
+    for (bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "on disk" : "in memory");
+        std::unique_ptr<CFile> store = source.File();
+        if (onDisk) {
+            auto file = std::make_unique<CFile>();
+            ASSERT_TRUE(file->Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite));
+            const Bytes bytes = source.Build();
+            file->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            store = std::move(file);
+        }
+        CMemFile saveBuffer;
+        saveBuffer.Write("old content that must go", 24);
+        EXPECT_EQ(zp7108(store.get(), &saveBuffer), 1);
+        EXPECT_EQ(ContentOf(saveBuffer), expected.Build());
+        EXPECT_EQ(ContentOf(*store), source.Build());
+    }
+    std::remove(path.c_str());
 }
 
 TEST(Compaction, StreamWithoutRecordsGivesHeadBlockAndEnd) {

@@ -226,7 +226,9 @@ TEST(PasteRecords, UnknownKindAfterGoodRecordsKeepsThemWithoutEntry) {
     EXPECT_EQ(paste.journal.GetLength(), 0u);
 }
 
-TEST(PasteRecords, DamagedStoreGetsRecordsOverItsEndRecordWithoutEntry) {
+// Sixteen bytes of kind 2 at the end that no walk reaches may be anything: a damaged store takes
+// nothing over them.
+TEST(PasteRecords, DamagedStoreTakesNothingOverItsLastSixteenBytes) {
     StreamBuilder builder;
     builder.Add(TaggedLine(0)).Add(TaggedLine(1));
     Bytes bytes = builder.Build();
@@ -234,11 +236,7 @@ TEST(PasteRecords, DamagedStoreGetsRecordsOverItsEndRecordWithoutEntry) {
     auto store = MemFileOf(bytes);
     Paste paste;
     paste.Into(*store, *MemFileOf(TaggedLine(7)), &paste.journal);
-    Bytes expected(bytes.begin(), bytes.end() - 16);
-    for (const Bytes& more : {TaggedLine(7, StateSelected, 2), EndRecordBytes()}) {
-        expected.insert(expected.end(), more.begin(), more.end());
-    }
-    EXPECT_EQ(ContentOf(*store), expected);
+    EXPECT_EQ(ContentOf(*store), bytes);
     EXPECT_EQ(paste.journal.GetLength(), 0u);
 }
 

@@ -200,7 +200,89 @@ TEST(SeriesEditor, DamagedStreamsStopBothWalks) {
     EXPECT_EQ(zp7104(0, store.get(), &editor.list, &editor.count, &state), 1);
     EXPECT_EQ(editor.count, 1);
     CMemFile journal;
+    const Bytes listed = ContentOf(*store);
     EXPECT_EQ(zp7117(0, 0, 0, store.get(), &journal, &editor.list, &editor.count, &state), 1);
-    EXPECT_EQ(journal.GetLength(), 0u);
     EXPECT_EQ(Field<uint8_t>(*store, stream.RecordOffset(0), 8), StateNormal);
+    // The record changed before the damage keeps its entry, and undoing it gives its fields back.
+    ASSERT_EQ(journal.GetLength(), 388u);
+    journal.SeekToBegin();
+    ASSERT_EQ(zp7150(store.get(), &journal, UndoLabelChanged, 1), 1);
+    Bytes undone = listed;
+    undone[static_cast<size_t>(stream.RecordOffset(0)) + 8] = StateNormal;
+    EXPECT_EQ(ContentOf(*store), undone);
+}
+
+// The OK journals each record as the walk meets it: an edited row as a label entry, a removed one as
+// a deletion, so undo and redo retrace the walk.
+TEST(SeriesEditor, OkJournalsInStreamOrderAndUndoRedoRetraceIt) {
+    StreamBuilder stream;
+    for (uint32_t n = 1; n <= 5; ++n) {
+        stream.Add(Numbered(0, n, n, 0, "P$"));
+    }
+    auto store = stream.File();
+    const Bytes original = ContentOf(*store);
+    EditorList editor;
+    ToolState state;
+    ASSERT_EQ(zp7104(0, store.get(), &editor.list, &editor.count, &state), 0);
+    editor.list.SetItemText(1, 1, "20");
+    editor.list.SetItemText(3, 2, "Q$");
+    editor.Remove(2);
+    CMemFile journal;
+    ASSERT_EQ(zp7117(0, 0, 0, store.get(), &journal, &editor.list, &editor.count, &state), 0);
+    const Bytes done = ContentOf(*store);
+
+    // Every entry built from the record's fixed part before and after the OK.
+    auto labelEntry = [&](uint32_t ordinal) {
+        const size_t at = static_cast<size_t>(stream.RecordOffset(ordinal));
+        NumberedPointRecord was, now;
+        std::memcpy(&was, original.data() + at, sizeof was);
+        std::memcpy(&now, done.data() + at, sizeof now);
+        UndoLabelHead head{};
+        head.entryType = UndoLabelChanged;
+        head.ordinal = ordinal;
+        std::memcpy(head.labelBefore, was.label, sizeof head.labelBefore);
+        std::memcpy(head.labelAfter, now.label, sizeof head.labelAfter);
+        head.numberBefore = static_cast<uint16_t>(was.displayNumber);
+        head.numberAfter = static_cast<uint16_t>(now.displayNumber);
+        head.decimalsBefore = was.decimals;
+        head.decimalsAfter = now.decimals;
+        head.fontBefore = was.font;
+        head.fontAfter = now.font;
+        head.displayNumberBefore = was.displayNumber;
+        head.displayNumberAfter = now.displayNumber;
+        Bytes entry(sizeof head + 4);
+        std::memcpy(entry.data(), &head, sizeof head);
+        WriteAt<uint32_t>(entry, sizeof head, sizeof head + 4);
+        return entry;
+    };
+    Bytes deletion(16);
+    WriteAt<uint32_t>(deletion, 0, UndoElementsDeleted);
+    WriteAt<uint16_t>(deletion, 4, 1);
+    WriteAt<uint32_t>(deletion, 8, 2);
+    WriteAt<uint32_t>(deletion, 12, 16);
+    std::vector<Bytes> expected{labelEntry(0), labelEntry(1), deletion, labelEntry(3), labelEntry(4)};
+    Bytes joined;
+    std::vector<std::pair<ULONGLONG, uint32_t>> entries;
+    for (const Bytes& e : expected) {
+        entries.emplace_back(joined.size(), ReadAt<uint32_t>(e, 0));
+        joined.insert(joined.end(), e.begin(), e.end());
+    }
+    EXPECT_EQ(ContentOf(journal), joined);
+    EXPECT_EQ(Field<uint32_t>(*store, stream.RecordOffset(1), offsetof(NumberedPointRecord, displayNumber)),
+              20u);
+    EXPECT_EQ(LabelAt(*store, stream.RecordOffset(3), offsetof(NumberedPointRecord, label)), "Q$");
+
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        journal.Seek(static_cast<LONGLONG>(it->first), CFile::begin);
+        ASSERT_EQ(zp7150(store.get(), &journal, it->second, 1), 1) << it->first;
+    }
+    // Label entries leave the state as the OK set it; the deleted row's element comes back selected.
+    Bytes undone = original;
+    undone[static_cast<size_t>(stream.RecordOffset(2)) + 8] = StateSelected;
+    EXPECT_EQ(ContentOf(*store), undone);
+    for (const auto& [at, type] : entries) {
+        journal.Seek(static_cast<LONGLONG>(at), CFile::begin);
+        ASSERT_EQ(zp7150(store.get(), &journal, type, 2), 1) << at;
+    }
+    EXPECT_EQ(ContentOf(*store), done);
 }

@@ -1,0 +1,101 @@
+// Opening a 100 MB document to its first painted view, against reading the same file into memory
+// and one redraw of it by the engine into a bitmap of the visible area. The document holds
+// freehand lines of 200 points and lines over an A4 page. Each round opens, paints and closes the
+// document, then reads and redraws; seven rounds, the counters give the medians and their ratio,
+// and the ratio the same open work would give against a redraw five times faster.
+
+#include "ViewProgram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string HundredMegabytes() {
+    CMemFile store(1024);
+    SHORT paper = 9, orientation = 1, frame = 0;
+    double sx = 254.0 / 96.0, sy = 254.0 / 96.0;
+    RECT margins{191, 254, 191, 254};
+    zp7101(&store, &paper, &orientation, &frame, &sx, &sy, &margins);
+    std::string bytes = bench::ContentOf(store);
+    bytes.resize(bytes.size() - sizeof(EndRecord));
+    std::mt19937 random(7110);
+    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    std::vector<tagPOINTF> points(200);
+    while (bytes.size() < 100'000'000) {
+        PointListRecord r{};
+        r.start.header = {ElementFreehand, 1, StateNormal, {}, 0};
+        r.pointCount = static_cast<uint32_t>(points.size());
+        r.start.header.length = static_cast<uint32_t>(sizeof r + points.size() * sizeof(tagPOINTF));
+        float x = uniform(10, 630), y = uniform(10, 910);
+        for (tagPOINTF& p : points) {
+            p = {x, y};
+            x = std::clamp(x + uniform(-3, 3), 0.0f, 640.0f);
+            y = std::clamp(y + uniform(-3, 3), 0.0f, 920.0f);
+        }
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+        bytes.append(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(tagPOINTF));
+    }
+    const EndRecord end;
+    bytes.append(reinterpret_cast<const char*>(&end), sizeof end);
+    return bytes;
+}
+
+void BM_OpenAgainstReadAndRedraw(benchmark::State& state) {
+    bench::Program& program = bench::TheProgram();
+    const auto path = program.folder / "hundred.zpd";
+    {
+        std::ofstream(path, std::ios::binary) << HundredMegabytes();
+    }
+    constexpr int kRounds = 7;
+    std::vector<double> opens, references, reads;
+    double megabytes = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto a = Clock::now();
+            CDocument* doc = program.app->OpenDocumentFile(path.c_str());
+            POSITION pos = doc->GetFirstViewPosition();
+            auto* view = static_cast<CvelmoraView*>(doc->GetNextView(pos));
+            view->UpdateWindow();
+            auto b = Clock::now();
+            opens.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+
+            // The same visible area as the view's, drawn from a fresh read of the file.
+            const auto& g = view->PageGeometry;
+            bench::VisibleArea area(view);
+            const double zoom = g.zoom, tx = g.tenthsMmPerPixelX, ty = g.tenthsMmPerPixelY;
+            doc->OnCloseDocument();
+            AfxPumpMessages();
+
+            a = Clock::now();
+            CFile file;
+            file.Open(path.c_str(), CFile::modeRead);
+            CMemFile store(1024);
+            store.ReadFrom(file);
+            file.Close();
+            reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+            zp7107(0, 0, &area.memory, &store, zoom, tx, ty, 0);
+            b = Clock::now();
+            references.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+            megabytes = static_cast<double>(store.GetLength()) / 1e6;
+        }
+    }
+    const double open = bench::Median(opens), reference = bench::Median(references);
+    state.counters["MB"] = megabytes;
+    state.counters["open_ms"] = open;
+    state.counters["read_redraw_ms"] = reference;
+    state.counters["ratio"] = reference > 0 ? open / reference : 0;
+    // What the open does besides reading and one redraw: with a redraw five times faster, the ratio
+    // would be (outside + read + redraw / 5) / (read + redraw / 5).
+    const double read = bench::Median(reads), redraw = reference - read;
+    state.counters["read_ms"] = read;
+    state.counters["open_outside_redraw_ms"] = open - redraw;
+    state.counters["ratio_at_5x_redraw"] = (open - redraw + redraw / 5) / (read + redraw / 5);
+}
+BENCHMARK(BM_OpenAgainstReadAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
