@@ -19,16 +19,28 @@ bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
-// Appends to the caller's list, keeping only points that move to another integer position than the
+// Where kept points go: the caller's list of float points, or only their integer positions for
+// drawing, which truncates them anyway.
+struct ListSink {
+    CList<tagPOINTF>* out;
+    void operator()(tagPOINTF p, int32_t, int32_t) const { out->AddTail(p); }
+};
+struct PositionSink {
+    std::vector<POINT>* out;
+    void operator()(tagPOINTF, int32_t x, int32_t y) const { out->push_back({x, y}); }
+};
+
+// Appends to the caller's sink, keeping only points that move to another integer position than the
 // one appended last; the first point is always kept.
-class DistinctAppender {
+template <class Sink> class DistinctAppender {
 public:
-    explicit DistinctAppender(CList<tagPOINTF>* out) : out_(out) {}
+    explicit DistinctAppender(Sink out) : out_(out) {}
 
     // Whether a point within `error` of (x, y) in both axes would surely be dropped: it lies in the
     // pixel of the point appended last, away from the pixel's edges.
     bool SurelyRepeats(double x, double y, double error) const {
-        return any_ && x - error > lowX_ && x + error < highX_ && y - error > lowY_ && y + error < highY_;
+        // One branch for the four sides: which side a step leaves by is anybody's guess.
+        return any_ & (x - error > lowX_) & (x + error < highX_) & (y - error > lowY_) & (y + error < highY_);
     }
 
     // Whether the truncations of every point within `error` of (x, y) are those of (x, y).
@@ -37,20 +49,31 @@ public:
                TruncateToInt(y - error) == TruncateToInt(y + error);
     }
 
+    // The open intervals of the pixel appended last; false before the first point.
+    bool Box(double* lowX, double* highX, double* lowY, double* highY) const {
+        *lowX = lowX_;
+        *highX = highX_;
+        *lowY = lowY_;
+        *highY = highY_;
+        return any_;
+    }
+
     // The state after a point at (x, y) was added, without adding it.
     void Seed(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         Remember(TruncateToInt(p.x), TruncateToInt(p.y));
     }
 
-    void Add(double x, double y) {
+    // Out of line: the steps that only test SurelyRepeats come several times as often as a kept
+    // point, and with this inlined their loop runs a third slower.
+    [[gnu::noinline]] void Add(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         const int32_t ix = TruncateToInt(p.x);
         const int32_t iy = TruncateToInt(p.y);
         if (any_ && ix == lastX_ && iy == lastY_) {
             return;
         }
-        out_->AddTail(p);
+        out_(p, ix, iy);
         Remember(ix, iy);
     }
 
@@ -68,7 +91,7 @@ private:
         interval(iy, &lowY_, &highY_);
     }
 
-    CList<tagPOINTF>* out_;
+    Sink out_;
     bool any_ = false;
     int32_t lastX_ = 0;
     int32_t lastY_ = 0;
@@ -127,7 +150,7 @@ bool Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float
 } // namespace
 
 void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to) {
-    DistinctAppender appender(to);
+    DistinctAppender appender(ListSink{to});
     for (POSITION pos = from.GetHeadPosition(); pos;) {
         const tagPOINTF& p = from.GetNext(pos);
         appender.Add(p.x, p.y);
@@ -135,6 +158,11 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
 }
 
 namespace {
+
+bool everyArcStep = false;
+
+// Steps a run takes at most, from one rotation each.
+constexpr int kMaxRun = 64;
 
 // The step grid of an arc's walk: every point comes from an angle start + i * step, as a float.
 struct ArcSteps {
@@ -166,9 +194,11 @@ struct ArcSteps {
 
 // Steps first to last (inclusive) of the walk, appended as the whole walk appends them there: the
 // duplicate removal starts from the point the step before ended on, as it would have.
+template <class Sink>
 void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& grid, int first, int last,
-                    bool pixelsOnly, CList<tagPOINTF>* out) {
+                    bool pixelsOnly, Sink out) {
     const double start = grid.start, sweep = grid.sweep, step = grid.step;
+    const double end = start + sweep;
     const int steps = grid.steps;
     DistinctAppender appender(out);
     // Each step repeats the point the step before ended on, which the duplicate removal drops: it
@@ -178,7 +208,7 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
     // angle's float rounding) cannot tell that it stays in that pixel. The result is the same.
     const double r = radius;
     // Beyond a few turns the float rounding of the angles is too coarse for the estimate.
-    const bool estimable = std::fabs(start) <= 64.0 && std::fabs(start + sweep) <= 64.0;
+    const bool estimable = std::fabs(start) <= 64.0 && std::fabs(end) <= 64.0;
     // The float sine and cosine are within a unit in their last place of the true ones, the float
     // point within half a unit of its own: one bound for every point of the arc.
     const double error =
@@ -211,7 +241,7 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
             if (appender.SurelyRepeats(x, y, error)) {
                 return;
             }
-            if (pixelsOnly && DistinctAppender::SurePixel(x, y, error)) {
+            if (pixelsOnly && decltype(appender)::SurePixel(x, y, error)) {
                 appender.Add(x, y);
                 return;
             }
@@ -229,12 +259,84 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
         pointAt(from, fromCos, fromSin, true);
         pointAt(from + length, toCos, toSin, !lastStep);
     };
+    // Rotations by 1 to kMaxRun steps from one point, each on its own so that a run's tests do not
+    // wait on each other.
+    double runCos[kMaxRun + 1] = {1.0, rotateCos}, runSin[kMaxRun + 1] = {0.0, rotateSin};
+    for (int k = 2; k <= kMaxRun; ++k) {
+        runCos[k] = runCos[k - 1] * rotateCos - runSin[k - 1] * rotateSin;
+        runSin[k] = runSin[k - 1] * rotateCos + runCos[k - 1] * rotateSin;
+    }
+    // A run tests the points at the steps' exact angles: the float angles stand off them by half a
+    // unit in the last place of the largest angle (doubled here) times the radius, and the
+    // rotations drift a little between restarts.
+    const double runMargin =
+        error + std::fabs(r) * (std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-10);
+    // How many steps from the one at (c, s) on have every point inside the pixel kept last, away
+    // from its edges by the margin: the step by step walk would drop all of them.
+    // A point of a run that leaves the pixel is kept on the spot when every point within the margin
+    // of it truncates alike, as the step by step walk would keep it (drawing takes only the pixel).
+    auto repeatingRun = [&](int limit, double c, double s) {
+        double lowX, highX, lowY, highY;
+        auto shrunkBox = [&] {
+            appender.Box(&lowX, &highX, &lowY, &highY);
+            lowX += runMargin;
+            highX -= runMargin;
+            lowY += runMargin;
+            highY -= runMargin;
+        };
+        shrunkBox();
+        auto inside = [&](double x, double y) { return (x > lowX) & (x < highX) & (y > lowY) & (y < highY); };
+        if (!inside(centreX + r * c, centreY - r * s)) {
+            return 0;
+        }
+        const double rc = r * c, rs = r * s;
+        int j = 0;
+        while (j < limit) {
+            const double x = centreX + (rc * runCos[j + 1] - rs * runSin[j + 1]);
+            const double y = centreY - (rs * runCos[j + 1] + rc * runSin[j + 1]);
+            if (!inside(x, y)) {
+                if (!pixelsOnly || !decltype(appender)::SurePixel(x, y, runMargin)) {
+                    break;
+                }
+                // The step is done: its start was in the old pixel, its end keeps the new one.
+                appender.Add(x, y);
+                shrunkBox();
+            }
+            ++j;
+        }
+        return j;
+    };
+    const bool runs = estimable && !everyArcStep;
+    // Runs end within the steps asked for, and before the walk's last step, whose length is its own.
+    const int runEnd = std::min(last + 1, steps - 1);
     double c = 0.0, s = 0.0;
-    for (int i = first; i <= last; i += 2) {
-        if ((i - first) % 256 == 0) {
+    int restart = first;
+    for (int i = first; i <= last;) {
+        if (i >= restart) {
             // The rotation drifts by rounding; it starts again from exact values now and then.
             c = std::cos(start + i * step);
             s = std::sin(start + i * step);
+            restart = first + ((i - first) / 256 + 1) * 256;
+        }
+        if (runs && anyPoint) {
+            const int limit = std::min({kMaxRun, runEnd - i, restart - i});
+            if (const int run = repeatingRun(limit, c, s); run > 0) {
+                const double runEndCos = c * runCos[run] - s * runSin[run];
+                s = s * runCos[run] + c * runSin[run];
+                c = runEndCos;
+                lastAngle = static_cast<float>(start + (i + run - 1) * step + step);
+                i += run;
+                if (run == limit) {
+                    continue;
+                }
+                // The step the run stopped before needs the whole test: on its own, then runs again.
+                const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
+                stepAt(i, c, s, c1, s1);
+                c = c1;
+                s = s1;
+                ++i;
+                continue;
+            }
         }
         const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
         const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
@@ -244,17 +346,26 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
         }
         c = c2;
         s = s2;
+        i += 2;
     }
 }
 
+template <class Sink>
 bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
-               CList<tagPOINTF>* out) {
+               Sink out) {
     ArcSteps grid;
     if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
         return false;
     }
     SampleArcSteps(centreX, centreY, radius, grid, 0, grid.steps - 1, pixelsOnly, out);
     return true;
+}
+
+// Room for about the pixels an arc of this radius passes over these steps, so that a list of its
+// positions rarely grows on the way.
+size_t ExpectedPositions(float radius, double sweep) {
+    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
+    return std::isfinite(expected) ? size_t(TruncateToInt(std::min(expected, 65536.0))) : 0;
 }
 
 // The arc angles (anticlockwise, x = cx + r cos a, y = cy - r sin a) at which the circle lies in the
@@ -296,41 +407,25 @@ std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, d
     return in;
 }
 
-} // namespace
-
-bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                 CList<tagPOINTF>* out) {
-    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, out);
-}
-
-bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                      CList<tagPOINTF>* out) {
-    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
-}
-
-int ArcStepNear(double fromStart, double step, int steps, int margin) {
-    const double at = std::floor(fromStart / step) + margin;
-    return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));
-}
-
-bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
-                         double left, double top, double right, double bottom, bool keepEnds,
-                         const std::function<void(const CList<tagPOINTF>&)>& visit) {
-    ArcSteps grid;
-    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
-        return false;
-    }
+// The runs of the walk's steps whose points come near the box, as (first, last) in order; see
+// ArcToPixelPointRuns.
+template <class Run>
+void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSteps& grid, double left, double top,
+                        double right, double bottom, bool keepEnds, Run run) {
     // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
     const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
                          std::isfinite(left + top + right + bottom) && grid.steps > 64;
-    if (!bounded) {
-        CList<tagPOINTF> run;
-        SampleArcSteps(centreX, centreY, radius, grid, 0, grid.steps - 1, true, &run);
-        visit(run);
-        return true;
-    }
     // A chord dips below the circle by less than a step; its points are a pixel from the exact ones.
     const double reach = ArcStepLength(radius) + 2.0;
+    // A circle well inside the box, as most of a drawing's are, is near it at every step: the cuts
+    // below would find one run of the whole walk, at the cost of a few allocations an arc.
+    const double outer = double(radius) + reach + 1.0;
+    const bool inside = centreX - outer > left && centreX + outer < right && centreY - outer > top &&
+                        centreY + outer < bottom;
+    if (!bounded || inside) {
+        run(0, grid.steps - 1);
+        return;
+    }
     std::vector<std::pair<int, int>> ranges;
     for (const auto& [from, to] : CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach,
                                                     right + reach, bottom + reach)) {
@@ -361,11 +456,69 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
         if (first > last) {
             continue;
         }
-        CList<tagPOINTF> run;
-        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, &run);
-        visit(run);
+        run(first, last);
         next = last + 1;
     }
+}
+
+} // namespace
+
+bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                 CList<tagPOINTF>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, ListSink{out});
+}
+
+bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                      CList<tagPOINTF>* out) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, ListSink{out});
+}
+
+void SetEveryArcStepComputed(bool on) {
+    everyArcStep = on;
+}
+
+bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         std::vector<POINT>* out) {
+    const double sweep =
+        endAngle > startAngle ? double(endAngle) - startAngle : double(endAngle) - startAngle + 2.0 * PI;
+    out->reserve(out->size() + ExpectedPositions(radius, sweep));
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
+}
+
+int ArcStepNear(double fromStart, double step, int steps, int margin) {
+    const double at = std::floor(fromStart / step) + margin;
+    return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));
+}
+
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom, bool keepEnds,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, keepEnds, [&](int first, int last) {
+        CList<tagPOINTF> run;
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, ListSink{&run});
+        visit(run);
+    });
+    return true;
+}
+
+bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                            double left, double top, double right, double bottom,
+                            const std::function<void(const std::vector<POINT>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    std::vector<POINT> run;
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, false, [&](int first, int last) {
+        run.clear();
+        run.reserve(ExpectedPositions(radius, (last - first + 1) * grid.step));
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, PositionSink{&run});
+        visit(run);
+    });
     return true;
 }
 
@@ -414,7 +567,7 @@ bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2,
 
     const double cosTurn = std::cos(turn);
     const double sinTurn = std::sin(turn);
-    DistinctAppender appender(out);
+    DistinctAppender appender(ListSink{out});
     auto pointAt = [&](float t) {
         const double u = semiA * std::cos(double(t));
         const double v = semiB * std::sin(double(t));

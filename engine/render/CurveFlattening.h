@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Arc length, in units, that one step of an arc of this radius covers (1 below radius 20 up to 120
 // from radius 4000).
@@ -24,6 +25,11 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 // with fractions that may differ. Much faster, since few points need the float sine and cosine.
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out);
+// Both skip runs of steps that surely stay in one pixel; tests turn that off to compute every step.
+void SetEveryArcStepComputed(bool on);
+// The integer positions of those points (their truncations), which is all that drawing them takes.
+bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         std::vector<POINT>* out);
 
 // The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
 // moved by `margin` steps and kept within the walk, whatever the angle.
@@ -38,6 +44,10 @@ int ArcStepNear(double fromStart, double step, int steps, int margin);
 bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          double left, double top, double right, double bottom, bool keepEnds,
                          const std::function<void(const CList<tagPOINTF>&)>& visit);
+// The same runs (without the ends kept) as the integer positions of their points, for drawing.
+bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                            double left, double top, double right, double bottom,
+                            const std::function<void(const std::vector<POINT>&)>& visit);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
 // ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber

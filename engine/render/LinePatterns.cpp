@@ -530,6 +530,30 @@ void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {
                      });
 }
 
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc) {
+    if (positions.empty() || !dc) {
+        return;
+    }
+    const StrokeBox box = StrokeBoxOf(dc);
+    const bool near = std::all_of(positions.begin(), positions.end(), [&](POINT p) {
+        const PathPoint q{p.x, p.y};
+        return box.Touches(q, q);
+    });
+    if (near) {
+        dc->MoveTo(positions.front());
+        dc->PolylineTo(positions.data() + 1, static_cast<int>(positions.size() - 1));
+        return;
+    }
+    // Only an outline across the clip box's edge, as an arc's runs near the clip are: the float
+    // points of these positions truncate to them again, every integer a truncated float can be being
+    // a float itself.
+    CList<tagPOINTF> points;
+    for (POINT p : positions) {
+        points.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+    }
+    DrawPlainPolyline(&points, dc);
+}
+
 bool StrokeReachOf(CDC* dc, double* left, double* top, double* right, double* bottom) {
     RECT clip{};
     if (!dc || dc->GetClipBox(&clip) == ERROR) {

@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDC;
 
@@ -44,6 +45,8 @@ void StrokeDashDotDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_
 // MoveTo the first point, LineTo every further one, all truncated toward zero; segments far outside
 // the DC's clip box are left out.
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
+// The same for points already truncated, as the plain arcs come.
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc);
 
 // The part of the logical plane where a stroke in the DC's current pen can change pixels: the clip
 // box grown by the pen's width and a few pixels, inclusive. False when the DC has no clip box.

@@ -16,6 +16,8 @@
 
 namespace {
 
+bool arcsThroughPointLists = false;
+
 constexpr uint8_t kCloseEnd = 1;
 constexpr uint8_t kOpenEnd = 0;
 
@@ -95,20 +97,30 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     if (!IsDrawnStyle(style)) {
         return;
     }
-    // A solid stroke has no pattern to keep in phase: only the runs of the arc near the clip are made
-    // and drawn, so an arc a million pixels round costs what shows.
-    double left = 0, top = 0, right = 0, bottom = 0;
-    if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
-        ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom, false,
-                            [&](const CList<tagPOINTF>& run) {
-                                StrokeStyledPath(&run, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
-                            });
+    // Plain arcs, most of any drawing's curves, skip the list: their positions go to the device. A
+    // solid stroke has no pattern to keep in phase, so only the runs of the arc near the clip are made
+    // and drawn: an arc a million pixels round costs what shows.
+    if (style <= 1 && !arcsThroughPointLists) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        if (StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+            ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+                                   [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc); });
+            return;
+        }
+        std::vector<POINT> positions;
+        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
+            DrawPlainPolyline(positions, dc);
+        }
         return;
     }
     CList<tagPOINTF> points;
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
     }
+}
+
+void DrawArcsThroughPointLists(bool on) {
+    arcsThroughPointLists = on;
 }
 
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,

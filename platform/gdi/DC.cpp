@@ -103,9 +103,10 @@ double DevicePenWidth(const DCData& d) {
     if (pen == nullptr) {
         return 0;
     }
-    const QTransform t = d.state.graphicsMode == GM_ADVANCED ? d.state.world : QTransform();
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    return pen->penWidth * scale;
+    if (d.state.graphicsMode != GM_ADVANCED || d.state.world.isIdentity()) {
+        return pen->penWidth; // every line of a plain paint asks
+    }
+    return pen->penWidth * std::sqrt(std::abs(d.state.world.determinant()));
 }
 
 bool PenIsThin(const DCData& d) {
@@ -1941,10 +1942,12 @@ bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout
                         image.format() == QImage::Format_ARGB32_Premultiplied;
     const bool clipIsRect = target.ClipIsRect();
     for (int64_t py = top; py <= bottom; ++py) {
-        const uint8_t* alphas =
-            mask->alpha.data() + size_t(py - ty - box.top()) * box.width() - (box.left() + tx);
+        const size_t row = size_t(py - ty - box.top());
+        const uint8_t* alphas = mask->alpha.data() + row * box.width() - (box.left() + tx);
         uint32_t* line = direct ? reinterpret_cast<uint32_t*>(image.scanLine(int(py))) : nullptr;
-        for (int64_t px = left; px <= right; ++px) {
+        const int64_t inkLeft = std::max<int64_t>(left, box.left() + tx + mask->ink[row].first);
+        const int64_t inkRight = std::min<int64_t>(right, box.left() + tx + mask->ink[row].second - 1);
+        for (int64_t px = inkLeft; px <= inkRight; ++px) {
             const uint32_t alpha = alphas[px];
             if (alpha == 0 || (!clipIsRect && !target.Contains(int(px), int(py)))) {
                 continue;
@@ -2025,14 +2028,16 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
         return;
     }
 
-    DCState clipped = d.state;
+    // Copied only when there is a rectangle to clip to: most lines have none.
+    std::optional<DCState> clipped;
     if (clipRect != nullptr) {
         const QRegion r = DeviceRegionOfRect(d, clipRect->left(), clipRect->top(), clipRect->right() + 1,
                                              clipRect->bottom() + 1);
-        clipped.clip = clipped.hasClip ? clipped.clip.intersected(r) : r;
-        clipped.hasClip = true;
+        clipped = d.state;
+        clipped->clip = clipped->hasClip ? clipped->clip.intersected(r) : r;
+        clipped->hasClip = true;
     }
-    raster::Target target(*d.image, clipped);
+    raster::Target target(*d.image, clipped ? *clipped : d.state);
     const int rop = d.state.rop2;
     if (opaqueRect != nullptr) {
         QPainterPath box;
@@ -2040,11 +2045,14 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
         raster::PaintCoverage(target, raster::Cover(DeviceTransformOf(d).map(box), target.Bounds()),
                               raster::SolidSource(FromColorRef(d.state.bkColor)), rop);
     }
-    QPainterPath cellPath;
-    cellPath.addRect(cell);
-    const QPainterPath deviceCell = toDevice.map(cellPath);
+    // The cell as a device path is not needed for the cached glyphs of a transparent line.
+    auto deviceCell = [&] {
+        QPainterPath cellPath;
+        cellPath.addRect(cell);
+        return toDevice.map(cellPath);
+    };
     if (opaque) {
-        raster::PaintCoverage(target, raster::Cover(deviceCell, target.Bounds()),
+        raster::PaintCoverage(target, raster::Cover(deviceCell(), target.Bounds()),
                               raster::SolidSource(FromColorRef(d.state.bkColor)), rop);
     }
     // Glyphs go through an antialiased mask; XOR and the other raster operations take the pixels
@@ -2052,7 +2060,7 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
     if (layout.escapement == 0 && PaintCachedLine(d, target, layout, toDevice, cell, baseline, text)) {
         return;
     }
-    const QRectF cellBox = deviceCell.controlPointRect().adjusted(-2, -2, 2, 2);
+    const QRectF cellBox = deviceCell().controlPointRect().adjusted(-2, -2, 2, 2);
     const QRect limit = target.Bounds();
     const QRect bounds(QPoint(TruncateToInt(std::max<double>(std::floor(cellBox.left()), limit.left())),
                               TruncateToInt(std::max<double>(std::floor(cellBox.top()), limit.top()))),

@@ -390,11 +390,15 @@ TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
 
 // Solid arcs from fifty pixels to three million round, and filled circles up to the largest fill,
 // make only the runs of their outline near the clip: each clip shows the pixels of the whole outline,
-// stroked or filled as it stands (ArcToPixelPoints whole, its polygon filled over the clip).
+// stroked or filled as it stands (ArcToPixelPoints whole with every step computed, its polygon filled
+// over the clip), however far the runs' steps jump over those that stay in one pixel.
 TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
     auto wholeFill = [](float cx, float cy, float radius, CDC* dc, CBrush* brush) {
         CList<tagPOINTF> outline;
-        ASSERT_TRUE(ArcToPixelPoints(cx, cy, radius, 0.0f, static_cast<float>(2.0 * PI), &outline));
+        SetEveryArcStepComputed(true);
+        const bool made = ArcToPixelPoints(cx, cy, radius, 0.0f, static_cast<float>(2.0 * PI), &outline);
+        SetEveryArcStepComputed(false);
+        ASSERT_TRUE(made);
         std::vector<POINT> polygon;
         for (POSITION pos = outline.GetHeadPosition(); pos;) {
             const tagPOINTF& p = outline.GetNext(pos);
@@ -427,7 +431,10 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
                         ScopedPen pen(canvas.dc, width, kBlack);
                         if (literal) {
                             CList<tagPOINTF> points;
-                            ASSERT_TRUE(ArcToPixelPoints(cx, cy, c.radius, c.start, c.end, &points));
+                            SetEveryArcStepComputed(true);
+                            const bool made = ArcToPixelPoints(cx, cy, c.radius, c.start, c.end, &points);
+                            SetEveryArcStepComputed(false);
+                            ASSERT_TRUE(made);
                             StrokeStyledPath(&points, style, kScreen, kScreen, 0, &canvas.dc);
                         } else {
                             DrawStyledArc(cx, cy, c.radius, c.start, c.end, style, kScreen, kScreen, &canvas.dc);
