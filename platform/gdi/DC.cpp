@@ -1940,8 +1940,8 @@ bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout
             if (rop == R2_COPYPEN) {
                 const uint32_t under =
                     direct ? line[px] & 0xFFFFFF : raster::ReadPixel(image, int(px), int(py));
-                uint32_t blended = 0;
-                for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t blended = alpha == 255 ? ink : 0; // the blend of full cover is the ink
+                for (int shift = 0; shift <= 16 && alpha != 255; shift += 8) {
                     const uint32_t a = (ink >> shift) & 0xFF;
                     const uint32_t b = (under >> shift) & 0xFF;
                     blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
@@ -2075,8 +2075,8 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
             }
             if (rop == R2_COPYPEN) {
                 const uint32_t under = raster::ReadPixel(*d.image, px, py);
-                uint32_t blended = 0;
-                for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t blended = alpha == 255 ? ink : 0; // the blend of full cover is the ink
+                for (int shift = 0; shift <= 16 && alpha != 255; shift += 8) {
                     const uint32_t a = (ink >> shift) & 0xFF;
                     const uint32_t b = (under >> shift) & 0xFF;
                     blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
