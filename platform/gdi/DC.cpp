@@ -1238,7 +1238,12 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     std::vector<QPoint> device;
     device.reserve(size_t(count) + 1);
     int64_t ox = 0, oy = 0;
-    if (WholePixelShift(d, &ox, &oy)) {
+    if (WholePixelShift(d, &ox, &oy) && ox == 0 && oy == 0) {
+        device.push_back(from); // the page bitmap's case: logical points are device points
+        for (int i = 0; i < count; ++i) {
+            device.emplace_back(points[i].x, points[i].y);
+        }
+    } else if (WholePixelShift(d, &ox, &oy)) {
         device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
         for (int i = 0; i < count; ++i) {
             device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));
