@@ -237,6 +237,9 @@ void SnapMove(benchmark::State& state) {
     ts.armedTool = ElementLine;
     const tagPOINTF cursor = overElement ? tagPOINTF{drawing.bottomPoint.x + 1.0f, drawing.bottomPoint.y}
                                          : tagPOINTF{1000.0f, 500.0f};
+    // The first move after a change of the store indexes it (SnapFirstMoveAfterEdit); this one is
+    // every move after it.
+    UpdateSnapPoint(cursor.x, cursor.y, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
     for (auto _ : state) {
         ts.snapKind = 0;
         UpdateSnapPoint(cursor.x, cursor.y, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
@@ -250,6 +253,35 @@ void SnapMove(benchmark::State& state) {
 BENCHMARK(SnapMove)
     ->ArgNames({"elements", "zoom", "onElement"})
     ->ArgsProduct({{1000, 10000, 100000}, {1, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The first move after an edit: one byte of the store rewritten as it was, then a move over empty
+// paper, which makes the index again.
+void SnapFirstMoveAfterEdit(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(1));
+    Drawing drawing;
+    BuildDrawing(drawing, static_cast<int>(state.range(0)));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    ToolState ts;
+    ts.snapOn = 1;
+    ts.armedTool = ElementLine;
+    for (auto _ : state) {
+        BYTE first = 0;
+        drawing.store.SeekToBegin();
+        drawing.store.Read(&first, 1);
+        drawing.store.SeekToBegin();
+        drawing.store.Write(&first, 1);
+        ts.snapKind = 0;
+        UpdateSnapPoint(1000.0f, 500.0f, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
+        benchmark::DoNotOptimize(ts.snapKind);
+    }
+}
+BENCHMARK(SnapFirstMoveAfterEdit)
+    ->ArgNames({"elements", "zoom"})
+    ->ArgsProduct({{100000}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -1,6 +1,7 @@
 #include "engine/interact/SnapCandidates.h"
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
@@ -203,6 +204,7 @@ CandidateOutcome RecordCandidates::Circle() {
     // No point of the polygon lies farther from the centre than the radius and a pixel of truncation.
     const double dx = double(c_.ix) - c.x, dy = double(c_.iy) - c.y, within = double(radius) + 2.0;
     if (ShortcutBoundsHold({c.x, c.y, radius}) && !(dx * dx + dy * dy <= within * within)) {
+        NoteSnapBox(c.x - within, c.y - within, c.x + within, c.y + within);
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -247,6 +249,7 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     const double reach =
         std::max(BoundLength(p[1].x - mx, p[1].y - my), BoundLength(p[2].x - mx, p[2].y - my));
     if (ShortcutBoundsHold({mx, my, reach}) && !(BoundLength(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
+        NoteSnapBox(mx - reach - 2.0, my - reach - 2.0, mx + reach + 2.0, my + reach + 2.0);
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -404,6 +407,7 @@ CandidateOutcome RecordCandidates::Fill() {
             return CandidateOutcome::Continue;
         }
         const int32_t x = TruncateToInt(p.x), y = TruncateToInt(p.y);
+        NoteSnapGeometry(static_cast<float>(x), static_cast<float>(y));
         left = any ? std::min(left, x) : x;
         right = any ? std::max(right, x) : x;
         top = any ? std::min(top, y) : y;
