@@ -35,7 +35,8 @@ public:
     Bytes Element(std::vector<tagPOINTF>* keyPoints) {
         const uint32_t kind = FirstElementKind + static_cast<uint32_t>(Int(ElementKindCount));
         const tagPOINTF a = Point();
-        const tagPOINTF b = Near(a, 80), c = Near(a, 80), d = Near(a, 80);
+        const float spread = extent_ / 5;
+        const tagPOINTF b = Near(a, spread), c = Near(a, spread), d = Near(a, spread);
         keyPoints->insert(keyPoints->end(), {a, b, c, d});
         const uint8_t state = State();
         Bytes bytes;
@@ -375,6 +376,8 @@ namespace {
 Bytes TurnedText(RandomDrawing& random, std::mt19937& rng) {
     TextRecord r{};
     r.font = RandomFont(rng);
+    // Small letters: at the deepest zoom a large text's boxes cost the literal search dear.
+    r.font.size = 40 + static_cast<uint32_t>(rng() % 60);
     r.flip = static_cast<uint8_t>(rng() % 4);
     r.anchor = random.Point();
     const std::string text = RandomText(rng, 60);
@@ -393,7 +396,7 @@ TEST(SnapEquivalence, IndexedMovesAnswerAsTheLiteralSearch) {
     int kinds[32] = {};
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         // Small enough that the literal search's regions stay cheap at the deepest zoom.
-        RandomDrawing random(100 + seed, 150.0f);
+        RandomDrawing random(100 + seed, 60.0f);
         std::mt19937 rng(seed);
         StreamBuilder stream;
         std::vector<tagPOINTF> keyPoints;
@@ -429,7 +432,7 @@ TEST(SnapEquivalence, IndexedMovesAnswerAsTheLiteralSearch) {
                 const tagPOINTF target =
                     keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
                 const int where = random.Int(3);
-                const tagPOINTF cursor = where == 0   ? random.Near({75, 75}, 120)
+                const tagPOINTF cursor = where == 0   ? random.Near({30, 30}, 60)
                                          : where == 1 ? random.Near(target, 4.0f)
                                                       : random.Near(target, 20.0f);
                 const ToolStateFields plain =
