@@ -1,6 +1,8 @@
 // One mouse move of the object snap over a drawing of every element kind (5 % texts), with the line
-// tool armed so that the alignment guides are searched too. Both cursors make the search visit every
-// record: over empty paper nothing is found, over the bottom-most element it is found last.
+// tool armed so that the alignment guides are searched too. Without the store's index the first two
+// cursors make the search visit every record: over empty paper nothing is found, over the
+// bottom-most element it is found last; the third lies amid the elements, where the most of them are
+// within its reach.
 
 #include "engine/interact/Snap.h"
 #include "engine/interact/WorkingCopy.h"
@@ -227,7 +229,8 @@ void BuildDrawing(Drawing& d, int count) {
 void SnapMove(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const double zoom = static_cast<double>(state.range(1));
-    const bool overElement = state.range(2) != 0;
+    const bool overElement = state.range(2) == 1;
+    const bool amid = state.range(2) == 2;
     Drawing drawing;
     BuildDrawing(drawing, count);
     CDC dc;
@@ -235,21 +238,54 @@ void SnapMove(benchmark::State& state) {
     ToolState ts;
     ts.snapOn = 1;
     ts.armedTool = ElementLine;
-    const tagPOINTF cursor = overElement ? tagPOINTF{drawing.bottomPoint.x + 1.0f, drawing.bottomPoint.y}
-                                         : tagPOINTF{1000.0f, 500.0f};
+    const tagPOINTF cursor = amid          ? tagPOINTF{440.0f, 350.0f}
+                             : overElement ? tagPOINTF{drawing.bottomPoint.x + 1.0f, drawing.bottomPoint.y}
+                                           : tagPOINTF{1000.0f, 500.0f};
+    // The first move after a change of the store indexes it (SnapFirstMoveAfterEdit); this one is
+    // every move after it.
+    UpdateSnapPoint(cursor.x, cursor.y, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
     for (auto _ : state) {
         ts.snapKind = 0;
         UpdateSnapPoint(cursor.x, cursor.y, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
         benchmark::DoNotOptimize(ts.snapKind);
     }
-    if ((ts.snapKind == SnapKeyPoint) != overElement) {
+    if (!amid && (ts.snapKind == SnapKeyPoint) != overElement) {
         state.SkipWithError("the cursor did not find what the case expects");
     }
-    state.SetLabel(overElement ? "bottom-most element" : "empty paper");
+    state.SetLabel(amid ? "amid the drawing" : overElement ? "bottom-most element" : "empty paper");
 }
 BENCHMARK(SnapMove)
     ->ArgNames({"elements", "zoom", "onElement"})
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 4}, {0, 1}})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 4}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The first move after an edit: one byte of the store rewritten as it was, then a move over empty
+// paper, which makes the index again.
+void SnapFirstMoveAfterEdit(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(1));
+    Drawing drawing;
+    BuildDrawing(drawing, static_cast<int>(state.range(0)));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    ToolState ts;
+    ts.snapOn = 1;
+    ts.armedTool = ElementLine;
+    for (auto _ : state) {
+        BYTE first = 0;
+        drawing.store.SeekToBegin();
+        drawing.store.Read(&first, 1);
+        drawing.store.SeekToBegin();
+        drawing.store.Write(&first, 1);
+        ts.snapKind = 0;
+        UpdateSnapPoint(1000.0f, 500.0f, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
+        benchmark::DoNotOptimize(ts.snapKind);
+    }
+}
+BENCHMARK(SnapFirstMoveAfterEdit)
+    ->ArgNames({"elements", "zoom"})
+    ->ArgsProduct({{100000}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

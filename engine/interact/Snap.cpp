@@ -2,6 +2,7 @@
 
 #include "engine/edit/PointFlips.h"
 #include "engine/interact/SnapCandidates.h"
+#include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
 #include "engine/interact/WorkingCopy.h"
 #include "engine/render/ElementStyles.h"
@@ -81,6 +82,7 @@ bool TestKeyPoints(float* const* points, int count, int32_t ix, int32_t iy, Tool
     ts->candidateCount[0] += static_cast<uint32_t>(count);
     for (int i = 0; i < count; ++i) {
         const tagPOINTF p{points[i][0], points[i][1]};
+        NoteSnapKeyPoint(p.x, p.y);
         if (alignGuides) {
             UpdateAlignment(p, ix, iy, ts);
         }
@@ -136,6 +138,9 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
     if (polygon.size() < 3) {
         return false;
     }
+    for (const POINT& p : polygon) {
+        NoteSnapGeometry(static_cast<float>(p.x), static_cast<float>(p.y));
+    }
     // A region never reaches outside the box of its vertices, so most cursors need no region.
     int32_t left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
     for (const POINT& p : polygon) {
@@ -171,8 +176,9 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
 bool TextBlockOutOfReach(POINT cursor, const char* text, size_t length, uint32_t dollarBytes,
                          uint8_t flipState, float anchorX, float anchorY, const FontBlock& font, double zoom,
                          double tenthsMmPerPixelY, CDC* dc) {
-    if (!SnapShortcutsOn() || !text || !ShortcutBoundsHold({anchorX, anchorY}) || !std::isfinite(zoom) ||
-        !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
+    // The index of a store takes the line boxes themselves, far tighter than this reach.
+    if (!SnapShortcutsOn() || CurrentSnapHarvest() || !text || !ShortcutBoundsHold({anchorX, anchorY}) ||
+        !std::isfinite(zoom) || !(tenthsMmPerPixelY > 0.0) || !std::isfinite(tenthsMmPerPixelY)) {
         return false;
     }
     auto lead = [](char byte) { return static_cast<unsigned char>(byte) > 161; };
@@ -248,6 +254,7 @@ bool SnapTestFourPoints(float* p1, float* p2, float* p3, float* p4, int32_t ix, 
 bool SnapTestCentre(float* point, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,
                     uint32_t elementKind, uint32_t recordLength) {
     const tagPOINTF p{point[0], point[1]};
+    NoteSnapGeometry(p.x, p.y);
     if (IsExactKeyPoint(p, ix, iy, ts->snapTolerance)) {
         ts->snapKind = SnapCornerCentre;
         ts->snapPoint = p;
@@ -267,6 +274,8 @@ bool SnapTestOnSegment(float* a, float* b, int32_t ix, int32_t iy, ToolState* ts
     if (!Finite(a) || !Finite(b)) {
         return false;
     }
+    NoteSnapGeometry(a[0], a[1]);
+    NoteSnapGeometry(b[0], b[1]);
     const uint32_t tolerance = ts->snapTolerance;
     SegmentSearch search{ix, iy, tolerance == 0 ? 1 : int64_t(tolerance), 0, 0};
     // Truncation moves an end less than a pixel, and every point of the walk lies in the box of the
@@ -339,9 +348,17 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
                             tenthsMmPerPixelY, dc)) {
         return false;
     }
+    // The index of a store takes a text's line boxes, measured whole; a text too long to measure on
+    // the way is examined on every move instead, where only the lines about the cursor are measured.
+    constexpr uint32_t kMeasuredForTheIndex = 1u << 16;
+    const bool harvesting = CurrentSnapHarvest() != nullptr;
+    if (harvesting && length > kMeasuredForTheIndex) {
+        NoteSnapBox(-1.0e30, -1.0e30, 1.0e30, 1.0e30);
+        return false;
+    }
     CList<tagPOINTF> corners;
     tagPOINTF farCorner{anchorX, anchorY};
-    if (flipState == FlipNone && SnapShortcutsOn()) {
+    if (flipState == FlipNone && SnapShortcutsOn() && !harvesting) {
         // Unmirrored, only the lines about the cursor are measured.
         const RECT pixel{cursor->x, cursor->y, TruncateToIntOffset(cursor->x, 1), TruncateToIntOffset(cursor->y, 1)};
         BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 0, nullptr, font, &corners,
@@ -393,25 +410,6 @@ public:
 
 private:
     CFile* copy_;
-};
-
-class StoreSource : public SnapRecordSource {
-public:
-    explicit StoreSource(ReversedRecords& records) : records_(records) {}
-    bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) override {
-        ReversedRecords::Record r{};
-        r.header.kind = record.kind;
-        r.variableAt = record.variableAt;
-        return records_.ReadPoints(r, points, count);
-    }
-    bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) override {
-        CFile* store = records_.Store();
-        store->Seek(static_cast<LONGLONG>(record.variableAt), CFile::begin);
-        return store->Read(bytes, count) == count;
-    }
-
-private:
-    ReversedRecords& records_;
 };
 
 bool Examined(const ElementHeader& header, uint32_t selectedOnly, uint32_t visible) {
@@ -468,8 +466,11 @@ void FinishPass(float cx, float cy, ToolState* ts, uint32_t alignGuides) {
 }
 
 // The pass of FindSnapPoint over the store's records in copy order, without a copy.
+// With an index, the records out of reach are not examined: what a miss of theirs leaves is taken
+// from the index instead.
 void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPixelY, ReversedRecords& records,
-                          CDC* dc, ToolState* ts, uint32_t alignGuides, uint32_t selectedOnly) {
+                          const SnapIndex* index, CDC* dc, ToolState* ts, uint32_t alignGuides,
+                          uint32_t selectedOnly) {
     StartPass(ts, alignGuides);
     StoreSource source(records);
     std::vector<tagPOINTF> points;
@@ -485,6 +486,23 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
                                    &points};
     try {
         for (size_t i = 0; i < records.Count(); ++i) {
+            if (index && index->entries[i].readable) {
+                const SnapIndex::Entry& e = index->entries[i];
+                if (!Examined(e.header, selectedOnly, records.VisibilityMask())) {
+                    continue;
+                }
+                if (!index->Reaches(e, context.ix, context.iy)) {
+                    ts->candidateCount[0] = e.candidateCount;
+                    ts->candidateCount[1] = 0;
+                    if (alignGuides) {
+                        const uint32_t end = index->entries[i + 1].keyBegin;
+                        for (uint32_t k = e.keyBegin; k < end; ++k) {
+                            UpdateAlignment(index->keys[k], context.ix, context.iy, ts);
+                        }
+                    }
+                    continue;
+                }
+            }
             ReversedRecords::Record r{};
             if (!records.Read(i, &r)) {
                 break;
@@ -602,11 +620,14 @@ void UpdateSnapPoint(float x, float y, double zoom, double tenthsMmPerPixelX, do
     // The search reads the store's records in the working copy's order and scales them as it reads
     // them; without the shortcuts it makes the copy itself.
     const bool direct = SnapShortcutsOn();
-    ReversedRecords records;
+    ReversedRecords loaded;
     CMemFile copy(1024);
     uint64_t headAndBlock = 0;
+    const std::shared_ptr<SnapIndex> index =
+        direct ? SnapIndexFor(store, zoom, tenthsMmPerPixelY, dc) : nullptr;
+    ReversedRecords& records = index ? index->records : loaded;
     if (direct) {
-        if (!records.Load(store, static_cast<float>(zoom))) {
+        if (!index && !records.Load(store, static_cast<float>(zoom))) {
             return;
         }
         headAndBlock = records.HeadAndBlock();
@@ -624,7 +645,8 @@ void UpdateSnapPoint(float x, float y, double zoom, double tenthsMmPerPixelX, do
     const auto cy = static_cast<float>(y * zoom);
     auto pass = [&](uint32_t alignGuides, uint32_t selectedOnly) {
         if (direct) {
-            FindSnapPointInStore(cx, cy, zoom, tenthsMmPerPixelY, records, dc, ts, alignGuides, selectedOnly);
+            FindSnapPointInStore(cx, cy, zoom, tenthsMmPerPixelY, records, index.get(), dc, ts, alignGuides,
+                                 selectedOnly);
         } else {
             FindSnapPoint(cx, cy, zoom, tenthsMmPerPixelX, tenthsMmPerPixelY, &copy, dc, ts, alignGuides,
                           selectedOnly);

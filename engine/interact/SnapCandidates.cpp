@@ -1,6 +1,7 @@
 #include "engine/interact/SnapCandidates.h"
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementRenderer.h"
@@ -273,6 +274,7 @@ CandidateOutcome RecordCandidates::Circle() {
     if (ShortcutBoundsHold({c.x, c.y, radius})) {
         const double d2 = dx * dx + dy * dy;
         if (!(d2 <= within * within)) {
+            NoteSnapBox(c.x - within, c.y - within, c.x + within, c.y + within);
             return CandidateOutcome::Continue;
         }
         if (surely > 0.0 && d2 < surely * surely) {
@@ -325,6 +327,7 @@ CandidateOutcome RecordCandidates::Ellipse(uint8_t full) {
     const double reach =
         std::max(BoundLength(p[1].x - mx, p[1].y - my), BoundLength(p[2].x - mx, p[2].y - my));
     if (ShortcutBoundsHold({mx, my, reach}) && !(BoundLength(c_.ix - mx, c_.iy - my) <= reach + 2.0)) {
+        NoteSnapBox(mx - reach - 2.0, my - reach - 2.0, mx + reach + 2.0, my + reach + 2.0);
         return CandidateOutcome::Continue;
     }
     CList<tagPOINTF> list;
@@ -482,6 +485,7 @@ CandidateOutcome RecordCandidates::Fill() {
             return CandidateOutcome::Continue;
         }
         const int32_t x = TruncateToInt(p.x), y = TruncateToInt(p.y);
+        NoteSnapGeometry(static_cast<float>(x), static_cast<float>(y));
         left = any ? std::min(left, x) : x;
         right = any ? std::max(right, x) : x;
         top = any ? std::min(top, y) : y;

@@ -2,6 +2,7 @@
 // snapped point lies on the pixels the user sees.
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
@@ -45,7 +46,12 @@ bool RingOutOfReach(double cx, double cy, double inner, double outer, double pix
     const double d2 = dx * dx + dy * dy;
     const double reach = Reach(ts) + pixelSlack;
     const double beyond = outer + reach, within = inner - reach;
-    return d2 >= beyond * beyond || (within > 0.0 && d2 <= within * within);
+    if (d2 >= beyond * beyond) {
+        NoteSnapBox(cx - outer - pixelSlack, cy - outer - pixelSlack, cx + outer + pixelSlack,
+                    cy + outer + pixelSlack);
+        return true;
+    }
+    return within > 0.0 && d2 <= within * within;
 }
 
 } // namespace
@@ -208,6 +214,8 @@ bool SnapTestBezier(float x0, float y0, float x1, float y1, float x2, float y2, 
     }
     // The curve and every chord of it stay inside the box of the four points.
     const double reach = Reach(ts) + kRasterSlack;
+    NoteSnapBox(std::min({x0, x1, x2, x3}), std::min({y0, y1, y2, y3}), std::max({x0, x1, x2, x3}),
+                std::max({y0, y1, y2, y3}));
     if (Bounded({x0, y0, x1, y1, x2, y2, x3, y3}) &&
         (ix <= std::min({x0, x1, x2, x3}) - reach || ix >= std::max({x0, x1, x2, x3}) + reach ||
          iy <= std::min({y0, y1, y2, y3}) - reach || iy >= std::max({y0, y1, y2, y3}) + reach)) {
@@ -337,7 +345,11 @@ bool SplineOutOfReach(const std::vector<tagPOINTF>& points, int32_t ix, int32_t 
         return false;
     }
     const double best = Reach(ts);
-    return ix <= left - best || ix >= right + best || iy <= top - best || iy >= bottom + best;
+    if (ix <= left - best || ix >= right + best || iy <= top - best || iy >= bottom + best) {
+        NoteSnapBox(left, top, right, bottom);
+        return true;
+    }
+    return false;
 }
 
 bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState* ts, uint64_t* recordPos,
@@ -357,6 +369,7 @@ bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState*
     if (spline.EmittedBox(&left, &top, &right, &bottom) && Bounded({left, top, right, bottom})) {
         const double reach = Reach(ts);
         if (ix <= left - reach || ix >= right + reach || iy <= top - reach || iy >= bottom + reach) {
+            NoteSnapBox(left, top, right, bottom);
             return false;
         }
     }

@@ -253,6 +253,7 @@ BOOL CMemFile::Open(const char* /*path*/, UINT /*openFlags*/, CFileException* er
 }
 
 void CMemFile::Close() {
+    ++revision_;
     bytes_.reset();
     size_ = 0;
     capacity_ = 0;
@@ -294,6 +295,7 @@ void CMemFile::Write(const void* buffer, UINT count) {
     if (endAt > kMemFileLimit) {
         throw CFileException(CFileException::diskFull);
     }
+    ++revision_;
     if (endAt > size_) {
         Reserve(static_cast<size_t>(endAt));
         // Only a gap left by a seek past the end is zero-filled; the written bytes cover the rest.
@@ -312,6 +314,7 @@ ULONGLONG CMemFile::ReadFrom(CFile& file) {
     if (position_ > kMemFileLimit || expected > kMemFileLimit - position_) {
         throw CFileException(CFileException::diskFull);
     }
+    ++revision_;
     Reserve(static_cast<size_t>(position_ + expected));
     if (position_ > size_) {
         std::memset(bytes_.get() + size_, 0, static_cast<size_t>(position_) - size_);
@@ -363,6 +366,7 @@ void CMemFile::SetLength(ULONGLONG newLength) {
     if (newLength > kMemFileLimit) {
         throw CFileException(CFileException::diskFull);
     }
+    ++revision_;
     const auto length = static_cast<size_t>(newLength);
     if (length > size_) {
         Reserve(length);
@@ -380,6 +384,18 @@ const BYTE* CMemFile::Data() const {
     return bytes_.get();
 }
 
+void CMemFile::StoreDerived(const void* owner, std::shared_ptr<void> value) {
+    derived_ = {owner, size_, revision_, std::move(value)};
+}
+
+std::shared_ptr<void> CMemFile::Derived(const void* owner) const {
+    if (owner == nullptr || derived_.owner != owner || derived_.length != size_ ||
+        derived_.revision != revision_) {
+        return nullptr;
+    }
+    return derived_.value;
+}
+
 BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
     struct stat info {};
     if (path == nullptr || ::lstat(NativePathFromGbk(path).c_str(), &info) != 0) {
@@ -387,7 +403,8 @@ BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
     }
     status.m_mtime = static_cast<long long>(info.st_mtime);
     status.m_size = static_cast<ULONGLONG>(info.st_size);
-    status.m_attribute = static_cast<BYTE>((S_ISDIR(info.st_mode) ? 0x10 : 0) | ((info.st_mode & 0222) == 0 ? 0x01 : 0));
+    status.m_attribute =
+        static_cast<BYTE>((S_ISDIR(info.st_mode) ? 0x10 : 0) | ((info.st_mode & 0222) == 0 ? 0x01 : 0));
     status.m_szFullName = path;
     return TRUE;
 }

@@ -131,6 +131,14 @@ public:
     // from the file's length (a file that changes meanwhile gives what it holds); the bytes read.
     ULONGLONG ReadFrom(CFile& file);
 
+    // Counts the changes of the bytes held: every write, length change and close moves it on.
+    ULONGLONG Revision() const { return revision_; }
+    // One slot for what a caller derives from the bytes held (a table over the records, say). The
+    // owner tells callers apart; the slot hands its value back only to the same owner and only while
+    // the length and the revision are those it was stored at, so a stale table is never seen.
+    void StoreDerived(const void* owner, std::shared_ptr<void> value);
+    std::shared_ptr<void> Derived(const void* owner) const;
+
 private:
     // Grows the buffer to hold at least `size` bytes, keeping the bytes held; new room is left
     // uninitialised, since every byte below size_ has been written or zero-filled.
@@ -140,4 +148,11 @@ private:
     size_t size_ = 0;
     size_t capacity_ = 0;
     ULONGLONG position_ = 0;
+    ULONGLONG revision_ = 0;
+    struct DerivedSlot {
+        const void* owner = nullptr;
+        size_t length = 0;
+        ULONGLONG revision = 0;
+        std::shared_ptr<void> value;
+    } derived_;
 };

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,6 +101,60 @@ TEST(Files, FailedOpenAndWriteReportTheirCause) {
     std::remove(path.c_str());
 }
 
+// What is derived from a memory file's bytes is handed back only to its owner and only until the
+// bytes change, whichever way they change.
+TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
+    const char owner = 0, other = 0;
+    const std::vector<std::pair<const char*, std::function<void(CMemFile&)>>> changes = {
+        {"one byte written",
+         [](CMemFile& f) {
+             f.SeekToBegin();
+             f.Write("a", 1);
+         }},
+        {"the same byte written again",
+         [](CMemFile& f) {
+             char first = 0;
+             f.SeekToBegin();
+             f.Read(&first, 1);
+             f.SeekToBegin();
+             f.Write(&first, 1);
+         }},
+        {"a write in the middle",
+         [](CMemFile& f) {
+             f.Seek(3, CFile::begin);
+             f.Write("xy", 2);
+         }},
+        {"cut short", [](CMemFile& f) { f.SetLength(4); }},
+        {"the same length set", [](CMemFile& f) { f.SetLength(f.GetLength()); }},
+        {"grown", [](CMemFile& f) { f.SetLength(20); }},
+        {"read in from another file",
+         [](CMemFile& f) {
+             CMemFile source;
+             source.Write("more", 4);
+             source.SeekToBegin();
+             f.SeekToEnd();
+             f.ReadFrom(source);
+         }},
+        {"closed", [](CMemFile& f) { f.Close(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        CMemFile file;
+        file.Write("0123456789", 10);
+        file.StoreDerived(&owner, std::make_shared<int>(7));
+        char byte = 0;
+        file.Seek(2, CFile::begin);
+        file.Read(&byte, 1);
+        file.Seek(0, CFile::end);
+        ASSERT_NE(file.Derived(&owner), nullptr) << what << ": reads and seeks change nothing";
+        EXPECT_EQ(*std::static_pointer_cast<int>(file.Derived(&owner)), 7) << what;
+        EXPECT_EQ(file.Derived(&other), nullptr) << what << ": another owner sees nothing";
+        const ULONGLONG revision = file.Revision();
+        change(file);
+        EXPECT_GT(file.Revision(), revision) << what;
+        EXPECT_EQ(file.Derived(&owner), nullptr) << what;
+    }
+}
+
 TEST(Files, MemoryFileCopiesStayLinear) {
     CMemFile file;
     std::string chunk(2000, 'x');
@@ -120,14 +178,12 @@ TEST(Files, MemoryFileReadsTheRestOfAFileAtItsPosition) {
     }
     struct Case {
         const char* what;
-        std::string before;  // already in the memory file
-        ULONGLONG at;        // the memory file's position
-        ULONGLONG fileFrom;  // the disk file's position
+        std::string before; // already in the memory file
+        ULONGLONG at;       // the memory file's position
+        ULONGLONG fileFrom; // the disk file's position
     } cases[] = {
-        {"empty, from the start", "", 0, 0},
-        {"over what was there", "keep?", 2, 0},
-        {"behind a gap", "ab", 10, 0},
-        {"the last bytes", "", 0, 299'990},
+        {"empty, from the start", "", 0, 0}, {"over what was there", "keep?", 2, 0},
+        {"behind a gap", "ab", 10, 0},       {"the last bytes", "", 0, 299'990},
         {"nothing left", "xyz", 3, 300'000},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 // The search with its shortcuts (no copy scaling at zoom 1, line steps and shapes out of reach left
-// out) against the literal one (copy, scale every record, walk every step) on random drawings.
+// out, records out of reach of the cursor left unexamined) against the literal one (copy, scale every record,
+// walk every step) on random drawings.
 
 #include "SnapFixtures.h"
 
 #include "engine/interact/SnapShortcuts.h"
+#include "engine/store/RecordWalker.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,9 @@ namespace {
 
 class RandomDrawing {
 public:
-    explicit RandomDrawing(uint32_t seed) : rng_(seed) {}
+    explicit RandomDrawing(uint32_t seed, float extent = 400.0f) : rng_(seed), extent_(extent) {}
 
-    float Coord() { return std::uniform_real_distribution<float>(0.0f, 400.0f)(rng_); }
+    float Coord() { return std::uniform_real_distribution<float>(0.0f, extent_)(rng_); }
     tagPOINTF Point() { return {Coord(), Coord()}; }
     tagPOINTF Near(tagPOINTF p, float reach) {
         std::uniform_real_distribution<float> d(-reach, reach);
@@ -35,7 +37,8 @@ public:
     Bytes Element(std::vector<tagPOINTF>* keyPoints) {
         const uint32_t kind = FirstElementKind + static_cast<uint32_t>(Int(ElementKindCount));
         const tagPOINTF a = Point();
-        const tagPOINTF b = Near(a, 80), c = Near(a, 80), d = Near(a, 80);
+        const float spread = extent_ / 5;
+        const tagPOINTF b = Near(a, spread), c = Near(a, spread), d = Near(a, spread);
         keyPoints->insert(keyPoints->end(), {a, b, c, d});
         const uint8_t state = State();
         Bytes bytes;
@@ -105,6 +108,7 @@ public:
 
 private:
     std::mt19937 rng_;
+    float extent_;
 };
 
 struct ShortcutsOff {
@@ -146,6 +150,11 @@ ToolStateFields SnapBothWays(const ToolStateFields& start, tagPOINTF cursor, dou
     }
     ExpectSameSnapFields(fast, plain, where);
     return static_cast<const ToolStateFields&>(plain);
+}
+
+std::string MoveName(uint32_t seed, int move, tagPOINTF cursor, double zoom) {
+    return "seed " + std::to_string(seed) + " move " + std::to_string(move) + " at " +
+           std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " zoom " + std::to_string(zoom);
 }
 
 TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
@@ -310,10 +319,7 @@ TEST(SnapEquivalence, TextsWithTabsEmptyLinesAndTurnsAmongEveryKindAnswerAsTheLi
             const double zoom = zooms[random.Int(4)];
 
             const ToolStateFields plain =
-                SnapBothWays(start, cursor, zoom, store.get(), &dc,
-                             "seed " + std::to_string(seed) + " move " + std::to_string(move) + " at " +
-                                 std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " zoom " +
-                                 std::to_string(zoom));
+                SnapBothWays(start, cursor, zoom, store.get(), &dc, MoveName(seed, move, cursor, zoom));
             if (::testing::Test::HasFailure()) {
                 return;
             }
@@ -462,3 +468,84 @@ TEST(SnapEquivalence, TextsOfManyLinesAreMeasuredOnlyAboutTheCursor) {
 }
 
 } // namespace
+
+namespace {
+
+// A drawing of every kind with turned texts among them, spread over the page so that most records
+// lie out of the cursor's reach.
+Bytes TurnedText(RandomDrawing& random, std::mt19937& rng) {
+    TextRecord r{};
+    r.font = RandomFont(rng);
+    // Small letters: at the deepest zoom a large text's boxes cost the literal search dear.
+    r.font.size = 40 + static_cast<uint32_t>(rng() % 60);
+    r.flip = static_cast<uint8_t>(rng() % 4);
+    r.anchor = random.Point();
+    const std::string text = RandomText(rng, 60);
+    r.textLength = static_cast<uint32_t>(text.size());
+    return RecordBytes(ElementText, r, text, random.State());
+}
+
+} // namespace
+
+// The moves that reuse the store's index (only the records within reach examined, the others'
+// key points folded into the guides) against the literal search, with the line tool armed so the
+// guides are searched; an edit between moves must make the index again.
+TEST(SnapEquivalence, IndexedMovesAnswerAsTheLiteralSearch) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int kinds[32] = {};
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        // Small enough that the literal search's regions stay cheap at the deepest zoom.
+        RandomDrawing random(100 + seed, 60.0f);
+        std::mt19937 rng(seed);
+        StreamBuilder stream;
+        std::vector<tagPOINTF> keyPoints;
+        for (int i = 0; i < ElementKindCount + ElementKindCount / 2; ++i) {
+            stream.Add(random.Element(&keyPoints));
+        }
+        for (int i = 0; i < 3; ++i) {
+            stream.Add(TurnedText(random, rng));
+        }
+        const std::unique_ptr<CMemFile> store = stream.File();
+        int move = 0;
+        for (const double zoom : {1.0, 3.0, 6.1}) {
+            for (int i = 0; i < 1000 / 3 + 1; ++i, ++move) {
+                if (move == 500) {
+                    // An element's state flipped in place: the length stays, the answers change.
+                    ElementHeader header{};
+                    RecordWalker walker(*store);
+                    ASSERT_EQ(walker.Next(), WalkStep::Record);
+                    const auto at = static_cast<LONGLONG>(walker.Position());
+                    store->Seek(at, CFile::begin);
+                    store->Read(&header, sizeof(header));
+                    header.state = header.state == StateSelected ? StateNormal : StateSelected;
+                    store->Seek(at, CFile::begin);
+                    store->Write(&header, sizeof(header));
+                }
+                ToolState start;
+                start.snapOn = static_cast<uint8_t>(random.Int(6) != 0);
+                start.armedTool = random.Int(5) == 0 ? 0u : uint32_t(ElementLine);
+                start.actionPhase = static_cast<uint8_t>(random.Int(4) == 0 ? PhaseRunning : PhaseNone);
+                start.selectedCount = static_cast<uint64_t>(random.Int(3));
+                start.points[0] =
+                    keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+                const tagPOINTF target =
+                    keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+                const int where = random.Int(3);
+                const tagPOINTF cursor = where == 0   ? random.Near({30, 30}, 60)
+                                         : where == 1 ? random.Near(target, 4.0f)
+                                                      : random.Near(target, 20.0f);
+                const ToolStateFields plain =
+                    SnapBothWays(start, cursor, zoom, store.get(), &dc, MoveName(seed, move, cursor, zoom));
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+                kinds[plain.snapKind % 32]++;
+            }
+        }
+    }
+    for (uint32_t kind : {SnapNothing, SnapKeyPoint, SnapOutline, SnapInside, SnapAlignedVertical,
+                          SnapAlignedHorizontal, SnapAlignedBoth}) {
+        EXPECT_GT(kinds[kind], 0) << kind;
+    }
+}

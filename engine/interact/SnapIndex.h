@@ -1,0 +1,87 @@
+#pragma once
+// What the snap search keeps of a memory-file store between mouse moves: the records in copy order
+// with the box that each one's candidates can reach and its key points, both in screen units at one
+// zoom. A move then examines only the records whose box comes within the pick range and folds the
+// key points of the others into the alignment guides, answering as a walk of every record does. The
+// store's derived slot holds it, so it lives exactly as long as the bytes it was made from.
+
+#include "engine/interact/Snap.h"
+#include "engine/interact/SnapCandidates.h"
+#include "engine/interact/WorkingCopy.h"
+#include "platform/base/Files.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CDC;
+
+// The candidates' geometry as one examination offers it: each key point, each segment's ends, each
+// polygon's corners, and the box by which a shortcut leaves a shape out. The search notes into it
+// only while the index of a store is being made.
+struct SnapHarvest {
+    tagPOINTF min{};
+    tagPOINTF max{};
+    std::vector<tagPOINTF>* keys = nullptr;
+    void Grow(float x, float y);
+};
+SnapHarvest* CurrentSnapHarvest();
+
+inline void NoteSnapGeometry(float x, float y) {
+    if (SnapHarvest* harvest = CurrentSnapHarvest()) {
+        harvest->Grow(x, y);
+    }
+}
+inline void NoteSnapBox(double left, double top, double right, double bottom) {
+    if (SnapHarvest* harvest = CurrentSnapHarvest()) {
+        harvest->Grow(static_cast<float>(left), static_cast<float>(top));
+        harvest->Grow(static_cast<float>(right), static_cast<float>(bottom));
+    }
+}
+inline void NoteSnapKeyPoint(float x, float y) {
+    if (SnapHarvest* harvest = CurrentSnapHarvest()) {
+        harvest->Grow(x, y);
+        harvest->keys->push_back({x, y});
+    }
+}
+
+// No hit of any candidate lies farther than this from the box of what its record offers: the
+// largest tolerance, the slack that the curves' shortcuts add to it, and two pixels for the float
+// rounding of the box.
+constexpr float kSnapIndexReach = float(SnapToleranceOn) + 6.0f;
+
+struct SnapIndex {
+    struct Entry {
+        float minX, minY, maxX, maxY; // a box no hit can lie outside of, widened by kSnapIndexReach
+        ElementHeader header;
+        uint32_t keyBegin;       // its key points are keys[keyBegin, next entry's keyBegin)
+        uint32_t candidateCount; // the key points that a miss counts
+        bool readable;
+    };
+    double zoom = 0.0;
+    double tenthsMmPerPixelY = 0.0;
+    bool measured = false; // whether texts were laid out, which takes a DC
+    ReversedRecords records;
+    std::vector<Entry> entries; // copy order, with one more whose keyBegin ends the last
+    std::vector<tagPOINTF> keys;
+
+    bool Reaches(const Entry& e, int32_t ix, int32_t iy) const {
+        const auto x = static_cast<float>(ix), y = static_cast<float>(iy);
+        return x >= e.minX && x <= e.maxX && y >= e.minY && y <= e.maxY;
+    }
+};
+
+// The index of the store at the zoom, from the store's slot or made now; null for a store that is
+// not a memory file or that the working copy refuses.
+std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenthsMmPerPixelY, CDC* dc);
+
+// Reads the point lists and bytes of records through ReversedRecords.
+class StoreSource : public SnapRecordSource {
+public:
+    explicit StoreSource(ReversedRecords& records) : records_(records) {}
+    bool ReadPoints(const SnapRecord& record, tagPOINTF* points, uint32_t count) override;
+    bool ReadBytes(const SnapRecord& record, char* bytes, uint32_t count) override;
+
+private:
+    ReversedRecords& records_;
+};
