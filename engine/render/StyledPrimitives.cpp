@@ -49,8 +49,16 @@ void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, 
     if (polygon.empty() || right - left > kMaxFillExtent || bottom - top > kMaxFillExtent) {
         return;
     }
+    // Only the pixels the clip shows are filled: the region is built over the clip box alone (a
+    // few pixels wider), with the pixels of the whole region there.
+    constexpr int kMargin = 4;
+    RECT clip{};
+    const bool clipped = dc->GetClipBox(&clip) != ERROR;
+    const RECT limit{TruncateToIntOffset(clip.left, -kMargin), TruncateToIntOffset(clip.top, -kMargin),
+                     TruncateToIntOffset(clip.right, kMargin), TruncateToIntOffset(clip.bottom, kMargin)};
+    const INT count = static_cast<INT>(polygon.size());
     CRgn region;
-    if (!region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE)) {
+    if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, clipped ? &limit : nullptr)) {
         return;
     }
     if (fillPattern != 6) {

@@ -153,7 +153,10 @@ void CheckFilteredCopy(CMemFile& store, const CString& path) {
 
 void FuzzUndoJournal(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
-    const auto journalLength = std::min<size_t>(input.Take<uint16_t>(), input.RestSize());
+    // Each length is taken before what is left is measured: as arguments of one call the two could
+    // come in either order, and GCC measures first.
+    const size_t wantedJournal = input.Take<uint16_t>();
+    const auto journalLength = std::min<size_t>(wantedJournal, input.RestSize());
     CMemFile journal;
     if (journalLength > 0) {
         journal.Write(input.Rest(), static_cast<UINT>(journalLength));
@@ -163,7 +166,8 @@ void FuzzUndoJournal(const uint8_t* data, size_t size) {
     edit.which = rest.Take<uint8_t>();
     edit.labelNumber = rest.Take<uint32_t>();
     edit.fontSize = rest.Take<uint8_t>();
-    edit.text.resize(std::min<size_t>(rest.Take<uint8_t>(), rest.RestSize()));
+    const size_t wantedText = rest.Take<uint8_t>();
+    edit.text.resize(std::min<size_t>(wantedText, rest.RestSize()));
     rest.TakeInto(edit.text.data(), edit.text.size());
     CMemFile store;
     WriteStoreFromInput(rest, false, store);
