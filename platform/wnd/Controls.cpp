@@ -1,3 +1,7 @@
+// The Qt widgets behind buttons, statics and edits, CreateControlWidget (the widget of each control
+// class name), the texts of every control, the owner drawing of every window, and CButton and
+// CEdit. Relies on ControlWidgets.h for what the other control sources share, and on Wnd.cpp for
+// the window each widget is bound to.
 #include "platform/wnd/Controls.h"
 
 #include "platform/base/CodePage.h"

@@ -1,3 +1,6 @@
+// CArchive, documents (open, save through SaveFileSafely, the modified flag, the views) and views
+// with scroll views (the mapping, the scroll sizes, the wheel). Relies on DocInternal.h for the
+// helpers it shares with DocTemplates.cpp and on the window's surface DC (WndDC).
 #include "platform/wnd/DocView.h"
 
 #include "platform/base/CodePage.h"

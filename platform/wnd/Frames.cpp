@@ -1,3 +1,7 @@
+// The frame window: its Qt main window, menus built from menu data with their idle updates, the
+// recent-file list, the key indicators, dropped files, the active view, docking and the layout of
+// its bars. Relies on ControlBars.cpp for the bars themselves and on MdiFrames.cpp for the frames
+// of many documents.
 #include "platform/wnd/Frames.h"
 
 #include "platform/wnd/DocView.h"

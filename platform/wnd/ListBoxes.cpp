@@ -42,7 +42,6 @@
 #include <cstdlib>
 #include <functional>
 
-
 namespace {
 // ---- combo and list boxes
 

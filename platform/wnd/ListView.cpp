@@ -1,3 +1,6 @@
+// The report view behind CListCtrl (a QTreeWidget with the platform's header, owner-drawn rows,
+// selection notifications and divider drag start) and every member of CListCtrl. Relies on
+// Controls.h for the control's window and on GdiInternal.h for owner-drawn rows.
 #include "platform/wnd/ListView.h"
 
 #include "platform/gdi/GdiInternal.h"

@@ -41,7 +41,6 @@
 #include <cstdlib>
 #include <functional>
 
-
 UINT ScrollRequestOf(int sliderAction) {
     switch (sliderAction) {
     case QAbstractSlider::SliderSingleStepAdd:

@@ -1,3 +1,7 @@
+// A window's life and attributes: the live windows, its widget with the retained surface and its
+// painting, creation and destruction, showing and invalidating, rectangles, texts, focus, styles,
+// coordinates, fonts and icons, and its DCs. Relies on WndEvents.cpp for the messages its widget
+// turns into, on WndScroll.cpp for its own bars and on WndInternal.h for what they share.
 #include "platform/wnd/Wnd.h"
 
 #include "platform/base/CodePage.h"
