@@ -46,10 +46,11 @@ public:
     }
 
     template <class Body>
-    void Add(uint32_t kind, Body body, const void* variable = nullptr, size_t size = 0) {
+    void Add(uint32_t kind, Body body, const void* variable = nullptr, size_t size = 0,
+             uint8_t state = StateNormal) {
         body.start.header.kind = kind;
         body.start.header.drawingBit = 1;
-        body.start.header.state = StateNormal;
+        body.start.header.state = state;
         body.start.header.length = static_cast<uint32_t>(sizeof(Body) + size);
         Append(&body, sizeof body);
         Append(variable, size);

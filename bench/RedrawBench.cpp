@@ -1,7 +1,7 @@
 // A redraw of a mixed A4 drawing (lines, polylines, rectangles, circles, arcs, texts) through zp7107
 // into a page-sized memory DC, side by side with raw QPainter drawing the same geometry as cosmetic
-// lines and drawText on a QImage. The counters give both times per element (CPU time of the drawing
-// thread) and their ratio.
+// lines and drawText on a QImage. The counters give both times (CPU time of the drawing thread,
+// medians of nine runs with the sides taking turns to go first) and their ratio.
 
 #include "BenchStreams.h"
 #include "Delvane.h"
@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -197,7 +198,15 @@ double ThreadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// range(0): element count; range(1): one kind only (0 to 5) or -1 for the mix.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// range(0): element count; range(1): one kind only (0 to 5) or -1 for the mix. Each iteration draws
+// both sides, the engine first in every other one, so that neither always finds the caches the
+// other left; the figures are the medians of the iterations' times.
 void Redraw(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<Element> elements = Drawing(count, static_cast<int>(state.range(1)));
@@ -208,29 +217,42 @@ void Redraw(benchmark::State& state) {
     font.setPixelSize(13);
     // The first paint makes the application object that fonts need, for both sides.
     zp7107(0, 0, &page.dc, store.get(), 1.0, bench::kTenthsMmPerPixel96, bench::kTenthsMmPerPixel96, 1);
-    double engineSeconds = 0, rawSeconds = 0;
-    for (auto _ : state) {
+    auto engineSide = [&] {
         page.Clear();
-        const double engineStart = ThreadSeconds();
+        const double start = ThreadSeconds();
         zp7107(0, 0, &page.dc, store.get(), 1.0, bench::kTenthsMmPerPixel96, bench::kTenthsMmPerPixel96, 1);
-        const double engineEnd = ThreadSeconds();
+        return ThreadSeconds() - start;
+    };
+    auto rawSide = [&] {
         raw.fill(Qt::white);
-        const double rawStart = ThreadSeconds();
+        const double start = ThreadSeconds();
         {
             QPainter painter(&raw);
             painter.setRenderHint(QPainter::Antialiasing, false);
             DrawRaw(painter, elements, font);
         }
-        const double rawEnd = ThreadSeconds();
-        const double engine = engineEnd - engineStart;
-        engineSeconds += engine;
-        rawSeconds += rawEnd - rawStart;
+        return ThreadSeconds() - start;
+    };
+    std::vector<double> engineTimes, rawTimes;
+    for (auto _ : state) {
+        double engine = 0;
+        if (engineTimes.size() % 2 == 0) {
+            engine = engineSide();
+            rawTimes.push_back(rawSide());
+        } else {
+            rawTimes.push_back(rawSide());
+            engine = engineSide();
+        }
+        engineTimes.push_back(engine);
         state.SetIterationTime(engine);
     }
-    const double n = double(state.iterations()) * count;
-    state.counters["engine_us_per_element"] = engineSeconds / n * 1e6;
-    state.counters["raw_us_per_element"] = rawSeconds / n * 1e6;
-    state.counters["ratio"] = engineSeconds / rawSeconds;
+    const double engine = Median(engineTimes), rawMedian = Median(rawTimes);
+    state.counters["runs"] = double(engineTimes.size());
+    state.counters["engine_ms"] = engine * 1e3;
+    state.counters["raw_ms"] = rawMedian * 1e3;
+    state.counters["engine_us_per_element"] = engine / count * 1e6;
+    state.counters["raw_us_per_element"] = rawMedian / count * 1e6;
+    state.counters["ratio"] = engine / rawMedian;
 }
 
 // The mix at 1k, 10k and 100k elements, then each kind alone at 10k.
@@ -245,6 +267,7 @@ BENCHMARK(Redraw)
     ->Args({10000, int(Kind::Circle)})
     ->Args({10000, int(Kind::Arc)})
     ->Args({10000, int(Kind::Text)})
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

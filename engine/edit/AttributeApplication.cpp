@@ -122,5 +122,8 @@ uint8_t ApplyAttributeToSelection(uint8_t code, CFile* store, CFile* journal, co
 
 extern "C" DELVANE_API BYTE zp7124(BYTE attribute, CFile* store, CFile* journal, void* value) {
     EngineModuleScope scope;
+    if (store == nullptr) {
+        return 0;
+    }
     return ApplyAttributeToSelection(attribute, store, journal, value);
 }

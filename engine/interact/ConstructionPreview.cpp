@@ -2,6 +2,7 @@
 
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/LinePatterns.h"
 #include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/store/DimensionLines.h"
@@ -413,6 +414,20 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     }
     SplineCurve spline(extraPoint, points, points->GetCount());
     spline.Build();
+    // Under a thin pen every segment is drawn on its own: the runs of the curve near the clip,
+    // each a polyline, give the pixels of the whole one.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    LOGPEN pen{};
+    const CPen* current = dc->GetCurrentPen();
+    if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
+        StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        spline.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
+            if (run.size() >= 2) {
+                dc->Polyline(run.data(), static_cast<int>(run.size()));
+            }
+        });
+        return;
+    }
     const int count = spline.CountPoints();
     if (count < 2) {
         return;
@@ -421,7 +436,7 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     int index = 0;
     spline.EmitPoints(curve.data(), &index);
     if (index >= 2) {
-        dc->Polyline(curve.data(), index);
+        DrawPolylineNearClip(curve.data(), index, dc);
     }
 }
 

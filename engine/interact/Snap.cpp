@@ -147,8 +147,12 @@ bool CursorInPolygon(const std::vector<POINT>& polygon, int32_t ix, int32_t iy) 
     if (SnapShortcutsOn() && (ix < left || ix > right || iy < top || iy > bottom)) {
         return false;
     }
+    // Only the cursor's pixel is asked for: the region is built over it alone, with the answer of the
+    // whole region, so a figure a million pixels across costs its edges, not its rows.
+    const INT count = static_cast<INT>(polygon.size());
+    const RECT pixel{ix, iy, TruncateToIntOffset(ix, 1), TruncateToIntOffset(iy, 1)};
     CRgn region;
-    if (!region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE)) {
+    if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, SnapShortcutsOn() ? &pixel : nullptr)) {
         return false;
     }
     return region.PtInRegion(ix, iy) != FALSE;
@@ -337,8 +341,15 @@ bool HitTestText(POINT* cursor, const char* text, uint32_t length, uint8_t flipS
     }
     CList<tagPOINTF> corners;
     tagPOINTF farCorner{anchorX, anchorY};
-    BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
-                     &corners, zoom, tenthsMmPerPixelY, dc);
+    if (flipState == FlipNone && SnapShortcutsOn()) {
+        // Unmirrored, only the lines about the cursor are measured.
+        const RECT pixel{cursor->x, cursor->y, TruncateToIntOffset(cursor->x, 1), TruncateToIntOffset(cursor->y, 1)};
+        BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 0, nullptr, font, &corners,
+                         zoom, tenthsMmPerPixelY, dc, &pixel);
+    } else {
+        BuildTextOutline(anchorX, anchorY, text, static_cast<int32_t>(length + 1), 1, &farCorner.x, font,
+                         &corners, zoom, tenthsMmPerPixelY, dc);
+    }
     if (flipState != FlipNone) {
         RotatePoint(anchorX, anchorY, TextTurnAngle(font->angle), &farCorner.x, &farCorner.y);
         tagPOINTF anchor{anchorX, anchorY};

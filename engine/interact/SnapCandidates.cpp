@@ -184,6 +184,71 @@ CandidateOutcome RecordCandidates::Freehand() {
     return FinalIf(Polyline(points));
 }
 
+namespace {
+
+// The polygon of a full circle as FlattenArc makes it, cut down to what decides whether the pixel
+// centres of one row lie inside it: the odd-even fill counts the edges that cross the row, and only
+// edges with an end near the row can. The steps near the row are made exactly as the flattening
+// makes them; between two such runs the flattening stays on one side of the row, and so does the
+// one edge that stands in for it. A circle a million pixels across costs a few dozen points.
+std::vector<tagPOINTF> CirclePolygonAboutRow(tagPOINTF centre, float radius, int32_t row) {
+    std::vector<tagPOINTF> polygon;
+    const double start = 0.0;
+    const double sweep = double(static_cast<float>(2.0 * PI)) - start;
+    const double circumference = 2.0 * PI * radius;
+    if (!(circumference > 0.0)) {
+        return polygon;
+    }
+    const double step = ArcStepLength(radius) / circumference;
+    const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+    // A point farther than this from the row in y stays on its side once truncated.
+    constexpr double kBand = 4.0;
+    const double middle = double(row) + 0.5;
+    const double low = std::clamp((double(centre.y) - middle - kBand) / radius, -1.0, 1.0);
+    const double high = std::clamp((double(centre.y) - middle + kBand) / radius, -1.0, 1.0);
+    std::vector<std::pair<int, int>> ranges;
+    auto addAngles = [&](double from, double to) {
+        for (int turn = -1; turn <= 1; ++turn) {
+            const double a = from + turn * 2.0 * PI - start, b = to + turn * 2.0 * PI - start;
+            if (b < -step || a > sweep + step) {
+                continue;
+            }
+            ranges.emplace_back(ArcStepNear(a, step, steps, -2), ArcStepNear(b, step, steps, 2));
+        }
+    };
+    const double first = std::asin(low), second = std::asin(high);
+    addAngles(first, second);
+    addAngles(PI - second, PI - first);
+    // The path is closed: a run through its start goes on through its end.
+    for (const auto& r : std::vector<std::pair<int, int>>(ranges)) {
+        if (r.first == 0) {
+            ranges.emplace_back(steps - 1, steps - 1);
+        }
+        if (r.second == steps - 1) {
+            ranges.emplace_back(0, 0);
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    auto pointAt = [&](double angle) {
+        const float a = static_cast<float>(angle);
+        return tagPOINTF{static_cast<float>(centre.x + double(radius) * std::cos(a)),
+                         static_cast<float>(centre.y - double(radius) * std::sin(a))};
+    };
+    int next = 0;
+    for (auto [from, to] : ranges) {
+        for (int i = std::max(from, next); i <= to; ++i) {
+            const double angle = start + i * step;
+            const double length = i == steps - 1 ? sweep - i * step : step;
+            polygon.push_back(pointAt(angle));
+            polygon.push_back(pointAt(angle + length));
+        }
+        next = std::max(next, to + 1);
+    }
+    return polygon;
+}
+
+} // namespace
+
 CandidateOutcome RecordCandidates::Circle() {
     const size_t centre = offsetof(CircleRecord, centre);
     const size_t rim = offsetof(CircleRecord, rim);
@@ -200,16 +265,29 @@ CandidateOutcome RecordCandidates::Circle() {
     if (!Filled(offsetof(CircleRecord, fill))) {
         return CandidateOutcome::Continue;
     }
-    // No point of the polygon lies farther from the centre than the radius and a pixel of truncation.
+    // No point of the polygon lies farther from the centre than the radius and a pixel of truncation,
+    // and no edge nearer than a chord's dip below it (at most a step) and that pixel: the polygon winds
+    // once about every pixel centre within that, which the odd-even fill takes as inside.
     const double dx = double(c_.ix) - c.x, dy = double(c_.iy) - c.y, within = double(radius) + 2.0;
-    if (ShortcutBoundsHold({c.x, c.y, radius}) && !(dx * dx + dy * dy <= within * within)) {
-        return CandidateOutcome::Continue;
+    const double surely = double(radius) - ArcStepLength(radius) - 3.0;
+    if (ShortcutBoundsHold({c.x, c.y, radius})) {
+        const double d2 = dx * dx + dy * dy;
+        if (!(d2 <= within * within)) {
+            return CandidateOutcome::Continue;
+        }
+        if (surely > 0.0 && d2 < surely * surely) {
+            return TakeInside();
+        }
     }
-    CList<tagPOINTF> list;
-    FlattenArc(c.x, c.y, radius, 0.0f, fullTurn, &list);
     std::vector<tagPOINTF> shape;
-    for (POSITION pos = list.GetHeadPosition(); pos;) {
-        shape.push_back(list.GetNext(pos));
+    if (ShortcutBoundsHold({c.x, c.y, radius})) {
+        shape = CirclePolygonAboutRow(c, radius, c_.iy);
+    } else {
+        CList<tagPOINTF> list;
+        FlattenArc(c.x, c.y, radius, 0.0f, fullTurn, &list);
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            shape.push_back(list.GetNext(pos));
+        }
     }
     return Inside(shape);
 }
@@ -413,6 +491,8 @@ CandidateOutcome RecordCandidates::Fill() {
     if (!any || (SnapShortcutsOn() && (c_.ix < left || c_.ix > right || c_.iy < top || c_.iy > bottom))) {
         return CandidateOutcome::Continue;
     }
+    // Each contour's region only over the cursor's pixel, which is all the test asks of it.
+    const RECT pixel{c_.ix, c_.iy, TruncateToIntOffset(c_.ix, 1), TruncateToIntOffset(c_.iy, 1)};
     CRgn combined;
     bool first = true;
     for (const tagPOINTF& p : points) {
@@ -421,7 +501,9 @@ CandidateOutcome RecordCandidates::Fill() {
             continue;
         }
         CRgn piece;
-        if (piece.CreatePolygonRgn(contour.data(), static_cast<int>(contour.size()), ALTERNATE)) {
+        const INT count = static_cast<INT>(contour.size());
+        if (count >= 2 && piece.CreatePolyPolygonRgn(contour.data(), &count, 1, ALTERNATE,
+                                                     SnapShortcutsOn() ? &pixel : nullptr)) {
             if (first) {
                 combined.CreateRectRgn(0, 0, 0, 0);
                 combined.CopyRgn(&piece);

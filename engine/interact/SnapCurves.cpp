@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,12 +80,47 @@ bool SnapTestArc(float centreX, float centreY, float radius, float startAngle, f
         return tagPOINTF{static_cast<float>(centreX + double(radius) * std::cos(a)),
                          static_cast<float>(centreY - double(radius) * std::sin(a))};
     };
-    for (int i = 0; i < steps; ++i) {
+    auto visit = [&](int i) {
         const double from = start + i * step;
         const double length = (i == steps - 1) ? sweep - i * step : step;
         tagPOINTF a = pointAt(from);
         tagPOINTF b = pointAt(from + length);
-        if (SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength)) {
+        return SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength);
+    };
+    // Only the steps whose chords pass within reach can change the result: they lie within the angle
+    // that a disc of that reach about the cursor takes up seen from the centre. Visited in order, they
+    // give what the whole walk gives.
+    const double dx = double(ix) - centreX, dy = double(iy) - centreY;
+    const double distance = BoundLength(dx, dy);
+    const double near = Reach(ts) + kRasterSlack + stepLength;
+    if (Bounded({centreX, centreY, radius}) && distance > near) {
+        const double cursorAngle = std::atan2(-dy, dx);
+        const double half = std::asin(near / distance);
+        std::vector<std::pair<int, int>> ranges;
+        for (int turn = -1; turn <= 2; ++turn) {
+            const double from = cursorAngle + turn * 2.0 * PI - half - start;
+            const double to = cursorAngle + turn * 2.0 * PI + half - start;
+            if (to < -step || from > sweep + step) {
+                continue;
+            }
+            const int first = ArcStepNear(from, step, steps, -2);
+            const int last = ArcStepNear(to, step, steps, 2);
+            ranges.emplace_back(first, last);
+        }
+        std::sort(ranges.begin(), ranges.end());
+        int next = 0;
+        for (auto [first, last] : ranges) {
+            for (int i = std::max(first, next); i <= last; ++i) {
+                if (visit(i)) {
+                    return true;
+                }
+            }
+            next = std::max(next, last + 1);
+        }
+        return false;
+    }
+    for (int i = 0; i < steps; ++i) {
+        if (visit(i)) {
             return true;
         }
     }

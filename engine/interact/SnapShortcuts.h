@@ -9,11 +9,11 @@
 bool SnapShortcutsOn();
 void SetSnapShortcuts(bool on);
 
-// Whether a shortcut that bounds a shape by distances may be taken: up to this size a shape's float
-// points are within a few hundredths of a pixel of the exact curve, so the bounds hold with a few
-// pixels to spare. Larger shapes are searched in full.
+// Whether a shortcut that bounds a shape by distances may be taken: below 2^22 a shape's float
+// points are within a quarter of a pixel of the exact curve, so the bounds hold with a few pixels to
+// spare. Larger shapes are searched in full.
 inline bool ShortcutBoundsHold(std::initializer_list<double> coordinates) {
-    constexpr double kBoundedMagnitude = 1.0e6;
+    constexpr double kBoundedMagnitude = 4194304.0;
     if (!SnapShortcutsOn()) {
         return false;
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,16 +19,28 @@ bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
-// Appends to the caller's list, keeping only points that move to another integer position than the
+// Where kept points go: the caller's list of float points, or only their integer positions for
+// drawing, which truncates them anyway.
+struct ListSink {
+    CList<tagPOINTF>* out;
+    void operator()(tagPOINTF p, int32_t, int32_t) const { out->AddTail(p); }
+};
+struct PositionSink {
+    std::vector<POINT>* out;
+    void operator()(tagPOINTF, int32_t x, int32_t y) const { out->push_back({x, y}); }
+};
+
+// Appends to the caller's sink, keeping only points that move to another integer position than the
 // one appended last; the first point is always kept.
-class DistinctAppender {
+template <class Sink> class DistinctAppender {
 public:
-    explicit DistinctAppender(CList<tagPOINTF>* out) : out_(out) {}
+    explicit DistinctAppender(Sink out) : out_(out) {}
 
     // Whether a point within `error` of (x, y) in both axes would surely be dropped: it lies in the
     // pixel of the point appended last, away from the pixel's edges.
     bool SurelyRepeats(double x, double y, double error) const {
-        return any_ && x - error > lowX_ && x + error < highX_ && y - error > lowY_ && y + error < highY_;
+        // One branch for the four sides: which side a step leaves by is anybody's guess.
+        return any_ & (x - error > lowX_) & (x + error < highX_) & (y - error > lowY_) & (y + error < highY_);
     }
 
     // Whether the truncations of every point within `error` of (x, y) are those of (x, y).
@@ -35,14 +49,36 @@ public:
                TruncateToInt(y - error) == TruncateToInt(y + error);
     }
 
-    void Add(double x, double y) {
+    // The open intervals of the pixel appended last; false before the first point.
+    bool Box(double* lowX, double* highX, double* lowY, double* highY) const {
+        *lowX = lowX_;
+        *highX = highX_;
+        *lowY = lowY_;
+        *highY = highY_;
+        return any_;
+    }
+
+    // The state after a point at (x, y) was added, without adding it.
+    void Seed(double x, double y) {
+        const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
+        Remember(TruncateToInt(p.x), TruncateToInt(p.y));
+    }
+
+    // Out of line: the steps that only test SurelyRepeats come several times as often as a kept
+    // point, and with this inlined their loop runs a third slower.
+    [[gnu::noinline]] void Add(double x, double y) {
         const tagPOINTF p{static_cast<float>(x), static_cast<float>(y)};
         const int32_t ix = TruncateToInt(p.x);
         const int32_t iy = TruncateToInt(p.y);
         if (any_ && ix == lastX_ && iy == lastY_) {
             return;
         }
-        out_->AddTail(p);
+        out_(p, ix, iy);
+        Remember(ix, iy);
+    }
+
+private:
+    void Remember(int32_t ix, int32_t iy) {
         any_ = true;
         lastX_ = ix;
         lastY_ = iy;
@@ -55,8 +91,7 @@ public:
         interval(iy, &lowY_, &highY_);
     }
 
-private:
-    CList<tagPOINTF>* out_;
+    Sink out_;
     bool any_ = false;
     int32_t lastX_ = 0;
     int32_t lastY_ = 0;
@@ -115,7 +150,7 @@ bool Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float
 } // namespace
 
 void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to) {
-    DistinctAppender appender(to);
+    DistinctAppender appender(ListSink{to});
     for (POSITION pos = from.GetHeadPosition(); pos;) {
         const tagPOINTF& p = from.GetNext(pos);
         appender.Add(p.x, p.y);
@@ -124,24 +159,47 @@ void AppendWithoutDuplicates(const CList<tagPOINTF>& from, CList<tagPOINTF>* to)
 
 namespace {
 
-bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
-               CList<tagPOINTF>* out) {
-    if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
-        return false;
+bool everyArcStep = false;
+
+// Steps a run takes at most, from one rotation each.
+constexpr int kMaxRun = 64;
+
+// The step grid of an arc's walk: every point comes from an angle start + i * step, as a float.
+struct ArcSteps {
+    double start = 0.0;
+    double sweep = 0.0;
+    double step = 0.0;
+    int steps = 0;
+
+    bool Make(float centreX, float centreY, float radius, float startAngle, float endAngle) {
+        if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
+            return false;
+        }
+        start = startAngle;
+        double end = endAngle;
+        if (end <= start) {
+            end += 2.0 * PI;
+        }
+        const double circumference = 2.0 * PI * radius;
+        // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
+        if (!(circumference > 0.0)) {
+            return false;
+        }
+        step = ArcStepLength(radius) / circumference;
+        sweep = end - start;
+        steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+        return true;
     }
-    double start = startAngle;
-    double end = endAngle;
-    if (end <= start) {
-        end += 2.0 * PI;
-    }
-    const double circumference = 2.0 * PI * radius;
-    // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
-    if (!(circumference > 0.0)) {
-        return false;
-    }
-    const double step = ArcStepLength(radius) / circumference;
-    const double sweep = end - start;
-    const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+};
+
+// Steps first to last (inclusive) of the walk, appended as the whole walk appends them there: the
+// duplicate removal starts from the point the step before ended on, as it would have.
+template <class Sink>
+void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& grid, int first, int last,
+                    bool pixelsOnly, Sink out) {
+    const double start = grid.start, sweep = grid.sweep, step = grid.step;
+    const double end = start + sweep;
+    const int steps = grid.steps;
     DistinctAppender appender(out);
     // Each step repeats the point the step before ended on, which the duplicate removal drops: it
     // is computed again only when its angle as a float differs. Most other points fall in the pixel
@@ -158,6 +216,17 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
     const double rotateCos = std::cos(step), rotateSin = std::sin(step);
     bool anyPoint = false;
     float lastAngle = 0.0f;
+    auto exact = [&](float a) {
+        return std::pair<double, double>{centreX + double(radius) * std::cos(a),
+                                         centreY - double(radius) * std::sin(a)};
+    };
+    if (first > 0) {
+        const float a = static_cast<float>(start + (first - 1) * step + step);
+        const auto [x, y] = exact(a);
+        appender.Seed(x, y);
+        anyPoint = true;
+        lastAngle = a;
+    }
     auto pointAt = [&](double angle, double cosAngle, double sinAngle, bool estimated) {
         const float a = static_cast<float>(angle);
         if (anyPoint && a == lastAngle) {
@@ -172,52 +241,285 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
             if (appender.SurelyRepeats(x, y, error)) {
                 return;
             }
-            if (pixelsOnly && DistinctAppender::SurePixel(x, y, error)) {
+            if (pixelsOnly && decltype(appender)::SurePixel(x, y, error)) {
                 appender.Add(x, y);
                 return;
             }
         }
-        appender.Add(centreX + double(radius) * std::cos(a), centreY - double(radius) * std::sin(a));
+        const auto [x, y] = exact(a);
+        appender.Add(x, y);
     };
     // Steps go in pairs: the second takes its rotation from the first, so that each pair waits on
     // one rotation only.
     const double rotate2Cos = std::cos(2.0 * step), rotate2Sin = std::sin(2.0 * step);
     auto stepAt = [&](int i, double fromCos, double fromSin, double toCos, double toSin) {
         const double from = start + i * step;
-        const bool last = i == steps - 1;
-        const double length = last ? sweep - i * step : step;
+        const bool lastStep = i == steps - 1;
+        const double length = lastStep ? sweep - i * step : step;
         pointAt(from, fromCos, fromSin, true);
-        pointAt(from + length, toCos, toSin, !last);
+        pointAt(from + length, toCos, toSin, !lastStep);
     };
+    // Rotations by 1 to kMaxRun steps from one point, each on its own so that a run's tests do not
+    // wait on each other.
+    double runCos[kMaxRun + 1] = {1.0, rotateCos}, runSin[kMaxRun + 1] = {0.0, rotateSin};
+    for (int k = 2; k <= kMaxRun; ++k) {
+        runCos[k] = runCos[k - 1] * rotateCos - runSin[k - 1] * rotateSin;
+        runSin[k] = runSin[k - 1] * rotateCos + runCos[k - 1] * rotateSin;
+    }
+    // A run tests the points at the steps' exact angles: the float angles stand off them by half a
+    // unit in the last place of the largest angle (doubled here) times the radius, and the
+    // rotations drift a little between restarts.
+    const double runMargin =
+        error + std::fabs(r) * (std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-10);
+    // How many steps from the one at (c, s) on end inside the pixel kept last, away from its edges
+    // by the margin (the step by step walk drops their points), or, leaving it, where every point
+    // within the margin truncates alike (the walk keeps that pixel, which is all drawing takes). A
+    // point has been kept before any run.
+    auto repeatingRun = [&](int limit, double c, double s) {
+        double lowX, highX, lowY, highY;
+        auto shrunkBox = [&] {
+            appender.Box(&lowX, &highX, &lowY, &highY);
+            lowX += runMargin;
+            highX -= runMargin;
+            lowY += runMargin;
+            highY -= runMargin;
+        };
+        shrunkBox();
+        auto inside = [&](double x, double y) { return (x > lowX) & (x < highX) & (y > lowY) & (y < highY); };
+        if (!inside(centreX + r * c, centreY - r * s)) {
+            return 0;
+        }
+        const double rc = r * c, rs = r * s;
+        int j = 0;
+        while (j < limit) {
+            const double x = centreX + (rc * runCos[j + 1] - rs * runSin[j + 1]);
+            const double y = centreY - (rs * runCos[j + 1] + rc * runSin[j + 1]);
+            if (!inside(x, y)) {
+                if (!pixelsOnly || !decltype(appender)::SurePixel(x, y, runMargin)) {
+                    break;
+                }
+                // The step is done: its start was in the old pixel, its end keeps the new one.
+                appender.Add(x, y);
+                shrunkBox();
+            }
+            ++j;
+        }
+        return j;
+    };
+    const bool runs = estimable && !everyArcStep;
+    // Runs end within the steps asked for, and before the walk's last step, whose length is its own.
+    const int runEnd = std::min(last + 1, steps - 1);
     double c = 0.0, s = 0.0;
-    for (int i = 0; i < steps; i += 2) {
-        if (i % 256 == 0) {
+    int restart = first;
+    for (int i = first; i <= last;) {
+        if (i >= restart) {
             // The rotation drifts by rounding; it starts again from exact values now and then.
             c = std::cos(start + i * step);
             s = std::sin(start + i * step);
+            restart = first + ((i - first) / 256 + 1) * 256;
+        }
+        if (runs && anyPoint) {
+            const int limit = std::min({kMaxRun, runEnd - i, restart - i});
+            if (const int run = repeatingRun(limit, c, s); run > 0) {
+                const double runEndCos = c * runCos[run] - s * runSin[run];
+                s = s * runCos[run] + c * runSin[run];
+                c = runEndCos;
+                lastAngle = static_cast<float>(start + (i + run - 1) * step + step);
+                i += run;
+                if (run == limit) {
+                    continue;
+                }
+                // The step the run stopped before needs the whole test: on its own, then runs again.
+                const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
+                stepAt(i, c, s, c1, s1);
+                c = c1;
+                s = s1;
+                ++i;
+                continue;
+            }
         }
         const double c1 = c * rotateCos - s * rotateSin, s1 = s * rotateCos + c * rotateSin;
         const double c2 = c * rotate2Cos - s * rotate2Sin, s2 = s * rotate2Cos + c * rotate2Sin;
         stepAt(i, c, s, c1, s1);
-        if (i + 1 < steps) {
+        if (i + 1 <= last) {
             stepAt(i + 1, c1, s1, c2, s2);
         }
         c = c2;
         s = s2;
+        i += 2;
     }
+}
+
+template <class Sink>
+bool SampleArc(float centreX, float centreY, float radius, float startAngle, float endAngle, bool pixelsOnly,
+               Sink out) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    SampleArcSteps(centreX, centreY, radius, grid, 0, grid.steps - 1, pixelsOnly, out);
     return true;
+}
+
+// Room for about the pixels an arc of this radius passes over these steps, so that a list of its
+// positions rarely grows on the way.
+size_t ExpectedPositions(float radius, double sweep) {
+    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
+    return std::isfinite(expected) ? size_t(TruncateToInt(std::min(expected, 65536.0))) : 0;
+}
+
+// The arc angles (anticlockwise, x = cx + r cos a, y = cy - r sin a) at which the circle lies in the
+// box, as closed intervals within [0, 2 PI]: the circle crosses the box's edge lines only at the
+// angles found here, so between two of them it is wholly in or wholly out.
+std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, double r, double left, double top,
+                                                         double right, double bottom) {
+    const double turn = 2.0 * PI;
+    std::vector<double> cuts{0.0, turn};
+    auto norm = [&](double a) { return a < 0.0 ? a + turn : a; };
+    for (const double x : {left, right}) {
+        const double v = (x - cx) / r;
+        if (v >= -1.0 && v <= 1.0) {
+            const double a = std::acos(v);
+            cuts.push_back(a);
+            cuts.push_back(norm(-a));
+        }
+    }
+    for (const double y : {top, bottom}) {
+        const double v = (cy - y) / r;
+        if (v >= -1.0 && v <= 1.0) {
+            const double a = std::asin(v);
+            cuts.push_back(norm(a));
+            cuts.push_back(norm(PI - a));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    auto inside = [&](double a) {
+        const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
+        return x >= left && x <= right && y >= top && y <= bottom;
+    };
+    std::vector<std::pair<double, double>> in;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        // A cut is kept on its own too: a circle that only touches the box does so at a cut.
+        if (inside(cuts[k]) || inside((cuts[k] + cuts[k + 1]) / 2.0)) {
+            in.emplace_back(cuts[k], cuts[k + 1]);
+        }
+    }
+    return in;
+}
+
+// The runs of the walk's steps whose points come near the box, as (first, last) in order; see
+// ArcToPixelPointRuns.
+template <class Run>
+void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSteps& grid, double left, double top,
+                        double right, double bottom, bool keepEnds, Run run) {
+    // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
+    const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
+                         std::isfinite(left + top + right + bottom) && grid.steps > 64;
+    // A chord dips below the circle by less than a step; its points are a pixel from the exact ones.
+    const double reach = ArcStepLength(radius) + 2.0;
+    // A circle well inside the box, as most of a drawing's are, is near it at every step: the cuts
+    // below would find one run of the whole walk, at the cost of a few allocations an arc.
+    const double outer = double(radius) + reach + 1.0;
+    const bool inside = centreX - outer > left && centreX + outer < right && centreY - outer > top &&
+                        centreY + outer < bottom;
+    if (!bounded || inside) {
+        run(0, grid.steps - 1);
+        return;
+    }
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& [from, to] : CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach,
+                                                    right + reach, bottom + reach)) {
+        // The walk's angles lie within 64 of 0 here, so a few turns cover them.
+        const int lowest = TruncateToInt(std::floor(grid.start / (2.0 * PI))) - 1;
+        const int highest = TruncateToInt(std::ceil((grid.start + grid.sweep) / (2.0 * PI))) + 1;
+        for (int turn = lowest; turn <= highest; ++turn) {
+            const double a = from + turn * 2.0 * PI - grid.start, b = to + turn * 2.0 * PI - grid.start;
+            if (b < -grid.step || a > grid.sweep + grid.step) {
+                continue;
+            }
+            ranges.emplace_back(ArcStepNear(a, grid.step, grid.steps, -2), ArcStepNear(b, grid.step, grid.steps, 2));
+        }
+    }
+    if (keepEnds) {
+        ranges.emplace_back(0, 0);
+        ranges.emplace_back(grid.steps - 1, grid.steps - 1);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    int next = 0;
+    for (size_t k = 0; k < ranges.size();) {
+        int first = std::max(ranges[k].first, next);
+        int last = ranges[k].second;
+        // Overlapping and touching ranges make one run.
+        for (++k; k < ranges.size() && ranges[k].first <= last + 1; ++k) {
+            last = std::max(last, ranges[k].second);
+        }
+        if (first > last) {
+            continue;
+        }
+        run(first, last);
+        next = last + 1;
+    }
 }
 
 } // namespace
 
 bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                  CList<tagPOINTF>* out) {
-    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, out);
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, false, ListSink{out});
 }
 
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out) {
-    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, out);
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, ListSink{out});
+}
+
+void SetEveryArcStepComputed(bool on) {
+    everyArcStep = on;
+}
+
+bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         std::vector<POINT>* out) {
+    const double sweep =
+        endAngle > startAngle ? double(endAngle) - startAngle : double(endAngle) - startAngle + 2.0 * PI;
+    out->reserve(out->size() + ExpectedPositions(radius, sweep));
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
+}
+
+int ArcStepNear(double fromStart, double step, int steps, int margin) {
+    const double at = std::floor(fromStart / step) + margin;
+    return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));
+}
+
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom, bool keepEnds,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, keepEnds, [&](int first, int last) {
+        CList<tagPOINTF> run;
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, ListSink{&run});
+        visit(run);
+    });
+    return true;
+}
+
+bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                            double left, double top, double right, double bottom,
+                            const std::function<void(const std::vector<POINT>&)>& visit) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    std::vector<POINT> run;
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, false, [&](int first, int last) {
+        run.clear();
+        run.reserve(ExpectedPositions(radius, (last - first + 1) * grid.step));
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, PositionSink{&run});
+        visit(run);
+    });
+    return true;
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
@@ -265,7 +567,7 @@ bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2,
 
     const double cosTurn = std::cos(turn);
     const double sinTurn = std::sin(turn);
-    DistinctAppender appender(out);
+    DistinctAppender appender(ListSink{out});
     auto pointAt = [&](float t) {
         const double u = semiA * std::cos(double(t));
         const double v = semiB * std::sin(double(t));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Arc length, in units, that one step of an arc of this radius covers (1 below radius 20 up to 120
 // from radius 4000).
@@ -24,6 +25,30 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 // with fractions that may differ. Much faster, since few points need the float sine and cosine.
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out);
+// Both take runs of steps whose pixels are sure without testing each point in full; tests turn
+// that off to compute every step.
+void SetEveryArcStepComputed(bool on);
+// The integer positions of those points (their truncations), which is all that drawing them takes.
+bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         std::vector<POINT>* out);
+
+// The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
+// moved by `margin` steps and kept within the walk, whatever the angle.
+int ArcStepNear(double fromStart, double step, int steps, int margin);
+
+// ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
+// walk's steps whose points come near the box, each as the whole walk makes it there, in order.
+// Points between two runs lie away from the box. With keepEnds the first and the last step are runs
+// too, so that an outline joined from the runs closes as the whole one does. The whole walk, as one
+// run, when the arc has few steps or angles the run arithmetic cannot hold. False as
+// ArcToPixelPoints.
+bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                         double left, double top, double right, double bottom, bool keepEnds,
+                         const std::function<void(const CList<tagPOINTF>&)>& visit);
+// The same runs (without the ends kept) as the integer positions of their points, for drawing.
+bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                            double left, double top, double right, double bottom,
+                            const std::function<void(const std::vector<POINT>&)>& visit);
 
 // The ellipse with axis ends P0, P1 whose other semi-axis is P2's distance from the centre; a half
 // ellipse (full = 0) keeps the half on P2's side. False when nothing could be appended. The rubber

@@ -241,21 +241,31 @@ void DrawRectangle(const ElementPass& pass, const RecordWalker& walker) {
     if (r.fill.pattern != FillNone) {
         CBrush brush;
         if (CreateElementBrush(&brush, r.fill.pattern, r.fill.colour, pass.dc)) {
+            // Corners of a huge radius give millions of outline points; only what the target shows
+            // is built. Which pixels of a row are inside depends only on the edges crossing it: a
+            // corner's arc near the rows of the limit, its ends kept, with edges that stay above or
+            // below them in place of the rest, gives the same pixels there.
+            RECT limit{};
+            const bool limited = FillLimit(pass, &limit);
             CList<tagPOINTF> outline;
             for (int i = 0; i < 4; ++i) {
                 const int j = (i + 1) % 4;
                 if (arcs[i].present) {
-                    FlattenArc(arcs[i].cx, arcs[i].cy, arcs[i].radius, arcs[i].start, arcs[i].end, &outline);
+                    const CornerArc& a = arcs[i];
+                    if (limited) {
+                        constexpr double kWide = 1.0e30;
+                        ArcToPixelPointRuns(a.cx, a.cy, a.radius, a.start, a.end, -kWide, double(limit.top) - 1.0,
+                                            kWide, double(limit.bottom) + 1.0, true,
+                                            [&](const CList<tagPOINTF>& run) { AppendWithoutDuplicates(run, &outline); });
+                    } else {
+                        FlattenArc(a.cx, a.cy, a.radius, a.start, a.end, &outline);
+                    }
                 }
                 outline.AddTail(c[i].firstTangent);
                 outline.AddTail(c[j].secondTangent);
             }
             const std::vector<POINT> points = IntegerPoints(outline);
-            // Corners of a huge radius give millions of outline points; only what the target shows
-            // is built.
             const INT count = static_cast<INT>(points.size());
-            RECT limit{};
-            const bool limited = FillLimit(pass, &limit);
             CRgn region;
             if (region.CreatePolyPolygonRgn(points.data(), &count, 1, ALTERNATE,
                                             limited ? &limit : nullptr)) {

@@ -53,11 +53,13 @@ Vec Foot(Vec p, Vec a, Vec b) {
     return {(lb * lb * p.x - la * lb * p.y - la * lc) / n, (la * la * p.y - la * lb * p.x - lb * lc) / n};
 }
 
-// Arc angle of a point seen from the centre: anticlockwise on the screen, in [0, 2 PI].
-float ArcAngle(double x, double y, double cx, double cy, double radius) {
-    const double v = std::clamp((x - cx) / radius, -1.0, 1.0);
-    const double theta = std::acos(v);
-    return static_cast<float>(y - cy > 0.0 ? 2.0 * PI - theta : theta);
+// Arc angle of a point seen from the centre: anticlockwise on the screen, in [0, 2 PI]. Taken from
+// the direction, not from acos of x over the radius: the far centre of a straight triple does not
+// lie at the radius from its points, and on an upright line acos, clamped at -1, gave all three the
+// angle PI, so an upright triple was refused while a level one was drawn.
+float ArcAngle(double x, double y, double cx, double cy) {
+    const double theta = std::atan2(-(y - cy), x - cx);
+    return static_cast<float>(theta < 0.0 ? theta + 2.0 * PI : theta);
 }
 
 bool Small(double difference) {
@@ -127,13 +129,12 @@ bool ArcFromThreePoints(float x0, float y0, float x1, float y1, float x2, float 
     *centreX = cx;
     *centreY = cy;
     *radius = r;
-    // Callers used to find start and end unwritten when two angles coincided (three points on one
-    // upright line all lie at angle PI of the far centre); they get a defined, refused arc instead.
+    // Start and end are defined even when two angles coincide and the arc is refused.
     *startAngle = *endAngle = 0.0f;
 
-    const float a0 = ArcAngle(x0, y0, cx, cy, r);
-    const float a1 = ArcAngle(x1, y1, cx, cy, r);
-    const float a2 = ArcAngle(x2, y2, cx, cy, r);
+    const float a0 = ArcAngle(x0, y0, cx, cy);
+    const float a1 = ArcAngle(x1, y1, cx, cy);
+    const float a2 = ArcAngle(x2, y2, cx, cy);
     if (a0 == a1 || a1 == a2 || a0 == a2) {
         return false;
     }

@@ -530,6 +530,73 @@ void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {
                      });
 }
 
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc) {
+    if (positions.empty() || !dc) {
+        return;
+    }
+    const StrokeBox box = StrokeBoxOf(dc);
+    const bool near = std::all_of(positions.begin(), positions.end(), [&](POINT p) {
+        const PathPoint q{p.x, p.y};
+        return box.Touches(q, q);
+    });
+    if (near) {
+        dc->MoveTo(positions.front());
+        dc->PolylineTo(positions.data() + 1, static_cast<int>(positions.size() - 1));
+        return;
+    }
+    // Only an outline across the clip box's edge, as an arc's runs near the clip are: the float
+    // points of these positions truncate to them again, every integer a truncated float can be being
+    // a float itself.
+    CList<tagPOINTF> points;
+    for (POINT p : positions) {
+        points.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+    }
+    DrawPlainPolyline(&points, dc);
+}
+
+bool StrokeReachOf(CDC* dc, double* left, double* top, double* right, double* bottom) {
+    RECT clip{};
+    if (!dc || dc->GetClipBox(&clip) == ERROR) {
+        return false;
+    }
+    const StrokeBox box = StrokeBoxOf(dc);
+    *left = double(box.left);
+    *top = double(box.top);
+    *right = double(box.right);
+    *bottom = double(box.bottom);
+    return true;
+}
+
+void DrawPolylineNearClip(const POINT* points, int count, CDC* dc) {
+    if (!points || !dc || count < 2) {
+        return;
+    }
+    LOGPEN pen{};
+    const CPen* current = dc->GetCurrentPen();
+    const bool thin = current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1;
+    const StrokeBox box = StrokeBoxOf(dc);
+    auto touches = [&](int i) {
+        const PathPoint a{points[i].x, points[i].y}, b{points[i + 1].x, points[i + 1].y};
+        return box.Touches(a, b);
+    };
+    if (!thin) {
+        dc->Polyline(points, count);
+        return;
+    }
+    for (int i = 0; i + 1 < count;) {
+        if (!touches(i)) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end + 1 < count && touches(end)) {
+            ++end;
+        }
+        dc->Polyline(points + i, end - i + 1);
+        i = end;
+    }
+}
+
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX, double,
                       uint8_t closeEnd, CDC* dc, bool densify) {
     if (style > 6 || !points || points->IsEmpty()) {

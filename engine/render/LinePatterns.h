@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDC;
 
@@ -44,6 +45,17 @@ void StrokeDashDotDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_
 // MoveTo the first point, LineTo every further one, all truncated toward zero; segments far outside
 // the DC's clip box are left out.
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
+// The same for points already truncated, as the plain arcs come.
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc);
+
+// The part of the logical plane where a stroke in the DC's current pen can change pixels: the clip
+// box grown by the pen's width and a few pixels, inclusive. False when the DC has no clip box.
+bool StrokeReachOf(CDC* dc, double* left, double* top, double* right, double* bottom);
+
+// CDC::Polyline of device points, with the same pixels: under a thin pen, which draws every segment
+// on its own, only the runs of segments that can reach the DC's clip box are drawn, each run ending
+// at a point outside the box, so that a curve of a million points costs what shows.
+void DrawPolylineNearClip(const POINT* points, int count, CDC* dc);
 
 // The styled stroke every primitive uses for an outline of float points: styles 0 and 1 as a plain
 // polyline, 2 to 6 densified (or, with densify false, as given) and patterned, anything else not at

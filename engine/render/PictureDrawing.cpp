@@ -9,6 +9,7 @@
 #include "engine/render/TextDrawing.h"
 #include "engine/store/PartFiles.h"
 #include "engine/store/RecordWalker.h"
+#include "engine/store/StreamCopy.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -173,9 +174,10 @@ void DrawPartFigureRecord(const ElementPass& pass, const RecordWalker& walker) {
     // Each level draws a copy smaller than the record that holds it, so honest nesting ends by
     // itself; the depth bound keeps a crafted file from taking the stack.
     if (r.partLength > 0 && placement.LargeEnough() && pass.nestingDepth < MaxPartFigureNesting) {
-        const std::vector<BYTE> bytes = ReadEmbedded(pass, walker, r.partLength);
+        // One copy per level, moved in pieces: a nested figure costs what its own payload holds.
         CMemFile part(1024);
-        part.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        walker.SeekToVariableData();
+        CopyFileBytes(*pass.stream, part, r.partLength);
         FitPartRecords(RECT{0, 0, placement.width, placement.height}, &part);
         if (pass.metafileMode == PartFiguresByMetafile) {
             DrawPartByMetafile(pass, &part, placement);

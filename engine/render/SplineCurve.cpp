@@ -210,6 +210,35 @@ bool SplineCurve::EmittedBox(double* left, double* top, double* right, double* b
     return true;
 }
 
+void SplineCurve::EmitPointRunsNear(double left, double top, double right, double bottom,
+                                    const std::function<void(const std::vector<POINT>&)>& visit) const {
+    const int segments = SegmentsWithinCap();
+    std::vector<POINT> run;
+    auto flush = [&] {
+        if (!run.empty()) {
+            visit(run);
+            run.clear();
+        }
+    };
+    for (int i = 0; i < segments; ++i) {
+        const SplineSegment s = SegmentAt(i);
+        // Truncation to whole pixels moves a point by less than one.
+        const double rx = double(s.ReachX()) + 1.0, ry = double(s.ReachY()) + 1.0;
+        const double x0 = x_[i], x1 = double(x_[i]) + s.Dx(), y0 = y_[i], y1 = double(y_[i]) + s.Dy();
+        const bool near = std::max(x0, x1) + rx >= left && std::min(x0, x1) - rx <= right &&
+                          std::max(y0, y1) + ry >= top && std::min(y0, y1) - ry <= bottom;
+        if (!near) {
+            flush();
+            continue;
+        }
+        const size_t at = run.size();
+        run.resize(at + static_cast<size_t>(s.PointCount()));
+        int index = 0;
+        s.Emit(x_[i], y_[i], run.data() + at, &index);
+    }
+    flush();
+}
+
 void SplineCurve::EmitPoints(POINT* buffer, int* index) const {
     const int segments = SegmentsWithinCap();
     for (int i = 0; i < segments; ++i) {

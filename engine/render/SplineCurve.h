@@ -7,6 +7,7 @@
 #include "platform/base/Collections.h"
 #include "platform/base/Types.h"
 
+#include <functional>
 #include <vector>
 
 // One cubic Hermite piece from its start point over the chord (dx, dy).
@@ -48,6 +49,11 @@ public:
     // A box that holds every point EmitPoints writes, without emitting them; false when there are
     // none or the curve has no finite bounds.
     bool EmittedBox(double* left, double* top, double* right, double* bottom) const;
+    // EmitPoints cut to what a box (inclusive) can show: the points of each run of consecutive
+    // segments that may come into it, as EmitPoints writes them, in order. A run starts and ends
+    // where a segment that stays out of the box would join it.
+    void EmitPointRunsNear(double left, double top, double right, double bottom,
+                           const std::function<void(const std::vector<POINT>&)>& visit) const;
 
 private:
     void SolveTridiagonal(std::vector<float>& rhs) const;

@@ -16,6 +16,8 @@
 
 namespace {
 
+bool arcsThroughPointLists = false;
+
 constexpr uint8_t kCloseEnd = 1;
 constexpr uint8_t kOpenEnd = 0;
 
@@ -95,15 +97,57 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     if (!IsDrawnStyle(style)) {
         return;
     }
+    // Plain arcs, most of any drawing's curves, skip the list: their positions go to the device. A
+    // solid stroke has no pattern to keep in phase, so only the runs of the arc near the clip are made
+    // and drawn: an arc a million pixels round costs what shows.
+    if (style <= 1 && !arcsThroughPointLists) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        if (StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+            ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+                                   [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc); });
+            return;
+        }
+        std::vector<POINT> positions;
+        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
+            DrawPlainPolyline(positions, dc);
+        }
+        return;
+    }
     CList<tagPOINTF> points;
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
     }
 }
 
+void DrawArcsThroughPointLists(bool on) {
+    arcsThroughPointLists = on;
+}
+
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
+    // Only the rows of the clip are filled, and which of their pixels are inside depends only on the
+    // edges that cross them: the runs of the outline near those rows, joined by edges that stay above
+    // or below them, make the same pixels. An outline too large to fill is left whole, to be refused.
+    // Only a whole circle: its outline closes on itself, where an arc's closing chord could cross the
+    // rows from anywhere.
+    RECT clip{};
+    const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
+    if (wholeCircle && dc->GetClipBox(&clip) != ERROR && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent)) {
+        constexpr double kWide = 1.0e30;
+        if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
+                                 kWide, double(clip.bottom) + 1.0, true, [&](const CList<tagPOINTF>& run) {
+                                     for (POSITION pos = run.GetHeadPosition(); pos;) {
+                                         points.AddTail(run.GetNext(pos));
+                                     }
+                                 })) {
+            return;
+        }
+        if (!points.IsEmpty()) {
+            FillOutline(points, fillPattern, dc, brush, whitePage);
+        }
+        return;
+    }
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         FillOutline(points, fillPattern, dc, brush, whitePage);
     }
@@ -146,6 +190,19 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
     }
     SplineCurve curve(nullptr, points, points->GetCount());
     curve.Build();
+    // A solid stroke has no pattern to keep in phase: only the runs of the curve near the clip are
+    // emitted and drawn.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        curve.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
+            CList<tagPOINTF> path;
+            for (const POINT& p : run) {
+                path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+            }
+            StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc, false);
+        });
+        return;
+    }
     CArray<POINT> emitted;
     emitted.SetSize(curve.CountPoints());
     int index = 0;
@@ -194,14 +251,25 @@ void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float rad
 
 void DrawTextLines(float anchorX, float anchorY, const char* text, int32_t count, int32_t angle, CDC* dc) {
     const float turn = TextTurnAngle(angle);
+    // Only the lines near the clip are measured and drawn: a text of a million lines would otherwise
+    // cost seconds on every paint. Every line is as high as the font's cell, whatever its characters.
+    RECT clip{};
+    const bool clipped = dc->GetClipBox(&clip) != ERROR;
+    const int32_t lineHeight = dc->GetTextExtent(" ", 1).cy;
+    const TextLineRange shown = TextLinesMeeting(clipped ? &clip : nullptr, anchorX, anchorY, turn, lineHeight);
     double top = anchorY;
-    for (const TextLine& line : SplitTextLines(text, count)) {
-        const int length = static_cast<int>(line.bytes.size());
-        const CSize extent = dc->GetTextExtent(line.bytes.data(), length);
+    int64_t index = 0;
+    ForEachTextLine(text, count, [&](const char* bytes, int length, bool) {
+        if (index++ < shown.first) {
+            top += lineHeight;
+            return true;
+        }
+        const CSize extent = dc->GetTextExtent(bytes, length);
         float x = anchorX;
         float y = static_cast<float>(top);
         RotatePoint(anchorX, anchorY, turn, &x, &y);
-        dc->TextOut(TruncateToInt(x), TruncateToInt(y), line.bytes.data(), length);
+        dc->TextOut(TruncateToInt(x), TruncateToInt(y), bytes, length);
         top += extent.cy;
-    }
+        return index <= shown.last;
+    });
 }

@@ -27,6 +27,9 @@ void DrawStyledPolyline(const CList<tagPOINTF>* points, uint8_t style, double te
 // Arc angles (anticlockwise on the screen); a full circle runs from 0 to 2 PI.
 void DrawStyledArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc);
+// Tests draw plain arcs the general way, through one list of float points of the whole walk, as the
+// reference for the direct way and for its runs near the clip.
+void DrawArcsThroughPointLists(bool on);
 // Fills erase the area first (white on a white page, the page colour otherwise) unless the pattern is
 // solid; an outline larger than any page could be (a damaged record) is not filled.
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,

@@ -5,6 +5,7 @@
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/render/TextOutline.h"
+#include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 
 #include <cmath>
@@ -37,6 +38,9 @@ void MakeXform(uint8_t kind, XFORM* xform, float angle, float dx, float dy) {
 }
 
 namespace {
+
+// Half the widest pen the renderer makes (4097 pixels), and a pixel more.
+constexpr int kFramePenReach = 2050;
 
 bool LeftMultiply(CDC* dc, uint8_t kind, float angle = 0, float dx = 0, float dy = 0) {
     XFORM xform;
@@ -82,9 +86,21 @@ void DrawTextElement(const char* text, uint32_t length, uint8_t frame, uint8_t f
     // Only a frame or a mirror needs the line boxes.
     CList<tagPOINTF> outline;
     tagPOINTF farCorner{anchorX, anchorY};
-    if (frame == 1 || flip != FlipNone) {
+    if (flip != FlipNone) {
         BuildTextOutline(anchorX, anchorY, text, count, 1, &farCorner.x, font, &outline, zoom,
                          tenthsMmPerPixel, dc);
+    } else if (frame == 1) {
+        // Unmirrored, only the boxes whose frame can reach the clip are built; the frame pen is at
+        // most the widest pen the renderer makes.
+        RECT clip{};
+        const bool clipped = dc->GetClipBox(&clip) != ERROR;
+        if (clipped) {
+            clip = RECT{TruncateToIntOffset(clip.left, -kFramePenReach), TruncateToIntOffset(clip.top, -kFramePenReach),
+                        TruncateToIntOffset(clip.right, kFramePenReach),
+                        TruncateToIntOffset(clip.bottom, kFramePenReach)};
+        }
+        BuildTextOutline(anchorX, anchorY, text, count, 0, nullptr, font, &outline, zoom, tenthsMmPerPixel, dc,
+                         clipped ? &clip : nullptr);
     }
 
     XFORM saved;

@@ -7,49 +7,64 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // Left and right margin of every line box.
 constexpr float kBoxMargin = 5.0f;
 
-bool IsLeadByte(unsigned char byte) {
-    return byte > 161;
-}
+// How far a line's glyphs may reach out of its cell, its place truncated to a pixel included.
+constexpr double kGlyphReach = 4.0;
 
 } // namespace
 
 std::vector<TextLine> SplitTextLines(const char* text, int32_t count) {
     std::vector<TextLine> lines;
-    if (!text || count <= 1) {
-        return lines;
-    }
-    const int32_t length = count - 1;
-    TextLine current;
-    for (int32_t pos = 0; pos < length; ++pos) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        const bool hasNext = pos + 1 < length;
-        const auto next = hasNext ? static_cast<unsigned char>(text[pos + 1]) : 0;
-        if (byte == 13 && hasNext && next == 10) {
-            if (current.bytes.empty()) {
-                current.bytes.push_back(' ');
-            }
-            current.endedByCrLf = true;
-            lines.push_back(std::move(current));
-            current = TextLine{};
-            ++pos;
-            continue;
-        }
-        current.bytes.push_back(static_cast<char>(byte));
-        if (hasNext && IsLeadByte(byte) && IsLeadByte(next)) {
-            current.bytes.push_back(static_cast<char>(next));
-            ++pos;
-        }
-    }
-    if (!current.bytes.empty()) {
-        lines.push_back(std::move(current));
-    }
+    ForEachTextLine(text, count, [&](const char* bytes, int length, bool endedByCrLf) {
+        lines.push_back(TextLine{std::string(bytes, static_cast<size_t>(length)), endedByCrLf});
+        return true;
+    });
     return lines;
+}
+
+TextLineRange TextLinesMeeting(const RECT* window, float anchorX, float anchorY, float turn,
+                               int32_t lineHeight) {
+    const TextLineRange every;
+    if (!window || lineHeight <= 0 || !std::isfinite(anchorX) || !std::isfinite(anchorY) ||
+        !std::isfinite(turn)) {
+        return every;
+    }
+    if (window->right <= window->left || window->bottom <= window->top) {
+        return TextLineRange{0, -1};
+    }
+    const double margin = double(lineHeight) + kGlyphReach;
+    const double c = std::cos(double(turn)), s = std::sin(double(turn));
+    double vMin = INFINITY, vMax = -INFINITY, uMax = -INFINITY;
+    for (const double x : {double(window->left), double(window->right)}) {
+        for (const double y : {double(window->top), double(window->bottom)}) {
+            const double dx = x - anchorX, dy = y - anchorY;
+            // Into the unturned layout: the turn by -turn about the anchor.
+            const double u = dx * c + dy * s;
+            const double v = -dx * s + dy * c;
+            uMax = std::max(uMax, u);
+            vMin = std::min(vMin, v);
+            vMax = std::max(vMax, v);
+        }
+    }
+    if (uMax < -margin) {
+        return TextLineRange{0, -1};
+    }
+    constexpr double kIndexLimit = 4.0e18;
+    const double first = std::floor((vMin - margin) / lineHeight) - 1.0;
+    const double last = std::ceil((vMax + margin) / lineHeight);
+    if (!(first > -kIndexLimit && last < kIndexLimit)) {
+        return every;
+    }
+    if (last < 0.0) {
+        return TextLineRange{0, -1};
+    }
+    return TextLineRange{std::max<int64_t>(0, static_cast<int64_t>(first)), static_cast<int64_t>(last)};
 }
 
 float TextTurnAngle(int32_t tenthsOfDegree) {
@@ -58,7 +73,7 @@ float TextTurnAngle(int32_t tenthsOfDegree) {
 
 void BuildTextOutline(float anchorX, float anchorY, const char* text, int32_t count, uint8_t wantFarCorner,
                       float* farCorner, const FontBlock* font, CList<tagPOINTF>* out, double zoom,
-                      double tenthsMmPerPixel, CDC* dc) {
+                      double tenthsMmPerPixel, CDC* dc, const RECT* window) {
     CFont elementFont;
     if (!CreateElementFont(&elementFont, font, zoom, tenthsMmPerPixel)) {
         return;
@@ -71,11 +86,22 @@ void BuildTextOutline(float anchorX, float anchorY, const char* text, int32_t co
         farCorner[1] = anchorY;
     }
 
+    // Every line is as high as the font's cell, whatever its characters, so the place of a line is
+    // known before it is measured.
+    const int32_t lineHeight = window ? dc->GetTextExtent(" ", 1).cy : 0;
+    const TextLineRange shown = TextLinesMeeting(window, anchorX, anchorY, turn, lineHeight);
     double top = anchorY;
-    for (const TextLine& line : SplitTextLines(text, count)) {
-        const CSize extent = dc->GetTextExtent(line.bytes.data(), static_cast<int>(line.bytes.size()));
+    int64_t index = 0;
+    ForEachTextLine(text, count, [&](const char* bytes, int length, bool endedByCrLf) {
+        const bool inWindow = index >= shown.first && index <= shown.last;
+        ++index;
+        if (!inWindow && !wantFar) {
+            top += lineHeight;
+            return index <= shown.last;
+        }
+        const CSize extent = dc->GetTextExtent(bytes, length);
         // A line ended by CR LF that measures below one unit adds no box; the last line always does.
-        if (!line.endedByCrLf || extent.cx >= 1) {
+        if (!endedByCrLf || extent.cx >= 1) {
             const float left = anchorX - kBoxMargin;
             const float right = static_cast<float>(double(anchorX) + extent.cx + kBoxMargin);
             const float lineTop = static_cast<float>(top);
@@ -87,11 +113,14 @@ void BuildTextOutline(float anchorX, float anchorY, const char* text, int32_t co
             const tagPOINTF corners[4] = {{left, lineTop}, {left, bottom}, {right, bottom}, {right, lineTop}};
             for (tagPOINTF corner : corners) {
                 RotatePoint(anchorX, anchorY, turn, &corner.x, &corner.y);
-                out->AddTail(corner);
+                if (inWindow) {
+                    out->AddTail(corner);
+                }
             }
         }
         top += extent.cy;
-    }
+        return wantFar || index <= shown.last;
+    });
 
     dc->SelectObject(previous);
     elementFont.DeleteObject();

@@ -24,17 +24,6 @@ namespace {
 constexpr int SurfaceSize = 48;
 constexpr double TenthsMmPerPixel = 254.0 / 96.0;
 
-std::vector<COLORREF> Pixels(const CDC& dc) {
-    std::vector<COLORREF> pixels;
-    pixels.reserve(SurfaceSize * SurfaceSize);
-    for (int y = 0; y < SurfaceSize; ++y) {
-        for (int x = 0; x < SurfaceSize; ++x) {
-            pixels.push_back(dc.GetPixel(x, y));
-        }
-    }
-    return pixels;
-}
-
 void CheckJournal(CMemFile& journal) {
     journal.SeekToBegin();
     while (StepUndoEntryForward(journal)) {
@@ -42,16 +31,17 @@ void CheckJournal(CMemFile& journal) {
     FuzzCheck(journal.GetPosition() == journal.GetLength(), "the journal holds whole entries");
 }
 
-void CheckPreviews(CMemFile& store, ToolState& state, CDC& dc, tagPOINTF cursor, double zoom) {
+void CheckPreviews(CMemFile& store, ToolState& state, CDC& dc, const CBitmap& surface, tagPOINTF cursor,
+                   double zoom) {
     const FuzzBytes original = ContentOf(store);
     for (uint8_t code : {ToolMoveBaseTaken, ToolRotateCentreTaken, ToolMirrorFirstTaken, ToolDragging}) {
         for (uint32_t step : {0u, 1u}) {
             state.toolCode = code;
             state.stepCount = step;
-            const auto before = Pixels(dc);
+            const FuzzBytes before = SurfaceBits(surface);
             DrawTransformPreview(&store, cursor.x, cursor.y, 3, -2, zoom, TenthsMmPerPixel, &dc, &state);
             DrawTransformPreview(&store, cursor.x, cursor.y, 3, -2, zoom, TenthsMmPerPixel, &dc, &state);
-            FuzzCheck(Pixels(dc) == before, "a preview drawn twice leaves the surface as it was");
+            FuzzCheck(SurfaceBits(surface) == before, "a preview drawn twice leaves the surface as it was");
         }
     }
     FuzzCheck(ContentOf(store) == original, "the preview only reads the store");
@@ -110,7 +100,7 @@ void FuzzElementEdits(const uint8_t* data, size_t size) {
     dc.SetROP2(R2_XORPEN);
     CGdiObject* previousBrush = dc.SelectStockObject(NULL_BRUSH);
 
-    CheckPreviews(store, state, dc, cursor, zoom);
+    CheckPreviews(store, state, dc, bitmap, cursor, zoom);
     CheckMirror(store, state, dc);
 
     const ULONGLONG length = store.GetLength();

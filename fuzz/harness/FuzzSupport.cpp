@@ -1,6 +1,8 @@
 #include "fuzz/harness/FuzzSupport.h"
 
 #include "engine/store/RecordWalker.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,17 @@ void WriteStoreFromInput(FuzzInput& input, bool raw, CFile& store) {
     if (input.RestSize() > 0) {
         store.Write(input.Rest(), static_cast<UINT>(input.RestSize()));
     }
+}
+
+FuzzBytes SurfaceBits(const CBitmap& bitmap) {
+    BITMAPINFO info{};
+    FuzzBytes bits;
+    if (GetDIBits(nullptr, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS) > 0) {
+        bits.resize(info.bmiHeader.biSizeImage);
+        GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(info.bmiHeader.biHeight), bits.data(), &info,
+                  DIB_RGB_COLORS);
+    }
+    return bits;
 }
 
 FuzzBytes ContentOf(const CMemFile& file) {

@@ -45,6 +45,11 @@ private:
 void WriteStoreFromInput(FuzzInput& input, bool raw, CFile& store);
 
 FuzzBytes ContentOf(const CMemFile& file);
+
+// The pixels of a surface bitmap, read in one piece: read pixel by pixel, the checks that compare a
+// surface before and after cost more than the drawing they check.
+class CBitmap;
+FuzzBytes SurfaceBits(const CBitmap& bitmap);
 void Fill(CMemFile& file, const FuzzBytes& bytes);
 
 // The bytes of every element record of a stream walk, in stream order, and how the walk ended.

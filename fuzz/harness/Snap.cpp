@@ -16,16 +16,6 @@ namespace {
 constexpr int SurfaceSize = 48;
 constexpr double TenthsMmPerPixel = 254.0 / 96.0;
 
-std::vector<COLORREF> PixelsOf(const CDC& dc) {
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < SurfaceSize; ++y) {
-        for (int x = 0; x < SurfaceSize; ++x) {
-            pixels.push_back(dc.GetPixel(x, y));
-        }
-    }
-    return pixels;
-}
-
 } // namespace
 
 void FuzzSnap(const uint8_t* data, size_t size) {
@@ -72,11 +62,11 @@ void FuzzSnap(const uint8_t* data, size_t size) {
                   "the snapped record is not deleted");
     }
 
-    const std::vector<COLORREF> before = PixelsOf(dc);
+    const FuzzBytes before = SurfaceBits(surface);
     const int32_t mx = static_cast<int32_t>(cursor % SurfaceSize);
     const int32_t my = static_cast<int32_t>((cursor >> 8) % SurfaceSize);
     DrawSnapMarker(static_cast<uint8_t>(kind), mx, my, &dc);
     DrawSnapMarker(static_cast<uint8_t>(kind), mx, my, &dc);
-    FuzzCheck(PixelsOf(dc) == before, "a marker drawn twice leaves the surface as it was");
+    FuzzCheck(SurfaceBits(surface) == before, "a marker drawn twice leaves the surface as it was");
     dc.SelectObject(previous);
 }

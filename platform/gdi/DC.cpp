@@ -103,9 +103,10 @@ double DevicePenWidth(const DCData& d) {
     if (pen == nullptr) {
         return 0;
     }
-    const QTransform t = d.state.graphicsMode == GM_ADVANCED ? d.state.world : QTransform();
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    return pen->penWidth * scale;
+    if (d.state.graphicsMode != GM_ADVANCED || d.state.world.isIdentity()) {
+        return pen->penWidth; // every line of a plain paint asks
+    }
+    return pen->penWidth * std::sqrt(std::abs(d.state.world.determinant()));
 }
 
 bool PenIsThin(const DCData& d) {
@@ -1247,7 +1248,12 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     std::vector<QPoint> device;
     device.reserve(size_t(count) + 1);
     int64_t ox = 0, oy = 0;
-    if (WholePixelShift(d, &ox, &oy)) {
+    if (WholePixelShift(d, &ox, &oy) && ox == 0 && oy == 0) {
+        device.push_back(from); // the page bitmap's case: logical points are device points
+        for (int i = 0; i < count; ++i) {
+            device.emplace_back(points[i].x, points[i].y);
+        }
+    } else if (WholePixelShift(d, &ox, &oy)) {
         device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
         for (int i = 0; i < count; ++i) {
             device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));
@@ -1523,9 +1529,14 @@ void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* bru
         p->resetTransform();
         QBrush deviceBrush = qbrush;
         deviceBrush.setTransform(QTransform());
-        for (const QRect& r : region) {
-            p->fillRect(r, deviceBrush);
-        }
+        // One fill of the whole region with the brush set once: a recording keeps a brush with each
+        // change of it, a pattern brush as an encoded image, and a fill rectangle by rectangle would
+        // keep (and replay) two for every row of the region.
+        QPainterPath path;
+        path.addRegion(region);
+        p->setPen(Qt::NoPen);
+        p->setBrush(deviceBrush);
+        p->drawPath(path);
     }
 }
 
@@ -1936,10 +1947,12 @@ bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout
                         image.format() == QImage::Format_ARGB32_Premultiplied;
     const bool clipIsRect = target.ClipIsRect();
     for (int64_t py = top; py <= bottom; ++py) {
-        const uint8_t* alphas =
-            mask->alpha.data() + size_t(py - ty - box.top()) * box.width() - (box.left() + tx);
+        const size_t row = size_t(py - ty - box.top());
+        const uint8_t* alphas = mask->alpha.data() + row * box.width() - (box.left() + tx);
         uint32_t* line = direct ? reinterpret_cast<uint32_t*>(image.scanLine(int(py))) : nullptr;
-        for (int64_t px = left; px <= right; ++px) {
+        const int64_t inkLeft = std::max<int64_t>(left, box.left() + tx + mask->ink[row].first);
+        const int64_t inkRight = std::min<int64_t>(right, box.left() + tx + mask->ink[row].second - 1);
+        for (int64_t px = inkLeft; px <= inkRight; ++px) {
             const uint32_t alpha = alphas[px];
             if (alpha == 0 || (!clipIsRect && !target.Contains(int(px), int(py)))) {
                 continue;
@@ -1947,8 +1960,8 @@ bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout
             if (rop == R2_COPYPEN) {
                 const uint32_t under =
                     direct ? line[px] & 0xFFFFFF : raster::ReadPixel(image, int(px), int(py));
-                uint32_t blended = 0;
-                for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t blended = alpha == 255 ? ink : 0; // the blend of full cover is the ink
+                for (int shift = 0; shift <= 16 && alpha != 255; shift += 8) {
                     const uint32_t a = (ink >> shift) & 0xFF;
                     const uint32_t b = (under >> shift) & 0xFF;
                     blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
@@ -2020,14 +2033,16 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
         return;
     }
 
-    DCState clipped = d.state;
+    // Copied only when there is a rectangle to clip to: most lines have none.
+    std::optional<DCState> clipped;
     if (clipRect != nullptr) {
         const QRegion r = DeviceRegionOfRect(d, clipRect->left(), clipRect->top(), clipRect->right() + 1,
                                              clipRect->bottom() + 1);
-        clipped.clip = clipped.hasClip ? clipped.clip.intersected(r) : r;
-        clipped.hasClip = true;
+        clipped = d.state;
+        clipped->clip = clipped->hasClip ? clipped->clip.intersected(r) : r;
+        clipped->hasClip = true;
     }
-    raster::Target target(*d.image, clipped);
+    raster::Target target(*d.image, clipped ? *clipped : d.state);
     const int rop = d.state.rop2;
     if (opaqueRect != nullptr) {
         QPainterPath box;
@@ -2035,11 +2050,14 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
         raster::PaintCoverage(target, raster::Cover(DeviceTransformOf(d).map(box), target.Bounds()),
                               raster::SolidSource(FromColorRef(d.state.bkColor)), rop);
     }
-    QPainterPath cellPath;
-    cellPath.addRect(cell);
-    const QPainterPath deviceCell = toDevice.map(cellPath);
+    // The cell as a device path is not needed for the cached glyphs of a transparent line.
+    auto deviceCell = [&] {
+        QPainterPath cellPath;
+        cellPath.addRect(cell);
+        return toDevice.map(cellPath);
+    };
     if (opaque) {
-        raster::PaintCoverage(target, raster::Cover(deviceCell, target.Bounds()),
+        raster::PaintCoverage(target, raster::Cover(deviceCell(), target.Bounds()),
                               raster::SolidSource(FromColorRef(d.state.bkColor)), rop);
     }
     // Glyphs go through an antialiased mask; XOR and the other raster operations take the pixels
@@ -2047,7 +2065,7 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
     if (layout.escapement == 0 && PaintCachedLine(d, target, layout, toDevice, cell, baseline, text)) {
         return;
     }
-    const QRectF cellBox = deviceCell.controlPointRect().adjusted(-2, -2, 2, 2);
+    const QRectF cellBox = deviceCell().controlPointRect().adjusted(-2, -2, 2, 2);
     const QRect limit = target.Bounds();
     const QRect bounds(QPoint(TruncateToInt(std::max<double>(std::floor(cellBox.left()), limit.left())),
                               TruncateToInt(std::max<double>(std::floor(cellBox.top()), limit.top()))),
@@ -2077,8 +2095,8 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
             }
             if (rop == R2_COPYPEN) {
                 const uint32_t under = raster::ReadPixel(*d.image, px, py);
-                uint32_t blended = 0;
-                for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t blended = alpha == 255 ? ink : 0; // the blend of full cover is the ink
+                for (int shift = 0; shift <= 16 && alpha != 255; shift += 8) {
                     const uint32_t a = (ink >> shift) & 0xFF;
                     const uint32_t b = (under >> shift) & 0xFF;
                     blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -122,9 +123,15 @@ std::shared_ptr<const LineMask> CachedMask(const CachedFont& font, const QString
         for (int y = 0; y < box.height(); ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
             uint8_t* out = mask->alpha.data() + size_t(y) * box.width();
+            int first = box.width(), end = 0;
             for (int x = 0; x < box.width(); ++x) {
                 out[x] = static_cast<uint8_t>(row[x] >> 24);
+                if (out[x] != 0) {
+                    first = std::min(first, x);
+                    end = x + 1;
+                }
             }
+            mask->ink.push_back({std::min(first, end), end});
         }
     }
     std::lock_guard<std::mutex> lock(c.mutex);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CachedFont {
@@ -36,6 +37,9 @@ QSize CachedExtent(const CachedFont& font, const QString& text);
 struct LineMask {
     QRect box;
     std::vector<uint8_t> alpha; // box.width() * box.height(), row by row
+    // Per row, the columns [first, end) outside which the alpha is 0: most of a line's box is the
+    // space around and between its glyphs.
+    std::vector<std::pair<int, int>> ink;
 };
 std::shared_ptr<const LineMask> CachedMask(const CachedFont& font, const QString& text, const QRect& box,
                                            QPointF baseline);

@@ -21,6 +21,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -35,6 +36,29 @@
 #include <vector>
 
 namespace {
+
+// The preview stands where the frame's work area is, also after the frame hides its bars for it
+// and whenever the frame is resized: the work area moves then, and a preview left at its first
+// place would show a strip of the view above it.
+class CoverWidget : public QObject {
+public:
+    CoverWidget(QWidget* cover, QWidget* covered) : QObject(cover), cover_(cover), covered_(covered) {
+        covered->installEventFilter(this);
+        Follow();
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == covered_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            Follow();
+        }
+        return false;
+    }
+    void Follow() { cover_->setGeometry(covered_->geometry()); }
+
+    QWidget* cover_;
+    QPointer<QWidget> covered_;
+};
 PrintDialogHook& PrintHook() {
     static PrintDialogHook hook;
     return hook;
@@ -121,7 +145,11 @@ public:
         label_->setObjectName("PreviewPageImage");
         area->setWidget(label_);
         layout->addWidget(area);
-        widget->setGeometry(window->centralWidget() ? window->centralWidget()->geometry() : window->rect());
+        if (window->centralWidget()) {
+            new CoverWidget(widget, window->centralWidget());
+        } else {
+            widget->setGeometry(window->rect());
+        }
         widget->setAutoFillBackground(true);
         widget_ = widget;
         Refresh();

@@ -62,15 +62,10 @@ protected:
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {
-        if (app) {
-            if (app->m_pMainWnd) {
-                answer = IDNO;
-                app->CloseAllDocuments(TRUE);
-                app->m_pMainWnd->DestroyWindow();
-            }
-            app->ExitInstance();
-            app.reset();
+        if (app && app->m_pMainWnd) {
+            answer = IDNO;
         }
+        EndProgram(app);
         AfxPumpMessages();
         AfxSetMessageBoxHook(nullptr);
         AfxSetDialogHook(nullptr);

@@ -121,14 +121,7 @@ protected:
         AfxWinInit();
     }
     void TearDown() override {
-        if (app) {
-            if (app->m_pMainWnd) {
-                app->CloseAllDocuments(TRUE);
-                app->m_pMainWnd->DestroyWindow();
-            }
-            app->ExitInstance();
-            app.reset();
-        }
+        EndProgram(app);
         AfxPumpMessages();
         AfxSetMessageBoxHook(nullptr);
         AfxSetShellOpenHook(nullptr);
@@ -639,10 +632,7 @@ TEST_F(AppShell, RecentFilesSurviveARestart) {
     ASSERT_TRUE(Start({CString((folder / "plan.zpd").c_str())}));
     ASSERT_NE(app->m_pRecentFileList, nullptr);
     EXPECT_EQ(app->m_pRecentFileList->m_nSize, 10);
-    app->CloseAllDocuments(TRUE);
-    app->m_pMainWnd->DestroyWindow();
-    app->ExitInstance();
-    app.reset();
+    EndProgram(app);
     ASSERT_TRUE(Start());
     ASSERT_GE(app->m_pRecentFileList->GetSize(), 1);
     EXPECT_EQ((*app->m_pRecentFileList)[0], CString((folder / "plan.zpd").c_str()));

@@ -160,17 +160,12 @@ protected:
         GlobalClipboard.SetLength(0);
     }
     void TearDown() override {
-        if (app) {
-            if (app->m_pMainWnd) {
-                for (CDocument* doc : docs) {
-                    doc->SetModifiedFlag(FALSE);
-                }
-                app->CloseAllDocuments(TRUE);
-                app->m_pMainWnd->DestroyWindow();
+        if (app && app->m_pMainWnd) {
+            for (CDocument* doc : docs) {
+                doc->SetModifiedFlag(FALSE);
             }
-            app->ExitInstance();
-            app.reset();
         }
+        EndProgram(app);
         AfxPumpMessages();
         AfxSetMessageBoxHook(nullptr);
         AfxSetTrackPopupMenuHook(nullptr);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -426,6 +427,15 @@ TEST_F(Printing, ThePreviewBarActsOnClicksAndKeepsItsOnePageButtonsDisabled) {
     auto* status = preview->findChild<QLabel*>("PreviewStatus");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), "第 1 页");
+    // The preview covers the whole work area, which grows when the frame hides its bars for it
+    // and follows the frame's size.
+    AfxPumpMessages();
+    auto* window = qobject_cast<QMainWindow*>(Frame()->GetWidget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(preview->geometry(), window->centralWidget()->geometry());
+    window->resize(window->width() - 40, window->height() - 30);
+    AfxPumpMessages();
+    EXPECT_EQ(preview->geometry(), window->centralWidget()->geometry()) << "after a resize";
 
     const QImage page = PreviewPage();
     QTest::mouseClick(button("PreviewNumPage"), Qt::LeftButton);

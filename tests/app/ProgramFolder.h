@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <cstdlib>
@@ -33,4 +34,18 @@ inline std::filesystem::path MakeProgramFolder(const std::string& kind) {
     // Recovery copies too: a test never offers another's, nor the user's own.
     ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     return folder;
+}
+
+// Ends a program a test started as a person quits it: its documents closed (the test has answered
+// their questions), its main window gone, its exit run.
+template <class App> void EndProgram(std::unique_ptr<App>& app) {
+    if (!app) {
+        return;
+    }
+    if (app->m_pMainWnd) {
+        app->CloseAllDocuments(TRUE);
+        app->m_pMainWnd->DestroyWindow();
+    }
+    app->ExitInstance();
+    app.reset();
 }

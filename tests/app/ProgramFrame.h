@@ -30,10 +30,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
     }
     void TearDown() override {
-        app->CloseAllDocuments(TRUE);
-        app->m_pMainWnd->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
+        EndProgram(app);
         AfxPumpMessages();
         AfxSetMessageBoxHook(nullptr);
         std::filesystem::remove_all(folder);

@@ -371,10 +371,7 @@ TEST_F(RecoveryWhileWorking, ACopyFollowsAChangeAndGoesWithASaveAConfirmedCloseA
     DrawRectangle(ViewOf(fresh), 50, 50);
     ASSERT_TRUE(CopyTaken());
     answer = IDNO;
-    app->CloseAllDocuments(TRUE);
-    app->m_pMainWnd->DestroyWindow();
-    app->ExitInstance();
-    app.reset();
+    EndProgram(app);
     EXPECT_TRUE(FilesIn(dir, ".stream").empty());
     EXPECT_TRUE(FilesIn(dir, ".side").empty());
 }

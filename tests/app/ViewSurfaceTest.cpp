@@ -31,14 +31,7 @@ protected:
         AfxWinInit();
     }
     void TearDown() override {
-        if (app) {
-            if (app->m_pMainWnd) {
-                app->CloseAllDocuments(TRUE);
-                app->m_pMainWnd->DestroyWindow();
-            }
-            app->ExitInstance();
-            app.reset();
-        }
+        EndProgram(app);
         AfxPumpMessages();
         AfxSetMessageBoxHook(nullptr);
         AfxSetFileDialogHook(nullptr);

@@ -50,10 +50,7 @@ protected:
         AfxPumpMessages();
     }
     void TearDown() override {
-        app->CloseAllDocuments(TRUE);
-        app->m_pMainWnd->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
+        EndProgram(app);
         AfxPumpMessages();
         AfxSetMessageBoxHook(nullptr);
         fs::remove_all(folder);

@@ -576,6 +576,48 @@ TEST(GdiBrushes, HatchAndPatternInkIsAnchoredToTheDevice) {
     }
 }
 
+// A region filled with a pattern brush into a recording and played back where it was recorded shows
+// the pixels of the same fill made straight onto the bitmap, row for row of an uneven region.
+TEST(GdiBrushes, PatternFillOfARegionRecordedPlaysBackAsDrawn) {
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x81 >> (r % 4)) & 0xFF);
+    }
+    CBitmap pattern;
+    ASSERT_TRUE(pattern.CreateBitmap(8, 8, 1, 1, rows));
+    const POINT outline[] = {{3, 2}, {60, 9}, {41, 61}, {30, 20}, {5, 50}};
+    auto fill = [&](CDC& dc) {
+        CBrush brush;
+        brush.CreatePatternBrush(&pattern);
+        CRgn region;
+        region.CreatePolygonRgn(outline, 5, ALTERNATE);
+        dc.SetTextColor(kRed);
+        dc.SetBkColor(kWhite);
+        dc.FillRgn(&region, &brush);
+    };
+    Canvas direct;
+    fill(direct.dc);
+    // The recording's box is the region's; played onto that box it lands pixel for pixel.
+    CMetaFileDC recorder;
+    ASSERT_TRUE(recorder.CreateEnhanced(&direct.dc, nullptr, nullptr, nullptr));
+    fill(recorder);
+    HENHMETAFILE recording = recorder.CloseEnhanced();
+    ASSERT_NE(recording, nullptr);
+    RECT box{};
+    ASSERT_TRUE(GetEnhMetaFileBounds(recording, &box));
+    Canvas played;
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc.m_hDC, recording, &box));
+    DeleteEnhMetaFile(recording);
+    int ink = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            EXPECT_EQ(played.At(x, y), direct.At(x, y)) << x << "," << y;
+            ink += direct.At(x, y) == kRed;
+        }
+    }
+    EXPECT_GT(ink, 100);
+}
+
 TEST(GdiBrushes, HatchBackgroundFollowsTheBackgroundMode) {
     for (int mode : {OPAQUE, TRANSPARENT}) {
         Canvas canvas;

@@ -154,6 +154,13 @@ TEST(ApplyAttribute, OnlySelectedRecordsOfTheCurrentDrawingAndTheSameValueStillC
     EXPECT_EQ(zp7124(0, store.get(), &journal, const_cast<PenStyle*>(&pen)), 0);
     EXPECT_EQ(journal.GetLength(), 0u);
     EXPECT_EQ(zp7124(AttributeLineColour, store.get(), nullptr, const_cast<PenStyle*>(&pen)), 1);
+
+    // No store: the failure result, and the journal is left as it was.
+    journal.Write(stale.data(), 30);
+    journal.SeekToBegin();
+    EXPECT_EQ(zp7124(AttributeLineColour, nullptr, &journal, const_cast<PenStyle*>(&pen)), 0);
+    EXPECT_EQ(journal.GetLength(), 30u);
+    EXPECT_EQ(zp7124(AttributeLineColour, store.get(), &journal, nullptr), 0);
 }
 
 TEST(ApplyAttribute, DamagedStreamsEndTheWalkCleanly) {

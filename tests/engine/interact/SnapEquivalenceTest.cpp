@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -359,6 +361,104 @@ TEST(SnapEquivalence, SplinesLeftUnbuiltOnlyOutOfReach) {
             }
         }
     }
+}
+
+// One move with the shortcuts and one without, from the same start.
+void ExpectSameMove(const ToolState& start, tagPOINTF cursor, CFile* store, CDC* dc, const std::string& where) {
+    ToolState fast;
+    static_cast<ToolStateFields&>(fast) = start;
+    UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store, dc, &fast);
+    ToolState plain;
+    static_cast<ToolStateFields&>(plain) = start;
+    {
+        ShortcutsOff off;
+        UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store, dc, &plain);
+    }
+    ExpectSameSnapFields(fast, plain, where);
+}
+
+// Filled circles from a few pixels to four million across, their rim through (200, 200): the
+// cursor on the rim, just inside and outside it, on the band a chord dips into and deep inside, with
+// the circle selected or not and snapping on or off. Only the steps of the outline and the edges of
+// the polygon about the cursor are looked at, with the answer of the whole circle.
+TEST(SnapEquivalence, FilledCirclesAreSearchedOnlyAboutTheCursor) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int inside = 0;
+    for (const float radius : {3.0f, 41.5f, 700.0f, 123456.0f, 1.0e6f, 4.0e6f}) {
+        // The rim crosses (200, 200) at several places round the circle.
+        const std::vector<double> angles = radius > 1.0e5f ? std::vector<double>{1.5707963, 4.0}
+                                                            : std::vector<double>{0.3, 1.5707963, 2.9, 4.0, 5.5};
+        for (const double angle : angles) {
+            const tagPOINTF centre{static_cast<float>(200.0 - radius * std::cos(angle)),
+                                   static_cast<float>(200.0 + radius * std::sin(angle))};
+            for (const uint8_t state : {StateNormal, StateSelected}) {
+                StreamBuilder stream;
+                stream.Add(CircleAt(centre, {centre.x + radius, centre.y}, FillSolid, state));
+                const std::unique_ptr<CMemFile> store = stream.File();
+                // Along the radius through (200, 200), from outside to deep inside.
+                const double inward[] = {-9, -3, -0.6, 0, 0.4, 1.7, 5, 30, 118, 126, 400};
+                const bool huge = radius > 1.0e5f;
+                for (size_t k = 0; k < std::size(inward); k += huge ? 2 : 1) {
+                    const double d = inward[k];
+                    const tagPOINTF cursor{static_cast<float>(200.0 + d * std::cos(angle)),
+                                           static_cast<float>(200.0 - d * std::sin(angle))};
+                    ToolState start;
+                    start.snapOn = static_cast<uint8_t>(k % 3 != 2);
+                    start.selectedCount = state == StateSelected ? 1 : 0;
+                    ExpectSameMove(start, cursor, store.get(), &dc,
+                                   "radius " + std::to_string(radius) + " angle " + std::to_string(angle) +
+                                       " inward " + std::to_string(d));
+                    ToolState probe;
+                    static_cast<ToolStateFields&>(probe) = start;
+                    UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store.get(), &dc, &probe);
+                    inside += probe.snapKind == SnapInside ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 20);
+}
+
+// A text of twenty lines, turned and mirrored, under cursors all over it: only the lines about the
+// cursor are measured, with the answer of the whole block.
+TEST(SnapEquivalence, TextsOfManyLinesAreMeasuredOnlyAboutTheCursor) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) {
+        text += i == 4 ? "" : "Line " + std::to_string(i * 7);
+        text += i < 20 ? "\r\n" : "";
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int inside = 0;
+    for (const int32_t angle : {0, 300, 900, -1350}) {
+        for (const uint8_t flip : {FlipNone, FlipHorizontal}) {
+            TextRecord r{};
+            std::strcpy(r.font.face, "Sans");
+            r.font.size = 120;
+            r.font.angle = angle;
+            r.flip = flip;
+            r.anchor = {200, 200};
+            r.textLength = static_cast<uint32_t>(text.size());
+            StreamBuilder stream;
+            stream.Add(RecordBytes(ElementText, r, text));
+            const std::unique_ptr<CMemFile> store = stream.File();
+            for (float y = 10; y < 420; y += 13.5f) {
+                for (float x = 10; x < 420; x += 13.5f) {
+                    ToolState start;
+                    start.snapOn = 1;
+                    ExpectSameMove(start, {x, y}, store.get(), &dc,
+                                   "angle " + std::to_string(angle) + " at " + std::to_string(x) + "," +
+                                       std::to_string(y));
+                    ToolState probe;
+                    probe.snapOn = 1;
+                    UpdateSnapPoint(x, y, 1.0, Scale96, Scale96, store.get(), &dc, &probe);
+                    inside += probe.snapKind == SnapInside ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
 }
 
 } // namespace

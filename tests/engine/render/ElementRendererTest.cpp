@@ -218,6 +218,88 @@ TEST(ElementRenderer, LabelNumbersReplaceEveryDollarWithTheDisplayedNumber) {
     EXPECT_GT(differentFromOther, 0);
 }
 
+// Three points on one line draw the same nearly straight arc whatever the line's direction: the
+// upright triple is the level one turned anticlockwise by 90 degrees about (50, 50), and so is its
+// drawing, pixel for pixel up to the raster's own one-pixel asymmetry.
+TEST(ElementRenderer, CollinearArcIsTheSameFigureUprightAsLevel) {
+    auto draw = [](tagPOINTF p0, tagPOINTF p1, tagPOINTF p2) {
+        StreamBuilder stream(ExampleHead());
+        ThreePointRecord arc{};
+        arc.pen = {LineThinSolid, 0};
+        arc.points[0] = p0;
+        arc.points[1] = p1;
+        arc.points[2] = p2;
+        stream.Add(RecordBytes(ElementArc, arc));
+        return Render(stream.Build(), 1.0, true, 0, "", 100, 100);
+    };
+    struct Case {
+        tagPOINTF level[3];
+    } cases[] = {
+        {{{20, 50}, {50, 50}, {80, 50}}},
+        {{{80, 50}, {50, 50}, {20, 50}}},
+        {{{20, 50}, {50, 50.05f}, {80, 50}}},
+        {{{20, 50}, {60, 49.95f}, {70, 50}}},
+    };
+    for (const Case& c : cases) {
+        auto turned = [](tagPOINTF p) { return tagPOINTF{p.y, 100.0f - p.x}; };
+        const auto level = draw(c.level[0], c.level[1], c.level[2]);
+        const auto upright = draw(turned(c.level[0]), turned(c.level[1]), turned(c.level[2]));
+        const int levelInk = 100 * 100 - level->Count(kWhite, 0, 0, 100, 100);
+        const int uprightInk = 100 * 100 - upright->Count(kWhite, 0, 0, 100, 100);
+        EXPECT_GT(levelInk, 40) << c.level[1].x;
+        EXPECT_NEAR(uprightInk, levelInk, 1) << c.level[1].x;
+        // Every upright pixel is the turned image of a level pixel, within one pixel.
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if (upright->At(x, y) == kWhite) {
+                    continue;
+                }
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy) {
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int lx = 99 - y + dx, ly = x + dy;
+                        near = lx >= 0 && lx < 100 && ly >= 0 && ly < 100 && level->At(lx, ly) != kWhite;
+                    }
+                }
+                EXPECT_TRUE(near) << c.level[1].x << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
+// A filled rectangle with corners of large radii, turned, builds its outline only near the rows of
+// the clip: clipped to windows it shows the pixels of the whole drawing there.
+TEST(ElementRenderer, RoundedRectangleClippedShowsThePixelsOfTheWhole) {
+    StreamBuilder stream(ExampleHead());
+    RectangleRecord r{};
+    r.pen = {LineThickSolid, 4};
+    r.fill = {FillBackslashHatch, 12};
+    r.corners[0] = {120, 40};
+    r.corners[1] = {40, 600};
+    r.corners[2] = {820, 700};
+    r.corners[3] = {900, 140};
+    const float radii[4] = {380, 150, 600, 90};
+    std::copy(std::begin(radii), std::end(radii), r.radii);
+    stream.Add(RecordBytes(ElementRectangle, r));
+    const Bytes bytes = stream.Build();
+    const auto whole = Render(bytes, 1.0, true, 0, "", 960, 760);
+    const RECT windows[] = {{0, 0, 300, 200}, {100, 300, 140, 700}, {500, 650, 960, 760}, {400, 300, 700, 420}};
+    for (const RECT& w : windows) {
+        RenderPage page(960, 760, true);
+        page.dc.IntersectClipRect(&w);
+        auto store = MemFileOf(bytes);
+        page.Draw(*store, 1.0, 0);
+        int differing = 0;
+        for (int y = w.top; y < w.bottom; ++y) {
+            for (int x = w.left; x < w.right; ++x) {
+                differing += page.At(x, y) != whole->At(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << w.left << "," << w.top;
+    }
+    EXPECT_GT(whole->Count(kBlue, 0, 0, 960, 760), 1000);
+}
+
 TEST(ElementRenderer, DegenerateArcsAndSharpRectangles) {
     StreamBuilder arcs(ExampleHead());
     ThreePointRecord arc{};

@@ -122,6 +122,28 @@ TEST(GeometryKernel, ArcFarCentresStandInForStraightTriples) {
     EXPECT_NEAR(level.cy, 10000.05, 1e-2);
     EXPECT_EQ(level.r, 10000.0f);
 
+    // The upright triple is the level one turned anticlockwise by 90 degrees, (x, y) to (y, -x):
+    // the far centre turns with it, and the arc angles grow by PI/2.
+    struct Upright {
+        tagPOINTF p0, p1, p2;
+    } uprights[] = {
+        {{0, 0}, {0.05f, -50}, {0, -100}},
+        {{0, 0}, {0, -50}, {0, -100}},
+        {{0, 0}, {0, 50}, {0, 100}},
+    };
+    for (auto u : uprights) {
+        const tagPOINTF l0{-u.p0.y, u.p0.x}, l1{-u.p1.y, u.p1.x}, l2{-u.p2.y, u.p2.x};
+        ArcResult lv = Arc(l0, l1, l2);
+        ArcResult up = Arc(u.p0, u.p1, u.p2);
+        ASSERT_TRUE(lv.ok);
+        ASSERT_TRUE(up.ok) << u.p2.y;
+        EXPECT_EQ(up.r, 10000.0f);
+        EXPECT_NEAR(up.cx, lv.cy, 1e-2);
+        EXPECT_NEAR(up.cy, -lv.cx, 1e-2);
+        EXPECT_NEAR(up.start, std::fmod(lv.start + PI / 2.0, 2.0 * PI), 1e-5);
+        EXPECT_NEAR(up.end, std::fmod(lv.end + PI / 2.0, 2.0 * PI), 1e-5);
+    }
+
     // Collinear on a slant: 10000 from the middle point along the bisector, on the side of larger y.
     ArcResult slanted = Arc({0, 0}, {50, 50}, {100, 100});
     ASSERT_TRUE(slanted.ok);
@@ -142,14 +164,6 @@ TEST(GeometryKernel, ArcRefusesCoincidingPointsAndAngles) {
     EXPECT_FALSE(same.ok);
     EXPECT_EQ(same.cx, kUnwritten);
     EXPECT_EQ(same.start, kUnwritten);
-
-    // Three points on one upright line all lie at angle PI of the far centre: no arc can be swept,
-    // and start and end are defined rather than left as they were.
-    ArcResult upright = Arc({0, 0}, {0, 50}, {0, 100});
-    EXPECT_FALSE(upright.ok);
-    EXPECT_EQ(upright.start, 0.0f);
-    EXPECT_EQ(upright.end, 0.0f);
-    EXPECT_TRUE(std::isfinite(upright.cx) && std::isfinite(upright.cy) && std::isfinite(upright.r));
 
     ArcResult absurd = Arc({-3e38f, 0}, {0, 3e38f}, {3e38f, 1});
     EXPECT_TRUE(std::isfinite(absurd.start) && std::isfinite(absurd.end) && std::isfinite(absurd.r));

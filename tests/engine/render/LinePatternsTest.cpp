@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 constexpr double kScreen = 254.0 / 96.0;
@@ -129,4 +133,37 @@ TEST(LinePatterns, EachStrokerLaysItsOwnPatternWhateverTheStyle) {
     }
     EXPECT_NE(inkOf(StrokeDashed, 2), inkOf(StrokeDashed, 3));
     EXPECT_NE(inkOf(StrokeDashDot, 4), inkOf(StrokeDashDot, 5));
+}
+
+// A long curve in and out of the clip, drawn in XOR with a thin pen, solid and dotted: the runs near
+// the clip ink exactly the pixels of the whole polyline, crossings included. A wide pen, whose
+// segments are stroked together, draws the whole polyline.
+TEST(LinePatterns, PolylineNearTheClipInksThePixelsOfTheWholeOne) {
+    std::vector<POINT> curve;
+    for (int i = 0; i < 4000; ++i) {
+        const double t = i * 0.01;
+        curve.push_back({static_cast<LONG>(60 + 140 * std::cos(t) + 3 * std::sin(7 * t)),
+                         static_cast<LONG>(50 + 90 * std::sin(1.7 * t) + (i % 97 == 0 ? 400 : 0))});
+    }
+    for (int style : {PS_SOLID, PS_DOT}) {
+        for (int width : {1, 3}) {
+            std::vector<COLORREF> pixels[2];
+            for (int near = 0; near < 2; ++near) {
+                RasterCanvas canvas(120, 100);
+                canvas.dc.IntersectClipRect(20, 15, 100, 80);
+                CPen pen(style, width, RGB(0, 90, 200));
+                CPen* previous = canvas.dc.SelectObject(&pen);
+                canvas.dc.SetROP2(R2_XORPEN);
+                if (near) {
+                    DrawPolylineNearClip(curve.data(), static_cast<int>(curve.size()), &canvas.dc);
+                } else {
+                    canvas.dc.Polyline(curve.data(), static_cast<int>(curve.size()));
+                }
+                canvas.dc.SelectObject(previous);
+                pixels[near] = canvas.Snapshot();
+            }
+            EXPECT_EQ(pixels[1], pixels[0]) << style << " " << width;
+            EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), RGB(255, 255, 255)), 120 * 100);
+        }
+    }
 }

@@ -3,6 +3,9 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/LinePatterns.h"
+#include "engine/render/SplineCurve.h"
+#include "engine/render/TextOutline.h"
+#include "platform/base/Numbers.h"
 
 #include "PointLists.h"
 #include "RasterCanvas.h"
@@ -294,6 +297,66 @@ TEST(StyledPrimitives, TextLinesSplitAndMoveDown) {
     canvas.dc.SelectObject(previous);
 }
 
+// Lines far from the clip are passed over unmeasured; the lines near it are drawn as the whole walk
+// draws them: each line measured, its top turned about the anchor, drawn at the truncated point.
+TEST(StyledPrimitives, ClippedTextLinesAreTheLinesOfTheWholeWalk) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) {
+        text += i == 5 ? "" : "Line " + std::to_string(i * 37);
+        text += "\r\n";
+    }
+    const int32_t count = static_cast<int32_t>(text.size()) + 1;
+    auto wholeWalk = [&](float ax, float ay, int32_t angle, CDC* dc) {
+        const float turn = TextTurnAngle(angle);
+        double top = ay;
+        for (const TextLine& line : SplitTextLines(text.data(), count)) {
+            const int length = static_cast<int>(line.bytes.size());
+            const CSize extent = dc->GetTextExtent(line.bytes.data(), length);
+            float x = ax;
+            float y = static_cast<float>(top);
+            RotatePoint(ax, ay, turn, &x, &y);
+            dc->TextOut(TruncateToInt(x), TruncateToInt(y), line.bytes.data(), length);
+            top += extent.cy;
+        }
+    };
+    auto draw = [&](int32_t angle, const RECT* clip, bool literal) {
+        RasterCanvas canvas(420, 420);
+        CFont font;
+        EXPECT_TRUE(font.CreateFont(-14, 0, angle, angle, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "Sans"));
+        CFont* previous = canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetTextColor(kBlack);
+        if (clip) {
+            canvas.dc.IntersectClipRect(clip);
+        }
+        if (literal) {
+            wholeWalk(210.5f, 210.25f, angle, &canvas.dc);
+        } else {
+            DrawTextLines(210.5f, 210.25f, text.data(), count, angle, &canvas.dc);
+        }
+        canvas.dc.SelectObject(previous);
+        return canvas.Snapshot();
+    };
+    for (int32_t angle : {0, 300, -450, 900, 1234, 1800, 2700}) {
+        const std::vector<COLORREF> whole = draw(angle, nullptr, true);
+        std::vector<size_t> ink;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (whole[i] != kWhite) {
+                ink.push_back(i);
+            }
+        }
+        ASSERT_GT(ink.size(), 300u) << angle;
+        EXPECT_EQ(draw(angle, nullptr, false), whole) << angle;
+        // Clips of a few lines about inked pixels from the first to the last, and one on empty paper.
+        for (size_t k = 0; k <= 5; ++k) {
+            const int x = k < 5 ? static_cast<int>(ink[k * (ink.size() - 1) / 4] % 420) : 5;
+            const int y = k < 5 ? static_cast<int>(ink[k * (ink.size() - 1) / 4] / 420) : 5;
+            const RECT clip{x - 40, y - 15, x + 40, y + 15};
+            EXPECT_EQ(draw(angle, &clip, false), draw(angle, &clip, true)) << angle << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
     // Only the part of an outline near the clip box is walked, in the phase the whole walk has
     // there: inside the box every pixel matches the unclipped drawing, for every style and pen.
@@ -321,6 +384,129 @@ TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
                                             << " window " << w.left << "," << w.top;
                 }
             }
+        }
+    }
+}
+
+// Solid arcs from fifty pixels to three million round, and filled circles up to the largest fill,
+// make only the runs of their outline near the clip: each clip shows the pixels of the whole outline,
+// stroked or filled as it stands (ArcToPixelPoints whole with every step computed, its polygon filled
+// over the clip), however far the runs' steps jump over those that stay in one pixel.
+TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
+    auto wholeFill = [](float cx, float cy, float radius, CDC* dc, CBrush* brush) {
+        CList<tagPOINTF> outline;
+        SetEveryArcStepComputed(true);
+        const bool made = ArcToPixelPoints(cx, cy, radius, 0.0f, static_cast<float>(2.0 * PI), &outline);
+        SetEveryArcStepComputed(false);
+        ASSERT_TRUE(made);
+        std::vector<POINT> polygon;
+        for (POSITION pos = outline.GetHeadPosition(); pos;) {
+            const tagPOINTF& p = outline.GetNext(pos);
+            polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+        }
+        CRgn region;
+        ASSERT_TRUE(region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE));
+        dc->FillRgn(&region, brush);
+    };
+    const RECT clips[] = {{0, 0, 160, 120}, {30, 20, 70, 110}, {100, 0, 160, 15}, {0, 90, 160, 120}};
+    struct Case {
+        float radius;
+        double angle; // where the rim crosses (80, 60), seen from the centre
+        float start, end;
+    } cases[] = {
+        {50, 0.5, 0.0f, 6.2831855f},       {700, 2.0, 1.0f, 3.5f},           {3.0e4f, 4.2, 0.0f, 6.2831855f},
+        {1.0e6f, 1.5707963, 0.0f, 6.2831855f}, {1.0e6f, 5.9, 5.0f, 0.5f},   {3.0e6f, 3.3, 0.0f, 6.2831855f},
+        {2.0e5f, 0.8, 0.5f, 0.8f},         {1.25e5f, 2.6, 0.0f, 6.2831855f},
+    };
+    for (const Case& c : cases) {
+        const float cx = static_cast<float>(80.0 - c.radius * std::cos(c.angle));
+        const float cy = static_cast<float>(60.0 + c.radius * std::sin(c.angle));
+        for (const RECT& clip : clips) {
+            for (int width : {1, 4}) {
+                for (uint8_t style : {uint8_t(0), uint8_t(1)}) {
+                    std::vector<COLORREF> pixels[2];
+                    for (int literal = 0; literal < 2; ++literal) {
+                        RasterCanvas canvas(160, 120);
+                        canvas.dc.IntersectClipRect(&clip);
+                        ScopedPen pen(canvas.dc, width, kBlack);
+                        if (literal) {
+                            CList<tagPOINTF> points;
+                            SetEveryArcStepComputed(true);
+                            const bool made = ArcToPixelPoints(cx, cy, c.radius, c.start, c.end, &points);
+                            SetEveryArcStepComputed(false);
+                            ASSERT_TRUE(made);
+                            StrokeStyledPath(&points, style, kScreen, kScreen, 0, &canvas.dc);
+                        } else {
+                            DrawStyledArc(cx, cy, c.radius, c.start, c.end, style, kScreen, kScreen, &canvas.dc);
+                        }
+                        pixels[literal] = canvas.Snapshot();
+                    }
+                    EXPECT_EQ(pixels[0], pixels[1]) << c.radius << " clip " << clip.left << "," << clip.top
+                                                    << " width " << width;
+                }
+            }
+            // Fills reaching beyond 2^18 pixels are refused whole, as before.
+            if (c.start != 0.0f || c.radius > 1.3e5f) {
+                continue;
+            }
+            std::vector<COLORREF> filled[2];
+            for (int literal = 0; literal < 2; ++literal) {
+                RasterCanvas canvas(160, 120);
+                canvas.dc.IntersectClipRect(&clip);
+                CBrush red;
+                red.CreateSolidBrush(RGB(255, 0, 0));
+                if (literal) {
+                    wholeFill(cx, cy, c.radius, &canvas.dc, &red);
+                } else {
+                    FillArcRegion(cx, cy, c.radius, c.start, c.end, 6, &canvas.dc, &red, 1);
+                }
+                filled[literal] = canvas.Snapshot();
+            }
+            int differing = 0;
+            for (size_t i = 0; i < filled[0].size(); ++i) {
+                differing += filled[0][i] != filled[1][i] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0) << c.radius << " fill, clip " << clip.left << "," << clip.top << " red "
+                                    << std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0)) << " vs "
+                                    << std::count(filled[0].begin(), filled[0].end(), RGB(255, 0, 0));
+        }
+    }
+}
+
+// A spline whose curve runs far off the page and back, solid: only its segments near the clip are
+// emitted, with the pixels of the whole curve stroked as it stands.
+TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsSegmentsNearTheClip) {
+    CList<tagPOINTF> knots;
+    for (const tagPOINTF p : {tagPOINTF{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {140, 70},
+                              {4.0e5f, -2.0e5f}, {20, 100}}) {
+        knots.AddTail(p);
+    }
+    const RECT clips[] = {{0, 0, 160, 120}, {40, 30, 90, 80}, {120, 0, 160, 50}};
+    for (const RECT& clip : clips) {
+        for (int width : {1, 3}) {
+            std::vector<COLORREF> pixels[2];
+            for (int literal = 0; literal < 2; ++literal) {
+                RasterCanvas canvas(160, 120);
+                canvas.dc.IntersectClipRect(&clip);
+                ScopedPen pen(canvas.dc, width, kBlack);
+                if (literal) {
+                    SplineCurve curve(nullptr, &knots, knots.GetCount());
+                    curve.Build();
+                    std::vector<POINT> emitted(static_cast<size_t>(curve.CountPoints()));
+                    int index = 0;
+                    curve.EmitPoints(emitted.data(), &index);
+                    CList<tagPOINTF> path;
+                    for (const POINT& p : emitted) {
+                        path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+                    }
+                    StrokeStyledPath(&path, 0, kScreen, kScreen, 0, &canvas.dc, false);
+                } else {
+                    DrawStyledSpline(&knots, 0, kScreen, kScreen, &canvas.dc);
+                }
+                pixels[literal] = canvas.Snapshot();
+            }
+            EXPECT_EQ(pixels[0], pixels[1]) << clip.left << "," << clip.top << " width " << width;
+            EXPECT_NE(std::count(pixels[1].begin(), pixels[1].end(), kWhite), 160 * 120);
         }
     }
 }

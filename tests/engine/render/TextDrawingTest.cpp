@@ -166,4 +166,73 @@ TEST(DrawTextElement, TurnedAndMirroredBlocksStayNearTheirPlainPlace) {
     EXPECT_NEAR(mirrored.count, plain.count, plain.count / 4);
 }
 
+// Twenty lines, one of them empty and one Chinese, drawn once on a canvas that shows the whole block
+// and again clipped to small windows of it, where the lines far from the window are left out: every
+// pixel in each window is the same, for turned, mirrored and framed blocks. (Glyphs turned by other
+// than quarter turns are smoothed a little differently where a clip edge cuts them, clipped or not;
+// StyledPrimitives.ClippedTextLinesAreTheLinesOfTheWholeWalk covers those angles.)
+TEST(DrawTextElement, AClipWindowShowsThePixelsOfTheWholeBlock) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) {
+        text += i == 7 ? "" : i == 12 ? "\xD6\xD0\xB9\xFA Wide line" : "Line " + std::to_string(i);
+        text += i < 20 ? "\r\n" : "";
+    }
+    constexpr int kWhole = 720;
+    constexpr float kAnchor = 360;
+    struct Case {
+        int32_t angle;
+        uint8_t flip;
+        uint8_t frame;
+    } cases[] = {
+        {0, FlipNone, 0},       {0, FlipNone, 1},     {900, FlipNone, 1},     {1800, FlipNone, 1},
+        {2700, FlipNone, 0},    {-900, FlipNone, 1},  {0, FlipHorizontal, 1}, {1800, FlipBoth, 0},
+        {2700, FlipVertical, 1},
+    };
+    for (const Case& c : cases) {
+        FontBlock font = Font(c.angle);
+        font.size = 120;
+        auto draw = [&](RasterCanvas& canvas, const RECT* window) {
+            canvas.dc.SetBkMode(TRANSPARENT);
+            if (window) {
+                canvas.dc.IntersectClipRect(window);
+            }
+            CPen framePen(PS_SOLID, 3, kFrame);
+            CPen* previous = canvas.dc.SelectObject(&framePen);
+            DrawTextElement(text.c_str(), static_cast<uint32_t>(text.size()), c.frame, c.flip, kAnchor, kAnchor,
+                            &font, 1.0, TenthsMmPerPixel96, 1, &canvas.dc);
+            canvas.dc.SelectObject(previous);
+            canvas.dc.SelectClipRgn(nullptr);
+        };
+        RasterCanvas whole(kWhole, kWhole);
+        draw(whole, nullptr);
+        std::vector<POINT> ink;
+        for (int y = 0; y < kWhole; ++y) {
+            for (int x = 0; x < kWhole; ++x) {
+                if (whole.At(x, y) != kWhite) {
+                    ink.push_back({x, y});
+                }
+            }
+        }
+        ASSERT_GT(ink.size(), 500u) << c.angle;
+        const InkBox box = InkOf(whole, kWhole, kWhole);
+        ASSERT_TRUE(box.left > 0 && box.top > 0 && box.right < kWhole - 1 && box.bottom < kWhole - 1) << c.angle;
+        // Windows about inked pixels from the first to the last, each holding a few lines.
+        const int w = 90, h = 40;
+        for (size_t k = 0; k < 5; ++k) {
+            const POINT centre = ink[k * (ink.size() - 1) / 4];
+            const RECT window{centre.x - w / 2, centre.y - h / 2, centre.x + w / 2, centre.y + h / 2};
+            RasterCanvas clipped(kWhole, kWhole);
+            draw(clipped, &window);
+            int differing = 0;
+            for (int y = window.top; y < window.bottom; ++y) {
+                for (int x = window.left; x < window.right; ++x) {
+                    differing += clipped.At(x, y) != whole.At(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << c.angle << " flip " << int(c.flip) << " frame " << int(c.frame) << " at "
+                                    << centre.x << "," << centre.y;
+        }
+    }
+}
+
 } // namespace

@@ -7,9 +7,11 @@
 #include "RasterCanvas.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -136,6 +138,82 @@ TEST(TextOutline, TurnedTextExtendsUpwardsAndKeepsAnUnturnedFarCorner) {
     EXPECT_NEAR(turned.points[3].y, 40.0 - ab.cx - 5, 1e-3);
     EXPECT_EQ(turned.far[0], 55.0f + ab.cx);
     EXPECT_EQ(turned.far[1], 40.0f + ab.cy);
+}
+
+// With a window, the boxes of the lines near it are those of the whole outline, corner for corner,
+// and a box left out lies wholly beyond the window; the far corner, when asked for, is the whole one.
+TEST(TextOutline, AWindowKeepsTheBoxesNearItExactly) {
+    RasterCanvas canvas(16, 16);
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        text += i == 3 ? "" : std::string(static_cast<size_t>(1 + i % 7), 'W');
+        text += i < 19 ? "\r\n" : "";
+    }
+    const int32_t count = static_cast<int32_t>(text.size()) + 1;
+    for (int32_t angle : {0, 300, 900, -1350, 1800}) {
+        const FontBlock block = Block("Arial", angle);
+        CList<tagPOINTF> all;
+        float far[2] = {0, 0};
+        BuildTextOutline(100, 120, text.data(), count, 1, far, &block, &all, 1.0, kScreen, &canvas.dc);
+        const std::vector<tagPOINTF> whole = ToVector(all);
+        ASSERT_EQ(whole.size(), 80u);
+        for (const RECT window : {RECT{90, 150, 200, 160}, RECT{0, 0, 400, 400}, RECT{50, 200, 51, 201},
+                                  RECT{-500, -500, -400, -400}}) {
+            for (uint8_t wantFar : {0, 1}) {
+                CList<tagPOINTF> near;
+                float nearFar[2] = {-1, -1};
+                BuildTextOutline(100, 120, text.data(), count, wantFar, nearFar, &block, &near, 1.0, kScreen,
+                                 &canvas.dc, &window);
+                const std::vector<tagPOINTF> kept = ToVector(near);
+                ASSERT_EQ(kept.size() % 4, 0u);
+                if (wantFar) {
+                    EXPECT_EQ(nearFar[0], far[0]);
+                    EXPECT_EQ(nearFar[1], far[1]);
+                } else {
+                    EXPECT_EQ(nearFar[0], -1);
+                }
+                // The kept boxes are a run of the whole outline's boxes.
+                size_t from = 0;
+                while (from < whole.size() && !kept.empty() &&
+                       !(whole[from].x == kept[0].x && whole[from].y == kept[0].y)) {
+                    from += 4;
+                }
+                ASSERT_LE(from + kept.size(), whole.size()) << angle;
+                for (size_t i = 0; i < kept.size(); ++i) {
+                    EXPECT_EQ(kept[i].x, whole[from + i].x) << angle << " " << i;
+                    EXPECT_EQ(kept[i].y, whole[from + i].y) << angle << " " << i;
+                }
+                // Every box left out misses the window.
+                for (size_t b = 0; b < whole.size(); b += 4) {
+                    if (b >= from && b < from + kept.size()) {
+                        continue;
+                    }
+                    float left = whole[b].x, right = left, top = whole[b].y, bottom = top;
+                    for (size_t i = b; i < b + 4; ++i) {
+                        left = std::min(left, whole[i].x);
+                        right = std::max(right, whole[i].x);
+                        top = std::min(top, whole[i].y);
+                        bottom = std::max(bottom, whole[i].y);
+                    }
+                    const bool misses = right < window.left - 1 || left > window.right + 1 ||
+                                        bottom < window.top - 1 || top > window.bottom + 1;
+                    // A turned box's corners may straddle the window while the box misses it; the
+                    // straight ones must miss it plainly.
+                    if (angle % 900 == 0) {
+                        EXPECT_TRUE(misses) << angle << " box " << b / 4;
+                    }
+                }
+            }
+        }
+        // A window about line 10 keeps far fewer than all twenty.
+        CList<tagPOINTF> one;
+        const tagPOINTF middle = whole[40];
+        const RECT pixel{TruncateToInt(middle.x), TruncateToInt(middle.y), TruncateToInt(middle.x) + 1,
+                         TruncateToInt(middle.y) + 1};
+        BuildTextOutline(100, 120, text.data(), count, 0, nullptr, &block, &one, 1.0, kScreen, &canvas.dc, &pixel);
+        EXPECT_GE(one.GetCount(), 4);
+        EXPECT_LE(one.GetCount(), 7 * 4) << angle;
+    }
 }
 
 TEST(TextOutline, ChineseTextShowsGlyphsNotBoxes) {
