@@ -1,7 +1,7 @@
 // The device context's own part: attaching it to a target, its life, the objects selected into
 // it, its state (colours, modes, the world transform and the mapping, saved states), clipping,
 // the device caps, and the free functions (LineDDA, GetDIBits). Relies on DCInternal.h for the
-// helpers that the drawing sources (DCLines, DCShapes, DCBlits, DCText) share with it.
+// device mapping, pens and brushes it shares with DCLines, DCShapes, DCBlits and DCText.
 
 #include "platform/gdi/DC.h"
 
@@ -23,175 +23,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-
-int SaturatedAdd(int64_t a, int64_t b) {
-    return static_cast<int>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
-
-QString TextFromGbk(LPCTSTR text, int count) {
-    if (text == nullptr) {
-        return {};
-    }
-    const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-    const std::string_view bytes(text, length);
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    }
-    return QString::fromStdString(Utf8FromGbk(bytes));
-}
-
-DCData& Data(const CDC* dc) {
-    return *dc->m_hDC;
-}
-
-QTransform DeviceTransformOf(const DCData& d) {
-    QTransform t = d.state.graphicsMode == GM_ADVANCED ? d.state.world : QTransform();
-    return t * QTransform::fromTranslate(d.state.viewportOrg.x(), d.state.viewportOrg.y());
-}
-
-// The device offset of a DC whose logical coordinates only shift by whole pixels, the usual case.
-bool WholePixelShift(const DCData& d, int64_t* dx, int64_t* dy) {
-    if (d.state.graphicsMode == GM_ADVANCED && !d.state.world.isIdentity()) {
-        return false;
-    }
-    *dx = d.state.viewportOrg.x();
-    *dy = d.state.viewportOrg.y();
-    return true;
-}
-
-QPoint ToDevice(const DCData& d, int x, int y) {
-    const QPointF p = DeviceTransformOf(d).map(QPointF(x, y));
-    return QPoint(RoundToInt(p.x()), RoundToInt(p.y()));
-}
-
-bool IsRaster(const DCData& d) {
-    return d.target == DCData::Target::Image && d.image != nullptr;
-}
-
-QPainter* PreparePainter(DCData& d) {
-    QPainter* p = d.painter.get();
-    if (p == nullptr || !p->isActive()) {
-        return nullptr;
-    }
-    p->resetTransform();
-    if (d.state.hasClip) {
-        p->setClipRegion(d.state.clip);
-    } else {
-        p->setClipping(false);
-    }
-    p->setTransform(DeviceTransformOf(d));
-    p->setRenderHint(QPainter::Antialiasing, false);
-    // Each primitive sets what it strokes and fills; nothing carries over from the last one.
-    p->setPen(Qt::NoPen);
-    p->setBrush(Qt::NoBrush);
-    p->setBackgroundMode(d.state.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-    p->setBackground(QColor(QRgb(FromColorRef(d.state.bkColor))));
-    return p;
-}
-
-QColor ToQColor(COLORREF c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-bool PenIsNull(const GdiObjectData* pen) {
-    return pen == nullptr || (pen->penStyle & PS_STYLE_MASK) == PS_NULL;
-}
-
-double DevicePenWidth(const DCData& d) {
-    const GdiObjectData* pen = d.state.pen.get();
-    if (pen == nullptr) {
-        return 0;
-    }
-    if (d.state.graphicsMode != GM_ADVANCED || d.state.world.isIdentity()) {
-        return pen->penWidth; // every line of a plain paint asks
-    }
-    return pen->penWidth * std::sqrt(std::abs(d.state.world.determinant()));
-}
-
-bool PenIsThin(const DCData& d) {
-    return DevicePenWidth(d) <= 1.0;
-}
-
-QPen VectorPen(const DCData& d) {
-    const GdiObjectData* pen = d.state.pen.get();
-    if (PenIsNull(pen)) {
-        return QPen(Qt::NoPen);
-    }
-    QPen qpen(ToQColor(pen->color));
-    qpen.setWidth(pen->penWidth <= 1 ? 0 : pen->penWidth);
-    qpen.setCosmetic(pen->penWidth <= 1);
-    switch (pen->penStyle & PS_STYLE_MASK) {
-    case PS_DASH:
-        qpen.setStyle(pen->penWidth <= 1 ? Qt::DashLine : Qt::SolidLine);
-        break;
-    case PS_DOT:
-        qpen.setStyle(pen->penWidth <= 1 ? Qt::DotLine : Qt::SolidLine);
-        break;
-    case PS_DASHDOT:
-        qpen.setStyle(pen->penWidth <= 1 ? Qt::DashDotLine : Qt::SolidLine);
-        break;
-    case PS_DASHDOTDOT:
-        qpen.setStyle(pen->penWidth <= 1 ? Qt::DashDotDotLine : Qt::SolidLine);
-        break;
-    default:
-        break;
-    }
-    const int cap = pen->penStyle & PS_ENDCAP_MASK;
-    qpen.setCapStyle(cap == PS_ENDCAP_FLAT     ? Qt::FlatCap
-                     : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
-                                               : Qt::RoundCap);
-    const int join = pen->penStyle & PS_JOIN_MASK;
-    qpen.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
-                      : join == PS_JOIN_MITER ? Qt::MiterJoin
-                                              : Qt::RoundJoin);
-    return qpen;
-}
-
-QBrush VectorBrush(const DCData& d, const GdiObjectData* brush) {
-    if (brush == nullptr) {
-        return QBrush(Qt::NoBrush);
-    }
-    switch (brush->brushStyle) {
-    case BS_SOLID:
-        return QBrush(ToQColor(brush->color));
-    case BS_HATCHED: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(ToQColor(brush->color), styles[std::clamp(brush->hatch, 0, 5)]);
-    }
-    case BS_PATTERN: {
-        QImage tile = brush->pattern.convertToFormat(QImage::Format_RGB32);
-        if (brush->pattern.format() == QImage::Format_Mono) {
-            const raster::Source s = raster::BrushSource(brush, d.state);
-            for (int y = 0; y < tile.height(); ++y) {
-                for (int x = 0; x < tile.width(); ++x) {
-                    raster::WritePixel(tile, x, y, s.At(x, y).value_or(0));
-                }
-            }
-        }
-        QBrush qbrush(tile);
-        // Anchor the tiles at the device origin.
-        qbrush.setTransform(DeviceTransformOf(d).inverted());
-        return qbrush;
-    }
-    default:
-        return QBrush(Qt::NoBrush);
-    }
-}
-
-// The device-space outline of a GDI box: compatible mode leaves out the right and bottom edges.
-QRectF BoxRect(const DCData& d, int x1, int y1, int x2, int y2) {
-    const int l = std::min(x1, x2);
-    const int t = std::min(y1, y2);
-    double r = std::max(x1, x2);
-    double b = std::max(y1, y2);
-    if (d.state.graphicsMode == GM_ADVANCED) {
-        r += 1;
-        b += 1;
-    }
-    return QRectF(l, t, r - l, b - t);
-}
 
 namespace {
 void KeepRecent(DCData& d, std::shared_ptr<GdiObjectData> previous) {
@@ -219,27 +50,6 @@ template <typename T> T* SelectInto(DCData& d, std::shared_ptr<GdiObjectData>& s
     return result;
 }
 } // namespace
-
-// Cosmetic pen styles of GDI, in pixels: on, off, on, off ...
-const std::vector<int>& StylePattern(int style) {
-    static const std::vector<int> none;
-    static const std::vector<int> dash = {18, 6};
-    static const std::vector<int> dot = {3, 3};
-    static const std::vector<int> dashDot = {9, 6, 3, 6};
-    static const std::vector<int> dashDotDot = {9, 3, 3, 3, 3, 3};
-    switch (style) {
-    case PS_DASH:
-        return dash;
-    case PS_DOT:
-        return dot;
-    case PS_DASHDOT:
-        return dashDot;
-    case PS_DASHDOTDOT:
-        return dashDotDot;
-    default:
-        return none;
-    }
-}
 
 // ---- access for the rest of the platform
 
