@@ -1,3 +1,6 @@
+// The one worker thread that writes files handed over by the user-interface thread, one job at a
+// time, a newer write of a path replacing one not yet started. Relies on SaveFileSafely for every
+// write; touches no window.
 #include "platform/base/BackgroundWriter.h"
 
 #include "platform/base/CodePage.h"

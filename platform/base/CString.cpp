@@ -1,3 +1,5 @@
+// CString's members: the counted GBK byte string, its searches, case-insensitive comparison in
+// bytes, and Format through the C-locale formatting of Numbers.cpp.
 #include "platform/base/CString.h"
 
 #include "platform/base/Numbers.h"

@@ -1,3 +1,5 @@
+// Code-page conversion between GBK and UTF-8 (and the wide characters of the Windows calls)
+// through glibc iconv, and the path conversions of the file calls.
 #include "platform/base/CodePage.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// CFile over a POSIX descriptor and CMemFile over a growing buffer, with the read, write, seek and
+// length rules the store's walks rely on (Files.h), and CFileException for a failed disk call.
+// Relies on CodePage for the GBK paths.
 #include "platform/base/Files.h"
 
 #include "platform/base/CodePage.h"

@@ -1,3 +1,5 @@
+// AfxFullPath and AfxComparePath: document paths made absolute and normalised, and compared after
+// resolving links. Relies on std::filesystem and CodePage for the GBK paths.
 #include "platform/base/FullPath.h"
 
 #include "platform/base/CodePage.h"

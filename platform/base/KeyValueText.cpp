@@ -1,3 +1,5 @@
+// Writing and reading the "key=value" side files, escaping what a value holds and trusting nothing
+// that is read. Relies on nothing beyond the standard library.
 #include "platform/base/KeyValueText.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The in-memory file with a path: an anonymous memfd named through /proc/self/fd. Relies on Linux's
+// memfd_create.
 #include "platform/base/MemoryBackedFile.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,5 @@
+// The saturating float-to-int truncation, the 64-bit MulDiv, and formatting and parsing in the C
+// locale whatever the user's locale is (one C locale object, taken up per call by uselocale).
 #include "platform/base/Numbers.h"
 
 #include <algorithm>

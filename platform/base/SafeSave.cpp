@@ -1,3 +1,5 @@
+// SaveFileSafely: the exclusive temporary file beside the target, fsync, mode, rename and the
+// folder's fsync, and the resolving of a target that is a link. Relies on POSIX calls only.
 #include "platform/base/SafeSave.h"
 
 #include "platform/base/CodePage.h"

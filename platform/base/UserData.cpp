@@ -1,3 +1,5 @@
+// The private data folder of the recovery copies and the process tags that tell whether the
+// process that wrote a copy still runs. Relies on /proc for a process's start time.
 #include "platform/base/UserData.h"
 
 #include "platform/base/CodePage.h"

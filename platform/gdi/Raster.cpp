@@ -1,3 +1,6 @@
+// The pixel-exact raster primitives of Raster.h: pixel sets for lines, rectangles, ellipses,
+// polygons and regions, combined with the target through ROP2 and ROP3 on pixel values. Relies
+// only on QImage for the pixels; the device context (DC.cpp) calls it.
 #include "platform/gdi/Raster.h"
 
 #include "platform/base/Numbers.h"

@@ -1,3 +1,5 @@
+// The bounded caches of fonts, line extents and line masks by LOGFONT and text. Relies on
+// GdiInternal.h for the font a LOGFONT makes.
 #include "platform/gdi/TextCache.h"
 
 #include "platform/gdi/GdiInternal.h"

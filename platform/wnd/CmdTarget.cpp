@@ -1,3 +1,5 @@
+// Run-time classes, the walk of a message map chain for a command id, and CCmdUI's idle-time
+// updates. Relies on nothing but CmdTarget.h; no Qt.
 #include "platform/wnd/CmdTarget.h"
 
 const CRuntimeClass CObject::classCObject = {"CObject", nullptr, nullptr};

@@ -1,3 +1,5 @@
+// Cursors: the standard shapes, the registered cursor pictures, SetCursor and the window under the
+// pointer whose cursor shows. Relies on QCursor.
 #include "platform/wnd/Cursors.h"
 
 #include <QBitmap>

@@ -1,3 +1,6 @@
+// The DDX_ and DDV_ functions beyond DDX_Control and DDX_Text: numbers, check boxes, radio groups,
+// combo indexes and strings, and their range checks. Relies on CDataExchange (Dialogs.cpp) for the
+// refusal and on Numbers.cpp for C-locale parsing.
 #include "platform/wnd/DataExchange.h"
 
 #include "platform/base/CodePage.h"

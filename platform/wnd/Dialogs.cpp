@@ -1,3 +1,6 @@
+// CDialog: building a dialog from its template in dialog units, its modal run, the dialog keys,
+// DDX_Control and DDX_Text, message boxes and the test hooks that answer them.
+// Relies on the controls (CreateControlWidget) and on the message loop for modal runs.
 #include "platform/wnd/Dialogs.h"
 
 #include "platform/base/Numbers.h"

@@ -1,3 +1,5 @@
+// A list control's rows routed to its window's mouse handlers, the window's cursor over them, and
+// the inverted line that follows a divider drag. Relies on the report view (ListView.cpp).
 #include "platform/wnd/DividerDrag.h"
 
 #include "platform/wnd/QtBridge.h"

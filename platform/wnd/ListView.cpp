@@ -1,3 +1,6 @@
+// The report view behind CListCtrl (a QTreeWidget with the platform's header, owner-drawn rows,
+// selection notifications and divider drag start) and every member of CListCtrl. Relies on
+// Controls.h for the control's window and on GdiInternal.h for owner-drawn rows.
 #include "platform/wnd/ListView.h"
 
 #include "platform/gdi/GdiInternal.h"
@@ -590,4 +593,145 @@ void CListCtrl::OnUserSelection(int row) {
     for (NMLISTVIEW& nm : notes) {
         parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
     }
+}
+
+CListCtrl::CListCtrl() = default;
+CListCtrl::~CListCtrl() = default;
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create("SysListView32", nullptr, style, rect, parent, id);
+}
+
+QWidget* CListCtrl::CreateWidget(QWidget* parent) {
+    return CreateReportViewWidget(parent);
+}
+
+int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, int) {
+    if (column < 0) {
+        return -1;
+    }
+    size_t at = std::min(static_cast<size_t>(column), columns_.size());
+    columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(at), CString(heading ? heading : ""));
+    layout_.insert(layout_.begin() + static_cast<std::ptrdiff_t>(std::min(at, layout_.size())),
+                   ColumnLayout{format, width});
+    Refresh();
+    return static_cast<int>(at);
+}
+
+BOOL CListCtrl::DeleteColumn(int column) {
+    if (column < 0 || static_cast<size_t>(column) >= columns_.size()) {
+        return FALSE;
+    }
+    columns_.erase(columns_.begin() + column);
+    if (static_cast<size_t>(column) < layout_.size()) {
+        layout_.erase(layout_.begin() + column);
+    }
+    for (auto& row : rows_) {
+        if (static_cast<size_t>(column) < row.texts.size()) {
+            row.texts.erase(row.texts.begin() + column);
+        }
+    }
+    Refresh();
+    return TRUE;
+}
+
+int CListCtrl::GetColumnCount() const {
+    return static_cast<int>(columns_.size());
+}
+
+int CListCtrl::InsertItem(int item, LPCTSTR text) {
+    if (item < 0) {
+        return -1;
+    }
+    size_t at = std::min(static_cast<size_t>(item), rows_.size());
+    Row row;
+    row.texts.push_back(CString(text ? text : ""));
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+    RefreshInserted(static_cast<int>(at));
+    return static_cast<int>(at);
+}
+
+BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size() || subItem < 0) {
+        return FALSE;
+    }
+    auto& texts = rows_[static_cast<size_t>(item)].texts;
+    if (static_cast<size_t>(subItem) >= texts.size()) {
+        texts.resize(static_cast<size_t>(subItem) + 1);
+    }
+    texts[static_cast<size_t>(subItem)] = text ? text : "";
+    RefreshRow(item);
+    return TRUE;
+}
+
+CString CListCtrl::GetItemText(int item, int subItem) const {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size() || subItem < 0) {
+        return CString();
+    }
+    const auto& texts = rows_[static_cast<size_t>(item)].texts;
+    return static_cast<size_t>(subItem) < texts.size() ? texts[static_cast<size_t>(subItem)] : CString();
+}
+
+BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return FALSE;
+    }
+    rows_[static_cast<size_t>(item)].data = data;
+    return TRUE;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int item) const {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return 0;
+    }
+    return rows_[static_cast<size_t>(item)].data;
+}
+
+int CListCtrl::GetItemCount() const {
+    return static_cast<int>(rows_.size());
+}
+
+BOOL CListCtrl::DeleteItem(int item) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return FALSE;
+    }
+    rows_.erase(rows_.begin() + item);
+    RefreshRemoved(item);
+    return TRUE;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+    rows_.clear();
+    Refresh();
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return FALSE;
+    }
+    UINT& s = rows_[static_cast<size_t>(item)].state;
+    s = (s & ~mask) | (state & mask);
+    RefreshRow(item);
+    return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int item, UINT mask) const {
+    if (item < 0 || static_cast<size_t>(item) >= rows_.size()) {
+        return 0;
+    }
+    return rows_[static_cast<size_t>(item)].state & mask;
+}
+
+int CListCtrl::GetNextItem(int item, UINT flags) const {
+    for (size_t i = static_cast<size_t>(std::max(item + 1, 0)); i < rows_.size(); ++i) {
+        if (flags == LVNI_ALL || (rows_[i].state & flags)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int CListCtrl::GetSelectionMark() const {
+    return GetNextItem(-1, LVNI_SELECTED);
 }

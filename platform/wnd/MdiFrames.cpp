@@ -19,12 +19,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-QMainWindow* MainWindowOf(const CWnd* wnd) {
-    return qobject_cast<QMainWindow*>(wnd->GetWidget());
-}
-} // namespace
-
 // ---- CMDIFrameWnd ----------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)

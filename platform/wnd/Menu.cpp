@@ -1,3 +1,5 @@
+// CMenu over shared menu data, popup tracking with its test hook, and the menu, accelerator and
+// string resources registered as C++ tables. Relies on QMenu for what is shown.
 #include "platform/wnd/Menu.h"
 
 #include "platform/base/CodePage.h"

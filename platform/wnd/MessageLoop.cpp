@@ -1,3 +1,5 @@
+// The application's start and end (AfxWinInit, AfxWinMain, the Chinese Qt catalogues), the message
+// loop, pumping and the idle-time updates of frames and windows. Relies on QApplication.
 #include "platform/wnd/MessageLoop.h"
 
 #include "platform/gdi/GdiInternal.h"

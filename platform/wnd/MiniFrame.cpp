@@ -1,3 +1,5 @@
+// The popup mini frame: its widget, its own non-client frame painted on its DC, and where it shows
+// on the screen. Relies on WndDC for the painting.
 #include "platform/wnd/MiniFrame.h"
 
 #include "platform/gdi/DC.h"

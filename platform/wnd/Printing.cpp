@@ -1,3 +1,6 @@
+// The print information, the program-wide printer choice, the print and print-setup dialogs with
+// their test hook, the framework's print loop over a view and the print preview. Relies on
+// QPrinter and on the DC's printer target (GdiInternal.h).
 #include "platform/wnd/Printing.h"
 
 #include "platform/base/Numbers.h"

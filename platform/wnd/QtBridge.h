@@ -118,3 +118,9 @@ UINT ScrollRequestOf(int sliderAction);
 void LimitEditText(QWidget* widget, int bytes);
 // The window a widget is bound to, or null.
 CWnd* WndFromWidget(const QWidget* widget);
+
+// The main window of a frame's widget (null for a window that is not a frame), and the side of
+// it that a bar's CBRS_ALIGN_ style docks to.
+class QMainWindow;
+QMainWindow* MainWindowOf(const CWnd* wnd);
+Qt::ToolBarArea AreaFor(DWORD style);

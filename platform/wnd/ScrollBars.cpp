@@ -1,3 +1,5 @@
+// ScrollBarWidget, the Qt scroll bar behind both the scroll-bar control and a window's own bars:
+// SCROLLINFO in and out and the requests it reports. Relies on QScrollBar.
 #include "platform/wnd/ScrollBars.h"
 
 #include "platform/wnd/QtBridge.h"

@@ -1,3 +1,5 @@
+// The program's folder, CFileFind over a folder listed by name, and opening a file or address
+// through the desktop, with the test hook that answers it. Relies on QDesktopServices.
 #include "platform/wnd/Shell.h"
 
 #include "platform/base/CodePage.h"

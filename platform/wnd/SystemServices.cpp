@@ -1,3 +1,6 @@
+// System colours, icons, named resources, recordings to and from bytes, font families, the wait
+// cursor and the part library's file operations. Relies on Qt's palette and font database, and
+// on GdiInternal.h for the recordings.
 #include "platform/wnd/SystemServices.h"
 
 #include "platform/base/CodePage.h"

@@ -1,3 +1,5 @@
+// CTabCtrl: its tabs laid out and painted in its default procedure, the scrolling up-down child and
+// the notifications of the user's click. Relies on WndDC and GdiObjects for its painting.
 #include "platform/wnd/TabControl.h"
 
 #include "platform/gdi/GdiObjects.h"

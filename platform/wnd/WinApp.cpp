@@ -1,3 +1,5 @@
+// CWinApp (documents, recent files, profile settings through QSettings), the module states and the
+// command line. Relies on the document manager (DocTemplates.cpp) and the message loop.
 #include "platform/wnd/WinApp.h"
 
 #include "platform/base/CodePage.h"

@@ -1,3 +1,5 @@
+// CClientDC and CPaintDC over the window's retained surface, and the surface DC of a window.
+// Relies on GdiInternal.h to attach a DC to the surface.
 #include "platform/wnd/WndDC.h"
 
 #include "platform/gdi/GdiInternal.h"

@@ -1,0 +1,316 @@
+// Paths and lines: BeginPath to StrokeAndFillPath, MoveTo and LineTo with GDI's end-pixel rule,
+// polylines, Bezier curves and arcs. Relies on DCInternal.h for the device mapping, the pens and
+// DrawOps, which sets a thin line's pixels.
+
+#include "platform/gdi/DC.h"
+
+#include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
+#include "platform/gdi/DCInternal.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Raster.h"
+#include "platform/gdi/TextCache.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+// ---- paths
+
+bool AddToPath(DCData& d, const QPainterPath& logical) {
+    if (!d.inPath) {
+        return false;
+    }
+    d.path.addPath(DeviceTransformOf(d).map(logical));
+    return true;
+}
+
+BOOL CDC::BeginPath() {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    Data(this).inPath = true;
+    Data(this).pathClosed = false;
+    Data(this).path = QPainterPath();
+    return TRUE;
+}
+
+BOOL CDC::EndPath() {
+    if (m_hDC == nullptr || !Data(this).inPath) {
+        return FALSE;
+    }
+    Data(this).inPath = false;
+    Data(this).pathClosed = true;
+    return TRUE;
+}
+
+BOOL CDC::AbortPath() {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    Data(this).inPath = false;
+    Data(this).pathClosed = false;
+    Data(this).path = QPainterPath();
+    return TRUE;
+}
+
+BOOL CDC::CloseFigure() {
+    if (m_hDC == nullptr || !Data(this).inPath) {
+        return FALSE;
+    }
+    Data(this).path.closeSubpath();
+    return TRUE;
+}
+
+static BOOL PaintPath(CDC* dc, bool fill, bool stroke) {
+    if (dc->m_hDC == nullptr || !dc->m_hDC->pathClosed) {
+        return FALSE;
+    }
+    DCData& d = *dc->m_hDC;
+    QPainterPath path = d.path;
+    path.setFillRule(d.state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    d.path = QPainterPath();
+    d.pathClosed = false;
+    if (IsRaster(d)) {
+        DrawOps ops{d};
+        raster::Target target(*d.image, d.state);
+        if (fill) {
+            raster::PaintCoverage(target, raster::Cover(path, target.Bounds()),
+                                  raster::BrushSource(d.state.brush.get(), d.state), d.state.rop2);
+        }
+        if (stroke && !PenIsNull(d.state.pen.get())) {
+            ops.WideStroke(path);
+        }
+        return TRUE;
+    }
+    if (QPainter* p = PreparePainter(d)) {
+        p->resetTransform();
+        p->setPen(stroke ? VectorPen(d) : QPen(Qt::NoPen));
+        p->setBrush(fill ? VectorBrush(d, d.state.brush.get()) : QBrush(Qt::NoBrush));
+        p->drawPath(path);
+    }
+    return TRUE;
+}
+
+BOOL CDC::FillPath() {
+    return PaintPath(this, true, false);
+}
+BOOL CDC::StrokePath() {
+    return PaintPath(this, false, true);
+}
+BOOL CDC::StrokeAndFillPath() {
+    return PaintPath(this, true, true);
+}
+
+// ---- lines
+
+CPoint CDC::MoveTo(int x, int y) {
+    if (m_hDC == nullptr) {
+        return {};
+    }
+    DCData& d = Data(this);
+    const QPoint previous = std::exchange(d.state.position, QPoint(x, y));
+    if (d.inPath) {
+        d.path.moveTo(DeviceTransformOf(d).map(QPointF(x, y)));
+    }
+    return {previous.x(), previous.y()};
+}
+CPoint CDC::MoveTo(POINT point) {
+    return MoveTo(point.x, point.y);
+}
+
+CPoint CDC::GetCurrentPosition() const {
+    return m_hDC != nullptr ? CPoint(Data(this).state.position.x(), Data(this).state.position.y()) : CPoint();
+}
+
+BOOL CDC::LineTo(int x, int y) {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QPoint from = d.state.position;
+    d.state.position = QPoint(x, y);
+    if (d.inPath) {
+        if (d.path.elementCount() == 0) {
+            d.path.moveTo(DeviceTransformOf(d).map(QPointF(from)));
+        }
+        d.path.lineTo(DeviceTransformOf(d).map(QPointF(x, y)));
+        return TRUE;
+    }
+    if (PenIsNull(d.state.pen.get())) {
+        return TRUE;
+    }
+    if (IsRaster(d)) {
+        int64_t dx = 0, dy = 0;
+        if (WholePixelShift(d, &dx, &dy)) {
+            const QPoint ends[2] = {QPoint(SaturatedAdd(from.x(), dx), SaturatedAdd(from.y(), dy)),
+                                    QPoint(SaturatedAdd(x, dx), SaturatedAdd(y, dy))};
+            DrawOps{d}.Lines(ends, 2);
+            return TRUE;
+        }
+        const QPoint ends[2] = {ToDevice(d, from.x(), from.y()), ToDevice(d, x, y)};
+        DrawOps{d}.Lines(ends, 2);
+    } else if (QPainter* p = PreparePainter(d)) {
+        p->setPen(VectorPen(d));
+        p->drawLine(from, QPoint(x, y));
+    }
+    return TRUE;
+}
+BOOL CDC::LineTo(POINT point) {
+    return LineTo(point.x, point.y);
+}
+
+BOOL CDC::PolylineTo(const POINT* points, int count) {
+    if (m_hDC == nullptr || points == nullptr || count < 0) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    if (count == 0) {
+        return TRUE;
+    }
+    if (d.inPath || !IsRaster(d)) {
+        for (int i = 0; i < count; ++i) {
+            LineTo(points[i]);
+        }
+        return TRUE;
+    }
+    const QPoint from = d.state.position;
+    d.state.position = QPoint(points[count - 1].x, points[count - 1].y);
+    if (PenIsNull(d.state.pen.get())) {
+        return TRUE;
+    }
+    std::vector<QPoint> device;
+    device.reserve(size_t(count) + 1);
+    int64_t ox = 0, oy = 0;
+    if (WholePixelShift(d, &ox, &oy) && ox == 0 && oy == 0) {
+        device.push_back(from); // the page bitmap's case: logical points are device points
+        for (int i = 0; i < count; ++i) {
+            device.emplace_back(points[i].x, points[i].y);
+        }
+    } else if (WholePixelShift(d, &ox, &oy)) {
+        device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
+        for (int i = 0; i < count; ++i) {
+            device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));
+        }
+    } else {
+        device.push_back(ToDevice(d, from.x(), from.y()));
+        for (int i = 0; i < count; ++i) {
+            device.push_back(ToDevice(d, points[i].x, points[i].y));
+        }
+    }
+    DrawOps{d}.Lines(device.data(), device.size());
+    return TRUE;
+}
+
+BOOL CDC::Polyline(const POINT* points, int count) {
+    if (m_hDC == nullptr || points == nullptr || count < 2) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    QPainterPath logical;
+    logical.moveTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) {
+        logical.lineTo(points[i].x, points[i].y);
+    }
+    if (AddToPath(d, logical)) {
+        return TRUE;
+    }
+    if (IsRaster(d)) {
+        DrawOps ops{d};
+        ops.StrokePoints(ops.Points(points, count), false);
+    } else if (QPainter* p = PreparePainter(d)) {
+        p->setPen(VectorPen(d));
+        p->drawPath(logical);
+    }
+    return TRUE;
+}
+
+static std::vector<QPoint> FlattenDevice(const DCData& d, const QPainterPath& logical) {
+    std::vector<QPoint> out;
+    for (const QPolygonF& polygon : DeviceTransformOf(d).map(logical).toSubpathPolygons()) {
+        for (const QPointF& p : polygon) {
+            const QPoint q(RoundToInt(p.x()), RoundToInt(p.y()));
+            if (out.empty() || out.back() != q) {
+                out.push_back(q);
+            }
+        }
+    }
+    return out;
+}
+
+BOOL CDC::PolyBezier(const POINT* points, int count) {
+    if (m_hDC == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    QPainterPath logical;
+    logical.moveTo(points[0].x, points[0].y);
+    for (int i = 1; i + 2 < count; i += 3) {
+        logical.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                        points[i + 2].y);
+    }
+    if (AddToPath(d, logical)) {
+        return TRUE;
+    }
+    if (IsRaster(d)) {
+        DrawOps{d}.StrokePoints(FlattenDevice(d, logical), false);
+    } else if (QPainter* p = PreparePainter(d)) {
+        p->setPen(VectorPen(d));
+        p->drawPath(logical);
+    }
+    return TRUE;
+}
+
+// The elliptic arc of a GDI box from the radial through start to the radial through end,
+// anticlockwise on the screen, as a path in logical coordinates.
+QPainterPath ArcPath(const QRectF& box, POINT start, POINT end, bool pie) {
+    const QPointF c = box.center();
+    auto angle = [&](POINT p) { return std::atan2(-(p.y - c.y()), p.x - c.x()) * 180.0 / 3.1415926535; };
+    const double a0 = angle(start);
+    double sweep = angle(end) - a0;
+    while (sweep <= 0) {
+        sweep += 360.0;
+    }
+    QPainterPath path;
+    if (pie) {
+        path.moveTo(c);
+        path.arcTo(box, a0, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(box, a0);
+        path.arcTo(box, a0, sweep);
+    }
+    return path;
+}
+
+BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QRectF box = BoxRect(d, x1, y1, x2, y2).adjusted(0, 0, -1, -1);
+    const QPainterPath logical = ArcPath(box, POINT{x3, y3}, POINT{x4, y4}, false);
+    if (AddToPath(d, logical)) {
+        return TRUE;
+    }
+    if (IsRaster(d)) {
+        DrawOps{d}.StrokePoints(FlattenDevice(d, logical), false);
+    } else if (QPainter* p = PreparePainter(d)) {
+        p->setPen(VectorPen(d));
+        p->drawPath(logical);
+    }
+    return TRUE;
+}
+
+BOOL CDC::Arc(LPCRECT rect, POINT start, POINT end) {
+    return rect != nullptr &&
+           Arc(rect->left, rect->top, rect->right, rect->bottom, start.x, start.y, end.x, end.y);
+}

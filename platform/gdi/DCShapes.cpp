@@ -1,0 +1,335 @@
+// Filled shapes and brush fills: polygons, rectangles, ellipses, rounded rectangles and pies with
+// the edge rules of the graphics modes, and rectangles and regions filled, framed and inverted.
+// Relies on DCInternal.h for the mapping, pens, brushes, DrawOps, and the path and arc of
+// DCLines.cpp.
+
+#include "platform/gdi/DC.h"
+
+#include "platform/base/CodePage.h"
+#include "platform/base/Numbers.h"
+#include "platform/gdi/DCInternal.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Raster.h"
+#include "platform/gdi/TextCache.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+// ---- filled shapes
+
+namespace {
+
+// Draws a closed logical shape: the area path decides the filled pixels, the centre line is where
+// a wide pen runs.
+BOOL DrawShape(DCData& d, const QPainterPath& area, const QPainterPath& centreLine, bool fill = true) {
+    if (AddToPath(d, area)) {
+        return TRUE;
+    }
+    if (IsRaster(d)) {
+        const QTransform t = DeviceTransformOf(d);
+        DrawOps{d}.Shape(t.map(area), t.map(centreLine), fill);
+    } else if (QPainter* p = PreparePainter(d)) {
+        p->setPen(VectorPen(d));
+        p->setBrush(fill ? VectorBrush(d, d.state.brush.get()) : QBrush(Qt::NoBrush));
+        p->drawPath(centreLine);
+    }
+    return TRUE;
+}
+
+QPainterPath RectPath(const QRectF& r) {
+    QPainterPath p;
+    p.addRect(r);
+    return p;
+}
+
+} // namespace
+
+BOOL CDC::Polygon(const POINT* points, int count) {
+    if (points == nullptr || count < 2) {
+        return FALSE;
+    }
+    return PolyPolygon(points, &count, 1);
+}
+
+BOOL CDC::PolyPolygon(const POINT* points, const INT* counts, int polygonCount) {
+    if (m_hDC == nullptr || points == nullptr || counts == nullptr || polygonCount <= 0) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    QPainterPath logical;
+    logical.setFillRule(d.state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const POINT* p = points;
+    for (int i = 0; i < polygonCount; ++i) {
+        if (counts[i] < 2) {
+            return FALSE;
+        }
+        logical.moveTo(p[0].x, p[0].y);
+        for (int k = 1; k < counts[i]; ++k) {
+            logical.lineTo(p[k].x, p[k].y);
+        }
+        logical.closeSubpath();
+        p += counts[i];
+    }
+    if (AddToPath(d, logical)) {
+        return TRUE;
+    }
+    if (!IsRaster(d)) {
+        if (QPainter* painter = PreparePainter(d)) {
+            painter->setPen(VectorPen(d));
+            painter->setBrush(VectorBrush(d, d.state.brush.get()));
+            painter->drawPath(logical);
+        }
+        return TRUE;
+    }
+    // Polygons fill the pixels whose centres lie inside and stroke their edges like LineTo.
+    DrawOps ops{d};
+    raster::Target target(*d.image, d.state);
+    QPainterPath device = DeviceTransformOf(d).map(logical);
+    device.setFillRule(logical.fillRule());
+    raster::PaintCoverage(target, raster::Cover(device, target.Bounds()),
+                          raster::BrushSource(d.state.brush.get(), d.state), d.state.rop2);
+    p = points;
+    for (int i = 0; i < polygonCount; ++i) {
+        ops.StrokePoints(ops.Points(p, counts[i]), true);
+        p += counts[i];
+    }
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QRectF box = BoxRect(d, x1, y1, x2, y2);
+    return DrawShape(d, RectPath(box), RectPath(box.adjusted(0.5, 0.5, -0.5, -0.5)));
+}
+BOOL CDC::Rectangle(LPCRECT rect) {
+    return rect != nullptr && Rectangle(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QRectF box = BoxRect(d, x1, y1, x2, y2);
+    QPainterPath area;
+    area.addEllipse(box);
+    QPainterPath centre;
+    centre.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    return DrawShape(d, area, centre);
+}
+BOOL CDC::Ellipse(LPCRECT rect) {
+    return rect != nullptr && Ellipse(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QRectF box = BoxRect(d, x1, y1, x2, y2);
+    QPainterPath area;
+    area.addRoundedRect(box, std::abs(double(x3)) / 2.0, std::abs(double(y3)) / 2.0);
+    QPainterPath centre;
+    centre.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), std::abs(double(x3)) / 2.0,
+                          std::abs(double(y3)) / 2.0);
+    return DrawShape(d, area, centre);
+}
+BOOL CDC::RoundRect(LPCRECT rect, POINT corner) {
+    return rect != nullptr && RoundRect(rect->left, rect->top, rect->right, rect->bottom, corner.x, corner.y);
+}
+
+BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QRectF box = BoxRect(d, x1, y1, x2, y2);
+    return DrawShape(d, ArcPath(box, POINT{x3, y3}, POINT{x4, y4}, true),
+                     ArcPath(box.adjusted(0.5, 0.5, -0.5, -0.5), POINT{x3, y3}, POINT{x4, y4}, true));
+}
+BOOL CDC::Pie(LPCRECT rect, POINT start, POINT end) {
+    return rect != nullptr &&
+           Pie(rect->left, rect->top, rect->right, rect->bottom, start.x, start.y, end.x, end.y);
+}
+
+// ---- brush fills
+
+namespace {
+
+void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* brush, int rop) {
+    if (IsRaster(d)) {
+        DrawOps{d}.FillDeviceRegion(region, raster::BrushSource(brush, d.state), rop);
+    } else if (QPainter* p = PreparePainter(d)) {
+        const QBrush qbrush = VectorBrush(d, brush);
+        p->resetTransform();
+        QBrush deviceBrush = qbrush;
+        deviceBrush.setTransform(QTransform());
+        // One fill of the whole region with the brush set once: a recording keeps a brush with each
+        // change of it, a pattern brush as an encoded image, and a fill rectangle by rectangle would
+        // keep (and replay) two for every row of the region.
+        QPainterPath path;
+        path.addRegion(region);
+        p->setPen(Qt::NoPen);
+        p->setBrush(deviceBrush);
+        p->drawPath(path);
+    }
+}
+
+QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
+    const QTransform t = DeviceTransformOf(d);
+    if (t.type() <= QTransform::TxTranslate) {
+        return region.translated(RoundToInt(t.dx()), RoundToInt(t.dy()));
+    }
+    QRegion mapped;
+    for (const QRect& r : region) {
+        mapped = mapped.united(raster::PolygonRegion(
+            t.map(QPolygonF(QRectF(r.left(), r.top(), double(r.width()), double(r.height())))),
+            Qt::OddEvenFill));
+    }
+    return mapped;
+}
+
+} // namespace
+
+void CDC::FillRect(LPCRECT rect, CBrush* brush) {
+    if (m_hDC == nullptr || rect == nullptr || brush == nullptr || brush->m_hObject == nullptr) {
+        return;
+    }
+    FillDeviceRegion(Data(this),
+                     DeviceRegionOfRect(Data(this), rect->left, rect->top, rect->right, rect->bottom),
+                     brush->m_hObject, R2_COPYPEN);
+}
+
+void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
+    if (m_hDC == nullptr || rect == nullptr) {
+        return;
+    }
+    // Like the framework, this paints with the background colour and leaves it set.
+    SetBkColor(color);
+    CBrush brush(color);
+    FillRect(rect, &brush);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
+    const RECT rect{x, y, SaturatedAdd(x, cx), SaturatedAdd(y, cy)};
+    FillSolidRect(&rect, color);
+}
+
+void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
+    if (m_hDC == nullptr || rect == nullptr || brush == nullptr || brush->m_hObject == nullptr) {
+        return;
+    }
+    const CRect r(*rect);
+    if (r.IsRectEmpty()) {
+        return;
+    }
+    const QRegion outer = DeviceRegionOfRect(Data(this), r.left, r.top, r.right, r.bottom);
+    const QRegion inner = DeviceRegionOfRect(Data(this), SaturatedAdd(r.left, 1), SaturatedAdd(r.top, 1),
+                                             SaturatedAdd(r.right, -1), SaturatedAdd(r.bottom, -1));
+    FillDeviceRegion(Data(this),
+                     int64_t(r.right) - r.left > 2 && int64_t(r.bottom) - r.top > 2 ? outer.subtracted(inner)
+                                                                                    : outer,
+                     brush->m_hObject, R2_COPYPEN);
+}
+
+void CDC::InvertRect(LPCRECT rect) {
+    if (m_hDC == nullptr || rect == nullptr) {
+        return;
+    }
+    const auto black = StockObject(BLACK_BRUSH);
+    FillDeviceRegion(Data(this),
+                     DeviceRegionOfRect(Data(this), rect->left, rect->top, rect->right, rect->bottom),
+                     black.get(), R2_NOT);
+}
+
+void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
+    if (rect != nullptr) {
+        Draw3dRect(rect->left, rect->top, SaturatedAdd(rect->right, -int64_t(rect->left)),
+                   SaturatedAdd(rect->bottom, -int64_t(rect->top)), topLeft, bottomRight);
+    }
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
+    FillSolidRect(x, y, SaturatedAdd(cx, -1), 1, topLeft);
+    FillSolidRect(x, y, 1, SaturatedAdd(cy, -1), topLeft);
+    FillSolidRect(SaturatedAdd(x, cx), y, -1, cy, bottomRight);
+    FillSolidRect(x, SaturatedAdd(y, cy), cx, -1, bottomRight);
+}
+
+void CDC::DrawFocusRect(LPCRECT rect) {
+    if (m_hDC == nullptr || rect == nullptr) {
+        return;
+    }
+    const CRect r(*rect);
+    if (r.IsRectEmpty() || int64_t(r.right) - r.left > 65536 || int64_t(r.bottom) - r.top > 65536) {
+        return;
+    }
+    QRegion dots;
+    for (int x = r.left; x < r.right; x += 2) {
+        dots += QRect(x, r.top, 1, 1);
+        dots += QRect(x, r.bottom - 1, 1, 1);
+    }
+    for (int y = r.top; y < r.bottom; y += 2) {
+        dots += QRect(r.left, y, 1, 1);
+        dots += QRect(r.right - 1, y, 1, 1);
+    }
+    const auto black = StockObject(BLACK_BRUSH);
+    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), dots), black.get(), R2_NOT);
+}
+
+BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
+    if (m_hDC == nullptr || region == nullptr || region->m_hObject == nullptr || brush == nullptr ||
+        brush->m_hObject == nullptr) {
+        return FALSE;
+    }
+    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), region->m_hObject->region),
+                     brush->m_hObject, R2_COPYPEN);
+    return TRUE;
+}
+
+BOOL CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
+    if (m_hDC == nullptr || region == nullptr || region->m_hObject == nullptr || brush == nullptr ||
+        brush->m_hObject == nullptr || width < 0 || height < 0) {
+        return FALSE;
+    }
+    const QRegion r = region->m_hObject->region;
+    // The frame is what of the region is within width (height) pixels of its outside.
+    const QRegion inner = r.intersected(r.translated(width, 0))
+                              .intersected(r.translated(-width, 0))
+                              .intersected(r.translated(0, height))
+                              .intersected(r.translated(0, -height));
+    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), r.subtracted(inner)), brush->m_hObject,
+                     R2_COPYPEN);
+    return TRUE;
+}
+
+BOOL CDC::PaintRgn(CRgn* region) {
+    if (m_hDC == nullptr || region == nullptr || region->m_hObject == nullptr) {
+        return FALSE;
+    }
+    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), region->m_hObject->region),
+                     Data(this).state.brush.get(), Data(this).state.rop2);
+    return TRUE;
+}
+
+BOOL CDC::InvertRgn(CRgn* region) {
+    if (m_hDC == nullptr || region == nullptr || region->m_hObject == nullptr) {
+        return FALSE;
+    }
+    const auto black = StockObject(BLACK_BRUSH);
+    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), region->m_hObject->region), black.get(),
+                     R2_NOT);
+    return TRUE;
+}
