@@ -1,3 +1,8 @@
+// Images as GDI+ gives them: decoding from files and memory through QImageReader (with the inflated
+// PNG chunks a hostile file could blow up left out), the encoder list and saving through
+// QImageWriter (GIF through GifWriter), bitmaps and their graphics, and an image drawn onto three
+// points. Relies on the GDI layer for the device contexts an image is drawn into.
+
 #include "platform/gdiplus/GdiPlus.h"
 
 #include "platform/base/Numbers.h"

@@ -1,3 +1,6 @@
+// The GIF writer over giflib: the picture's own palette when it has at most 256 colours, else the
+// fixed halftone palette, written to a Qt device. Relies only on giflib and QImage.
+
 #include "platform/gdiplus/GifWriter.h"
 
 #include <QIODevice>
