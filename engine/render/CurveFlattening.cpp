@@ -271,10 +271,10 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
     // rotations drift a little between restarts.
     const double runMargin =
         error + std::fabs(r) * (std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-10);
-    // How many steps from the one at (c, s) on have every point inside the pixel kept last, away
-    // from its edges by the margin: the step by step walk would drop all of them.
-    // A point of a run that leaves the pixel is kept on the spot when every point within the margin
-    // of it truncates alike, as the step by step walk would keep it (drawing takes only the pixel).
+    // How many steps from the one at (c, s) on end inside the pixel kept last, away from its edges
+    // by the margin (the step by step walk drops their points), or, leaving it, where every point
+    // within the margin truncates alike (the walk keeps that pixel, which is all drawing takes). A
+    // point has been kept before any run.
     auto repeatingRun = [&](int limit, double c, double s) {
         double lowX, highX, lowY, highY;
         auto shrunkBox = [&] {

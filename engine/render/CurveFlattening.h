@@ -25,7 +25,8 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 // with fractions that may differ. Much faster, since few points need the float sine and cosine.
 bool ArcToPixelPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
                       CList<tagPOINTF>* out);
-// Both skip runs of steps that surely stay in one pixel; tests turn that off to compute every step.
+// Both take runs of steps whose pixels are sure without testing each point in full; tests turn
+// that off to compute every step.
 void SetEveryArcStepComputed(bool on);
 // The integer positions of those points (their truncations), which is all that drawing them takes.
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,

@@ -1248,7 +1248,12 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     std::vector<QPoint> device;
     device.reserve(size_t(count) + 1);
     int64_t ox = 0, oy = 0;
-    if (WholePixelShift(d, &ox, &oy)) {
+    if (WholePixelShift(d, &ox, &oy) && ox == 0 && oy == 0) {
+        device.push_back(from); // the page bitmap's case: logical points are device points
+        for (int i = 0; i < count; ++i) {
+            device.emplace_back(points[i].x, points[i].y);
+        }
+    } else if (WholePixelShift(d, &ox, &oy)) {
         device.push_back(QPoint(SaturatedAdd(from.x(), ox), SaturatedAdd(from.y(), oy)));
         for (int i = 0; i < count; ++i) {
             device.push_back(QPoint(SaturatedAdd(points[i].x, ox), SaturatedAdd(points[i].y, oy)));
@@ -1955,8 +1960,8 @@ bool PaintCachedLine(DCData& d, raster::Target& target, const TextLayout& layout
             if (rop == R2_COPYPEN) {
                 const uint32_t under =
                     direct ? line[px] & 0xFFFFFF : raster::ReadPixel(image, int(px), int(py));
-                uint32_t blended = 0;
-                for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t blended = alpha == 255 ? ink : 0; // the blend of full cover is the ink
+                for (int shift = 0; shift <= 16 && alpha != 255; shift += 8) {
                     const uint32_t a = (ink >> shift) & 0xFF;
                     const uint32_t b = (under >> shift) & 0xFF;
                     blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
@@ -2090,8 +2095,8 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
             }
             if (rop == R2_COPYPEN) {
                 const uint32_t under = raster::ReadPixel(*d.image, px, py);
-                uint32_t blended = 0;
-                for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t blended = alpha == 255 ? ink : 0; // the blend of full cover is the ink
+                for (int shift = 0; shift <= 16 && alpha != 255; shift += 8) {
                     const uint32_t a = (ink >> shift) & 0xFF;
                     const uint32_t b = (under >> shift) & 0xFF;
                     blended |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
