@@ -88,11 +88,15 @@ struct StrokeBox {
     }
 };
 
-StrokeBox StrokeBoxOf(CDC* dc) {
+// `clipped` tells whether the DC has a clip box at all.
+StrokeBox StrokeBoxOf(CDC* dc, bool* clipped = nullptr) {
     constexpr int64_t kEverywhere = int64_t{1} << 40;
     const StrokeBox everywhere{-kEverywhere, -kEverywhere, kEverywhere, kEverywhere};
     RECT clip{};
     const int kind = dc->GetClipBox(&clip);
+    if (clipped) {
+        *clipped = kind != ERROR;
+    }
     if (kind == ERROR) {
         return everywhere;
     }
@@ -535,9 +539,16 @@ void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc) {
         return;
     }
     const StrokeBox box = StrokeBoxOf(dc);
+    DrawPlainPolyline(positions, dc, double(box.left), double(box.top), double(box.right), double(box.bottom));
+}
+
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc, double left, double top, double right,
+                       double bottom) {
+    if (positions.empty() || !dc) {
+        return;
+    }
     const bool near = std::all_of(positions.begin(), positions.end(), [&](POINT p) {
-        const PathPoint q{p.x, p.y};
-        return box.Touches(q, q);
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
     });
     if (near) {
         dc->MoveTo(positions.front());
@@ -555,11 +566,12 @@ void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc) {
 }
 
 bool StrokeReachOf(CDC* dc, double* left, double* top, double* right, double* bottom) {
-    RECT clip{};
-    if (!dc || dc->GetClipBox(&clip) == ERROR) {
+    bool clipped = false;
+    // Asked for every arc and spline drawn: one look at the clip.
+    const StrokeBox box = dc ? StrokeBoxOf(dc, &clipped) : StrokeBox{};
+    if (!clipped) {
         return false;
     }
-    const StrokeBox box = StrokeBoxOf(dc);
     *left = double(box.left);
     *top = double(box.top);
     *right = double(box.right);

@@ -45,8 +45,11 @@ void StrokeDashDotDot(double tenthsMmPerPixelX, double tenthsMmPerPixelY, uint8_
 // MoveTo the first point, LineTo every further one, all truncated toward zero; segments far outside
 // the DC's clip box are left out.
 void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc);
-// The same for points already truncated, as the plain arcs come.
+// The same for points already truncated, as the plain arcs come; a caller that has the DC's
+// StrokeReachOf at hand passes it, which saves looking at the clip again.
 void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc);
+void DrawPlainPolyline(const std::vector<POINT>& positions, CDC* dc, double left, double top, double right,
+                       double bottom);
 
 // The part of the logical plane where a stroke in the DC's current pen can change pixels: the clip
 // box grown by the pen's width and a few pixels, inclusive. False when the DC has no clip box.

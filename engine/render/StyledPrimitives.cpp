@@ -112,7 +112,9 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         double left = 0, top = 0, right = 0, bottom = 0;
         if (StrokeReachOf(dc, &left, &top, &right, &bottom)) {
             ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                                   [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc); });
+                                   [&](const std::vector<POINT>& run) {
+                                       DrawPlainPolyline(run, dc, left, top, right, bottom);
+                                   });
             return;
         }
         std::vector<POINT> positions;
