@@ -117,6 +117,16 @@ inline bool PenIsThin(const DCData& d) {
     return DevicePenWidth(d) <= 1.0;
 }
 
+// A geometric pen's ends and joins, as its style bits name them; round when none is named.
+inline Qt::PenCapStyle PenCapStyle(int penStyle) {
+    const int cap = penStyle & PS_ENDCAP_MASK;
+    return cap == PS_ENDCAP_FLAT ? Qt::FlatCap : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : Qt::RoundCap;
+}
+inline Qt::PenJoinStyle PenJoinStyle(int penStyle) {
+    const int join = penStyle & PS_JOIN_MASK;
+    return join == PS_JOIN_BEVEL ? Qt::BevelJoin : join == PS_JOIN_MITER ? Qt::MiterJoin : Qt::RoundJoin;
+}
+
 inline QPen VectorPen(const DCData& d) {
     const GdiObjectData* pen = d.state.pen.get();
     if (PenIsNull(pen)) {
@@ -141,14 +151,8 @@ inline QPen VectorPen(const DCData& d) {
     default:
         break;
     }
-    const int cap = pen->penStyle & PS_ENDCAP_MASK;
-    qpen.setCapStyle(cap == PS_ENDCAP_FLAT     ? Qt::FlatCap
-                     : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
-                                               : Qt::RoundCap);
-    const int join = pen->penStyle & PS_JOIN_MASK;
-    qpen.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
-                      : join == PS_JOIN_MITER ? Qt::MiterJoin
-                                              : Qt::RoundJoin);
+    qpen.setCapStyle(PenCapStyle(pen->penStyle));
+    qpen.setJoinStyle(PenJoinStyle(pen->penStyle));
     return qpen;
 }
 
@@ -374,14 +378,8 @@ struct DrawOps {
         const GdiObjectData* pen = d.state.pen.get();
         QPainterPathStroker stroker;
         stroker.setWidth(std::max(DevicePenWidth(d), 1.0));
-        const int cap = pen->penStyle & PS_ENDCAP_MASK;
-        stroker.setCapStyle(cap == PS_ENDCAP_FLAT     ? Qt::FlatCap
-                            : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
-                                                      : Qt::RoundCap);
-        const int join = pen->penStyle & PS_JOIN_MASK;
-        stroker.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
-                             : join == PS_JOIN_MITER ? Qt::MiterJoin
-                                                     : Qt::RoundJoin);
+        stroker.setCapStyle(PenCapStyle(pen->penStyle));
+        stroker.setJoinStyle(PenJoinStyle(pen->penStyle));
         return stroker.createStroke(centreLine).simplified();
     }
 
