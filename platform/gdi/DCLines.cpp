@@ -33,14 +33,22 @@ bool AddToPath(DCData& d, const QPainterPath& logical) {
     return true;
 }
 
-BOOL CDC::BeginPath() {
-    if (m_hDC == nullptr) {
+namespace {
+// Begun or abandoned, a path starts empty and unclosed.
+BOOL ResetPath(CDC* dc, HDC handle, bool open) {
+    if (handle == nullptr) {
         return FALSE;
     }
-    Data(this).inPath = true;
-    Data(this).pathClosed = false;
-    Data(this).path = QPainterPath();
+    DCData& d = Data(dc);
+    d.inPath = open;
+    d.pathClosed = false;
+    d.path = QPainterPath();
     return TRUE;
+}
+} // namespace
+
+BOOL CDC::BeginPath() {
+    return ResetPath(this, m_hDC, true);
 }
 
 BOOL CDC::EndPath() {
@@ -53,13 +61,7 @@ BOOL CDC::EndPath() {
 }
 
 BOOL CDC::AbortPath() {
-    if (m_hDC == nullptr) {
-        return FALSE;
-    }
-    Data(this).inPath = false;
-    Data(this).pathClosed = false;
-    Data(this).path = QPainterPath();
-    return TRUE;
+    return ResetPath(this, m_hDC, false);
 }
 
 BOOL CDC::CloseFigure() {
