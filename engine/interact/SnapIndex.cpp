@@ -6,6 +6,7 @@
 namespace {
 
 SnapHarvest* harvesting = nullptr;
+bool indexAtAnyLength = false;
 
 // The owner of the stores' derived slot for the snap.
 constexpr char kSlotOwner = 0;
@@ -87,13 +88,17 @@ void SnapHarvest::Grow(float x, float y) {
     max.y = std::max(max.y, y);
 }
 
+void SetSnapIndexAtAnyLength(bool on) {
+    indexAtAnyLength = on;
+}
+
 SnapHarvest* CurrentSnapHarvest() {
     return harvesting;
 }
 
 std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenthsMmPerPixelY, CDC* dc) {
     auto* memory = dynamic_cast<CMemFile*>(store);
-    if (!memory) {
+    if (!memory || (!indexAtAnyLength && memory->GetLength() < kSnapIndexFromBytes)) {
         return nullptr;
     }
     auto held = std::static_pointer_cast<SnapIndex>(memory->Derived(&kSlotOwner));

@@ -71,8 +71,15 @@ struct SnapIndex {
     }
 };
 
+// Below this length a store is searched record by record: the walk costs less than making the index
+// would, and a drawing small enough for a hostile file to fill with huge curves is never flattened
+// whole for an index it may not use again.
+constexpr ULONGLONG kSnapIndexFromBytes = 64 * 1024;
+// Tests and the snap harness index stores of every length, to hold the index against the walk.
+void SetSnapIndexAtAnyLength(bool on);
+
 // The index of the store at the zoom, from the store's slot or made now; null for a store that is
-// not a memory file or that the working copy refuses.
+// not a memory file, that is shorter than kSnapIndexFromBytes, or that the working copy refuses.
 std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenthsMmPerPixelY, CDC* dc);
 
 // Reads the point lists and bytes of records through ReversedRecords.

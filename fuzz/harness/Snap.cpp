@@ -1,9 +1,11 @@
 // The object snap on outside records: one mouse move over a whole stream at a zoom the view allows,
 // with snapping, a drawing tool, a running action and a selection count taken from the input. The
 // search reads the store only; what it reports names a record of the store that is not deleted,
-// and its marker drawn twice leaves the surface as it was.
+// and its marker drawn twice leaves the surface as it was. A quarter of the inputs are searched
+// through the index that long drawings take, which the inputs are too short to be given otherwise.
 
 #include "engine/interact/Snap.h"
+#include "engine/interact/SnapIndex.h"
 #include "fuzz/harness/FuzzHarnesses.h"
 #include "fuzz/harness/FuzzSupport.h"
 #include "platform/gdi/DC.h"
@@ -47,7 +49,9 @@ void FuzzSnap(const uint8_t* data, size_t size) {
     const float x = static_cast<float>(cursor & 0xFFFF) / 64.0f;
     const float y = static_cast<float>(cursor >> 16) / 64.0f;
     ts.points[0] = {y, x};
+    SetSnapIndexAtAnyLength((flags & 0x18) == 0x18);
     UpdateSnapPoint(x, y, zoom, TenthsMmPerPixel, TenthsMmPerPixel, &store, &dc, &ts);
+    SetSnapIndexAtAnyLength(false);
     FuzzCheck(ContentOf(store) == original, "the snap search leaves the store alone");
 
     const uint32_t kind = ts.snapKind;

@@ -4,6 +4,7 @@
 
 #include "SnapFixtures.h"
 
+#include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
 #include "engine/store/RecordWalker.h"
 
@@ -116,6 +117,11 @@ struct ShortcutsOff {
     ~ShortcutsOff() { SetSnapShortcuts(true); }
 };
 
+struct IndexAtAnyLength {
+    IndexAtAnyLength() { SetSnapIndexAtAnyLength(true); }
+    ~IndexAtAnyLength() { SetSnapIndexAtAnyLength(false); }
+};
+
 void ExpectSameSnapFields(const ToolState& fast, const ToolState& plain, const std::string& where) {
     EXPECT_EQ(fast.snapKind, plain.snapKind) << where;
     EXPECT_EQ(fast.snapPoint.x, plain.snapPoint.x) << where;
@@ -139,9 +145,17 @@ void ExpectSameSnapFields(const ToolState& fast, const ToolState& plain, const s
 // answer is returned.
 ToolStateFields SnapBothWays(const ToolStateFields& start, tagPOINTF cursor, double zoom, CFile* store,
                              CDC* dc, const std::string& where) {
+    // The drawings here are short, so the program walks them with the shortcuts; the index is made
+    // for them too, as it is for long ones.
+    ToolState walked;
+    static_cast<ToolStateFields&>(walked) = start;
+    UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &walked);
     ToolState fast;
     static_cast<ToolStateFields&>(fast) = start;
-    UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &fast);
+    {
+        IndexAtAnyLength indexed;
+        UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &fast);
+    }
     ToolState plain;
     static_cast<ToolStateFields&>(plain) = start;
     {
@@ -149,6 +163,7 @@ ToolStateFields SnapBothWays(const ToolStateFields& start, tagPOINTF cursor, dou
         UpdateSnapPoint(cursor.x, cursor.y, zoom, Scale96, Scale96, store, dc, &plain);
     }
     ExpectSameSnapFields(fast, plain, where);
+    ExpectSameSnapFields(walked, plain, where + " without the index");
     return static_cast<const ToolStateFields&>(plain);
 }
 
