@@ -366,12 +366,34 @@ bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState*
     SplineCurve spline(nullptr, points, static_cast<int>(points->GetCount()));
     spline.Build();
     double left = 0, top = 0, right = 0, bottom = 0;
-    if (spline.EmittedBox(&left, &top, &right, &bottom) && Bounded({left, top, right, bottom})) {
+    const bool boxed = spline.EmittedBox(&left, &top, &right, &bottom) && Bounded({left, top, right, bottom});
+    if (boxed) {
         const double reach = Reach(ts);
         if (ix <= left - reach || ix >= right + reach || iy <= top - reach || iy >= bottom + reach) {
             NoteSnapBox(left, top, right, bottom);
             return false;
         }
+    }
+    auto testRun = [&](const POINT* run, int points) {
+        for (int i = 0; i + 1 < points; ++i) {
+            float a[2] = {static_cast<float>(run[i].x), static_cast<float>(run[i].y)};
+            float b[2] = {static_cast<float>(run[i + 1].x), static_cast<float>(run[i + 1].y)};
+            if (SnapTestOnSegment(a, b, ix, iy, ts, recordPos, elementKind, recordLength)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Every chord that a segment out of the cursor's reach makes is out of reach as well, so only the
+    // runs of segments about the cursor are made; the index's harvest still takes the whole curve.
+    if (boxed && !CurrentSnapHarvest()) {
+        const double margin = Reach(ts) + kRasterSlack;
+        bool hit = false;
+        spline.EmitPointRunsNear(double(ix) - margin, double(iy) - margin, double(ix) + margin,
+                                 double(iy) + margin, [&](const std::vector<POINT>& run) {
+                                     hit = hit || testRun(run.data(), static_cast<int>(run.size()));
+                                 });
+        return hit;
     }
     const int count = spline.CountPoints();
     if (count < 2) {
@@ -380,12 +402,5 @@ bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState*
     std::vector<POINT> emitted(static_cast<size_t>(count));
     int index = 0;
     spline.EmitPoints(emitted.data(), &index);
-    for (int i = 0; i + 1 < index; ++i) {
-        float a[2] = {static_cast<float>(emitted[i].x), static_cast<float>(emitted[i].y)};
-        float b[2] = {static_cast<float>(emitted[i + 1].x), static_cast<float>(emitted[i + 1].y)};
-        if (SnapTestOnSegment(a, b, ix, iy, ts, recordPos, elementKind, recordLength)) {
-            return true;
-        }
-    }
-    return false;
+    return testRun(emitted.data(), index);
 }
