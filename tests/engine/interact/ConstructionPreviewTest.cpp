@@ -1,5 +1,6 @@
 #include "engine/interact/ConstructionPreview.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
 #include "support/FeedbackFixture.h"
 #include "support/RenderedStream.h"
@@ -627,4 +628,54 @@ TEST(PreviewSpline, FewerThanTwoCurvePointsDrawNothing) {
     EXPECT_FALSE(none.IsBlank());
     PreviewSpline(other, &one, none.Dc());
     EXPECT_TRUE(none.IsBlank());
+}
+
+// The preview of a curve that runs far beyond the surface draws, under every thin pen style, in XOR
+// and scrolled, the pixels of one polyline through the whole curve, and a second
+// call takes them away.
+TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
+    struct Curve {
+        const char* name;
+        std::vector<tagPOINTF> knots;
+    } curves[] = {
+        {"across", {{-1e6f, 30}, {1e6f, 90}}},
+        {"down", {{60, -1e6f}, {75, 1e6f}}},
+        {"along the clip's top", {{-1e5f, 20}, {1e5f, 20}}},
+        {"bent out and back", {{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {4e5f, -2e5f}, {20, 30}}},
+        {"outside", {{400, 300}, {5000, 4000}, {9000, 300}}},
+        {"tiny", {{50, 50}, {51, 52}, {50.5f, 50.2f}}},
+    };
+    struct Pen {
+        int style, width;
+    } pens[] = {{PS_SOLID, 1}, {PS_DOT, 1}, {PS_DASH, 1}, {PS_DASHDOT, 1}};
+    const RECT clip{20, 20, 140, 110};
+    for (const Curve& c : curves) {
+        CList<tagPOINTF> knots;
+        for (const tagPOINTF& p : c.knots) {
+            knots.AddTail(p);
+        }
+        SplineCurve curve(nullptr, &knots, knots.GetCount());
+        curve.Build();
+        std::vector<POINT> whole(static_cast<size_t>(curve.CountPoints()));
+        int index = 0;
+        curve.EmitPoints(whole.data(), &index);
+        for (const Pen& pen : pens) {
+            for (const POINT origin : {POINT{0, 0}, POINT{-13, 7}}) {
+                FeedbackSurface preview(160, 120, origin), reference(160, 120, origin);
+                CPen drawn(pen.style, pen.width, FeedbackSurface::kPenColour);
+                CPen* previous[2] = {preview->SelectObject(&drawn), reference->SelectObject(&drawn)};
+                preview->IntersectClipRect(&clip);
+                reference->IntersectClipRect(&clip);
+                PreviewSpline(nullptr, &knots, preview.Dc());
+                reference->Polyline(whole.data(), static_cast<int>(whole.size()));
+                EXPECT_TRUE(preview.SameAs(reference))
+                    << c.name << " style " << pen.style << " width " << pen.width << " origin " << origin.x << "\n"
+                    << preview.InkedList() << "\nexpected " << reference.InkedList();
+                PreviewSpline(nullptr, &knots, preview.Dc());
+                EXPECT_TRUE(preview.IsBlank()) << c.name << " style " << pen.style;
+                preview->SelectObject(previous[0]);
+                reference->SelectObject(previous[1]);
+            }
+        }
+    }
 }
