@@ -86,43 +86,62 @@ void SplineSegment::Emit(float startX, float startY, POINT* buffer, int* index) 
     }
 }
 
-SplineSegment::Reach SplineSegment::HullReach(float startX, float startY, int first, int last, double left,
-                                              double top, double right, double bottom) const {
+SplineSegment::Reach SplineSegment::RangeReach(float startX, float startY, int first, int last, double left,
+                                               double top, double right, double bottom) const {
     // The emitted points lie on the cubic at float parameters between those of the range's ends,
     // so within the box of the Bezier control points of that piece, up to the float rounding of
     // the basis weights (2^-24 of each term, taken generously) and the truncation to a pixel.
     const double ta = StepParameter(first), tb = StepParameter(last), span = tb - ta;
-    bool finite = true;
-    auto axis = [&](double d, double start, double t0, double t1, double low, double high) {
+    bool single = true; // every point of the range is one and the same
+    auto axis = [&](double d, double start, double t0, double t1, int POINT::*coordinate, double low,
+                    double high) {
+        if (!std::isfinite(d) || !std::isfinite(start) || !std::isfinite(t0) || !std::isfinite(t1)) {
+            // Inside a segment the basis weights keep their signs and never vanish, so an infinite
+            // or undefined term gives every inner step the same saturated (or zero) coordinate.
+            int lo = PointAt(startX, startY, first).*coordinate, hi = lo;
+            for (int step : {first + 1, last}) {
+                if (step <= last) {
+                    const int v = PointAt(startX, startY, step).*coordinate;
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+            single = single && lo == hi;
+            return hi >= low && lo <= high;
+        }
         const double c3 = -2.0 * d + t0 + t1, c2 = 3.0 * d - 2.0 * t0 - t1, c1 = t0;
         auto at = [&](double t) { return ((c3 * t + c2) * t + c1) * t + start; };
         auto slope = [&](double t) { return (3.0 * c3 * t + 2.0 * c2) * t + c1; };
         const double p0 = at(ta), p3 = at(tb);
         const double p1 = p0 + slope(ta) * span / 3.0, p2 = p3 - slope(tb) * span / 3.0;
-        const double margin = 1.0 + 1e-6 * (std::fabs(d) + std::fabs(t0) + std::fabs(t1)) + 1e-12 * std::fabs(start);
+        const double margin =
+            1.0 + 1e-6 * (std::fabs(d) + std::fabs(t0) + std::fabs(t1)) + 1e-12 * std::fabs(start);
         const double lo = std::min(std::min(p0, p1), std::min(p2, p3)) - margin;
         const double hi = std::max(std::max(p0, p1), std::max(p2, p3)) + margin;
-        if (!std::isfinite(lo) || !std::isfinite(hi)) {
-            finite = false;
-            return true;
-        }
+        single = false;
         return hi >= low && lo <= high;
     };
-    const bool x = axis(dx_, startX, startTangentX_, endTangentX_, left, right);
-    const bool y = axis(dy_, startY, startTangentY_, endTangentY_, top, bottom);
-    if (!finite) {
-        return Reach::Unknown;
+    if (!axis(dx_, startX, startTangentX_, endTangentX_, &POINT::x, left, right) ||
+        !axis(dy_, startY, startTangentY_, endTangentY_, &POINT::y, top, bottom)) {
+        return Reach::Out;
     }
-    return x && y ? Reach::Maybe : Reach::Out;
+    return single ? Reach::OnePoint : Reach::Near;
 }
 
 void SplineSegment::VisitRange(float startX, float startY, int first, int last, double left, double top,
                                double right, double bottom, const std::function<void(int, int)>& visit) const {
-    const Reach reach = HullReach(startX, startY, first, last, left, top, right, bottom);
+    const Reach reach = RangeReach(startX, startY, first, last, left, top, right, bottom);
     if (reach == Reach::Out) {
         return;
     }
-    if (reach == Reach::Unknown || last - first <= kLeafSteps) {
+    if (reach == Reach::OnePoint && last - first > 2) {
+        // A million steps that all truncate to one pixel draw nothing between them: their ends
+        // carry the lines that join the neighbouring steps.
+        visit(first, first + 1);
+        visit(last - 1, last);
+        return;
+    }
+    if (last - first <= kLeafSteps) {
         visit(first, last);
         return;
     }
@@ -316,22 +335,11 @@ void SplineCurve::EmitPointRunsNear(double left, double top, double right, doubl
             runs.Add(base - 1, previousEnd);
             runs.Add(base, start);
         }
-        // Truncation to whole pixels moves a point by less than one; far from the origin the float
-        // rounding of the basis weights moves it by more.
-        const double x0 = x_[i], x1 = double(x_[i]) + s.Dx(), y0 = y_[i], y1 = double(y_[i]) + s.Dy();
-        const double rx = double(s.ReachX()) * (1.0 + 1e-5) + 1.0 + 1e-6 * std::fabs(double(s.Dx())) +
-                          1e-12 * std::fabs(x0);
-        const double ry = double(s.ReachY()) * (1.0 + 1e-5) + 1.0 + 1e-6 * std::fabs(double(s.Dy())) +
-                          1e-12 * std::fabs(y0);
-        const bool near = std::max(x0, x1) + rx >= left && std::min(x0, x1) - rx <= right &&
-                          std::max(y0, y1) + ry >= top && std::min(y0, y1) - ry <= bottom;
-        if (near) {
-            s.VisitStepsNear(x_[i], y_[i], left, top, right, bottom, [&](int first, int last) {
-                for (int k = first; k <= last; ++k) {
-                    runs.Add(base + k, s.PointAt(x_[i], y_[i], k));
-                }
-            });
-        }
+        s.VisitStepsNear(x_[i], y_[i], left, top, right, bottom, [&](int first, int last) {
+            for (int k = first; k <= last; ++k) {
+                runs.Add(base + k, s.PointAt(x_[i], y_[i], k));
+            }
+        });
         previousEnd = s.PointAt(x_[i], y_[i], s.PointCount() - 1);
         base += s.PointCount();
     }

@@ -22,7 +22,10 @@ public:
     // Calls visit(first, last) for ranges of steps, in order, that hold every line between two
     // consecutive points of Emit that may come into the box (inclusive); two ranges may share an
     // end step. A range is cut out only when the curve's hull over it, widened by the truncation
-    // and the float rounding of the weights, stays out of the box.
+    // and the float rounding of the weights, stays out of the box, or, along an axis with a term
+    // that is not finite, when its end points and its one inner coordinate do. Of a range whose
+    // points are all one pixel only the steps at its ends are visited: the lines between the
+    // others have no length.
     void VisitStepsNear(float startX, float startY, double left, double top, double right, double bottom,
                         const std::function<void(int, int)>& visit) const;
     // How far the curve can leave the box of its two ends: the tangent weights of the Hermite basis
@@ -34,9 +37,9 @@ public:
 
 private:
     float StepParameter(int step) const;
-    enum class Reach { Out, Maybe, Unknown };
-    Reach HullReach(float startX, float startY, int first, int last, double left, double top, double right,
-                    double bottom) const;
+    enum class Reach { Out, Near, OnePoint };
+    Reach RangeReach(float startX, float startY, int first, int last, double left, double top, double right,
+                     double bottom) const;
     void VisitRange(float startX, float startY, int first, int last, double left, double top, double right,
                     double bottom, const std::function<void(int, int)>& visit) const;
 

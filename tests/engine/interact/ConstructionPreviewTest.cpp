@@ -644,6 +644,8 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
         {"bent out and back", {{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {4e5f, -2e5f}, {20, 30}}},
         {"outside", {{400, 300}, {5000, 4000}, {9000, 300}}},
         {"tiny", {{50, 50}, {51, 52}, {50.5f, 50.2f}}},
+        {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}},
+        {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}},
     };
     struct Pen {
         int style, width;

@@ -129,7 +129,7 @@ bool LineTouches(POINT a, POINT b, const Box& box) {
 } // namespace
 
 // The runs near a box are slices of the whole emission, in order, and between them hold every
-// line of it (two consecutive points) that can reach the box; a segment crossing the box far
+// line of it (two consecutive points apart) that can reach the box; a segment crossing the box far
 // longer than the box gives only the steps near it.
 TEST(SplineCurve, RunsNearABoxHoldEveryLineOfTheWholeCurveThatReachesIt) {
     struct Case {
@@ -148,6 +148,9 @@ TEST(SplineCurve, RunsNearABoxHoldEveryLineOfTheWholeCurveThatReachesIt) {
         {"waves beyond the box", {{-1e6f, 0}, {20, 20}, {1e6f, -5e5f}, {30, 40}, {-2e5f, 9e5f}}, {0, 0, 47, 47}, 3000},
         {"wholly outside", {{100, 100}, {5000, 4000}, {9000, 100}}, {0, 0, 47, 47}, 0},
         {"tiny", {{10, 10}, {11, 12}, {10.5f, 10.2f}}, {0, 0, 47, 47}, 20},
+        // Chords near the float range give infinite tangents: inner steps saturate.
+        {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}, {0, 0, 47, 47}, 400},
+        {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}, {0, 0, 47, 47}, 400},
         {"inside", {{5, 5}, {40, 12}, {20, 40}}, {0, 0, 47, 47}, 100},
     };
     for (const Case& c : cases) {
@@ -192,7 +195,8 @@ TEST(SplineCurve, RunsNearABoxHoldEveryLineOfTheWholeCurveThatReachesIt) {
         EXPECT_LE(total, c.mostPoints) << c.name << " of " << whole.size();
         int missed = 0;
         for (size_t k = 0; k + 1 < whole.size(); ++k) {
-            if (!covered[k] && LineTouches(whole[k], whole[k + 1], c.box)) {
+            const bool drawn = whole[k].x != whole[k + 1].x || whole[k].y != whole[k + 1].y;
+            if (!covered[k] && drawn && LineTouches(whole[k], whole[k + 1], c.box)) {
                 ++missed;
             }
         }
