@@ -10,6 +10,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -400,6 +401,16 @@ void PreviewDimensionAligned(float x0, float y0, float x1, float y1, float x2, f
 }
 
 void PreviewBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, CDC* dc) {
+    // The subdivision's points are averages of the control points, so every chord keeps to their
+    // box: a curve whose box stays off the clip has nothing to draw.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        const double lowX = std::min({x0, x1, x2, x3}) - 1.0, highX = std::max({x0, x1, x2, x3}) + 1.0;
+        const double lowY = std::min({y0, y1, y2, y3}) - 1.0, highY = std::max({y0, y1, y2, y3}) + 1.0;
+        if (highX < left || lowX > right || highY < top || lowY > bottom) {
+            return;
+        }
+    }
     WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [dc](const BezierPiece& piece) {
         if (!piece.noChord) {
             Segment(piece.from, piece.to, dc);

@@ -1,4 +1,5 @@
 #include "engine/interact/ConstructionPreview.h"
+#include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
@@ -679,5 +680,36 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
                 reference->SelectObject(previous[1]);
             }
         }
+    }
+}
+
+// A curve whose control points all lie beyond one side of the clip draws nothing, and one that
+// crosses the clip or runs along its edge draws every chord of its subdivision there.
+TEST(PreviewBezier, DrawsTheChordsOfTheWholeSubdivisionInsideTheClip) {
+    struct Case {
+        const char* name;
+        tagPOINTF p[4];
+    } cases[] = {
+        {"crossing", {{-500, 60}, {40, -900}, {120, 900}, {700, 40}}},
+        {"along the clip's left edge", {{20, -300}, {19.5f, 40}, {20.9f, 80}, {20, 400}}},
+        {"just left of the clip", {{18.5f, -300}, {18, 40}, {18.9f, 80}, {18, 400}}},
+        {"below the clip", {{-500, 130}, {40, 900}, {120, 300}, {700, 140}}},
+        {"far bulge", {{30, 30}, {1e30f, 90}, {90, 100}, {100, 30}}},
+    };
+    const RECT clip{20, 20, 140, 110};
+    for (const Case& c : cases) {
+        FeedbackSurface preview(160, 120), reference(160, 120);
+        preview->IntersectClipRect(&clip);
+        reference->IntersectClipRect(&clip);
+        PreviewBezier(c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y, c.p[3].x, c.p[3].y, preview.Dc());
+        WalkBezierPieces(c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y, c.p[3].x, c.p[3].y,
+                         [&](const BezierPiece& piece) {
+                             if (!piece.noChord) {
+                                 Seg(piece.from, piece.to, reference.Dc());
+                             }
+                             return true;
+                         });
+        EXPECT_TRUE(preview.SameAs(reference)) << c.name << "\n" << preview.InkedList() << "\nexpected "
+                                               << reference.InkedList();
     }
 }
