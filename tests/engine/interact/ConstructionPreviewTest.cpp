@@ -684,7 +684,8 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
 }
 
 // A curve whose control points all lie beyond one side of the clip draws nothing, and one that
-// crosses the clip or runs along its edge draws every chord of its subdivision there.
+// crosses the clip or runs along its edge draws every chord of its subdivision there, leaving the
+// pen where the last chord ends.
 TEST(PreviewBezier, DrawsTheChordsOfTheWholeSubdivisionInsideTheClip) {
     struct Case {
         const char* name;
@@ -711,5 +712,7 @@ TEST(PreviewBezier, DrawsTheChordsOfTheWholeSubdivisionInsideTheClip) {
                          });
         EXPECT_TRUE(preview.SameAs(reference)) << c.name << "\n" << preview.InkedList() << "\nexpected "
                                                << reference.InkedList();
+        // The next LineTo starts where the last chord ended, drawn or not.
+        EXPECT_EQ(preview->GetCurrentPosition(), reference->GetCurrentPosition()) << c.name;
     }
 }
