@@ -17,7 +17,6 @@ constexpr int kLeafSteps = 16;
 class RunCollector {
 public:
     explicit RunCollector(const std::function<void(const std::vector<POINT>&)>& visit) : visit_(visit) {}
-    ~RunCollector() { Flush(); }
     void Add(int64_t at, POINT p) {
         if (at == last_) {
             return; // the end shared by two ranges
@@ -343,6 +342,7 @@ void SplineCurve::EmitPointRunsNear(double left, double top, double right, doubl
         previousEnd = s.PointAt(x_[i], y_[i], s.PointCount() - 1);
         base += s.PointCount();
     }
+    runs.Flush();
 }
 
 void SplineCurve::EmitPoints(POINT* buffer, int* index) const {
