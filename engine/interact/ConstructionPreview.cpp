@@ -10,7 +10,9 @@
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -400,12 +402,43 @@ void PreviewDimensionAligned(float x0, float y0, float x1, float y1, float x2, f
 }
 
 void PreviewBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, CDC* dc) {
-    WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [dc](const BezierPiece& piece) {
-        if (!piece.noChord) {
-            Segment(piece.from, piece.to, dc);
+    // The subdivision's points are averages of the control points, so every chord keeps to their
+    // box: a curve whose box stays off the clip has nothing to draw, and a chord beyond one side
+    // of the clip draws nothing either.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    const bool clipped = StrokeReachOf(dc, &left, &top, &right, &bottom);
+    auto beyond = [&](double lowX, double lowY, double highX, double highY) {
+        return clipped && (highX < left || lowX > right || highY < top || lowY > bottom);
+    };
+    if (beyond(std::min({x0, x1, x2, x3}) - 1.0, std::min({y0, y1, y2, y3}) - 1.0,
+               std::max({x0, x1, x2, x3}) + 1.0, std::max({y0, y1, y2, y3}) + 1.0)) {
+        // The pen goes where the last chord would have left it: the curve's end, unless the
+        // subdivision has no chord at all (a curve that ends where it starts, or one not finite).
+        const bool finite = std::isfinite(double(x0) + x1 + x2 + x3 + y0 + y1 + y2 + y3);
+        if (finite && (x0 != x3 || y0 != y3)) {
+            dc->MoveTo(TruncateToInt(x3), TruncateToInt(y3));
         }
+        return;
+    }
+    // The pen is left where the last chord drawn whole would leave it.
+    std::optional<tagPOINTF> skippedEnd;
+    WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [&](const BezierPiece& piece) {
+        if (piece.noChord) {
+            return true;
+        }
+        const POINT a{TruncateToInt(piece.from.x), TruncateToInt(piece.from.y)};
+        const POINT b{TruncateToInt(piece.to.x), TruncateToInt(piece.to.y)};
+        if (beyond(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y))) {
+            skippedEnd = piece.to;
+            return true;
+        }
+        skippedEnd.reset();
+        Segment(piece.from, piece.to, dc);
         return true;
     });
+    if (skippedEnd) {
+        dc->MoveTo(TruncateToInt(skippedEnd->x), TruncateToInt(skippedEnd->y));
+    }
 }
 
 void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC* dc) {

@@ -10,6 +10,35 @@
 namespace {
 
 constexpr int kJacobiSweeps = 10;
+// Below this many steps a range is emitted whole rather than split again.
+constexpr int kLeafSteps = 16;
+
+// Gathers points of the whole emission, by their index in it, into runs of consecutive indices.
+class RunCollector {
+public:
+    explicit RunCollector(const std::function<void(const std::vector<POINT>&)>& visit) : visit_(visit) {}
+    void Add(int64_t at, POINT p) {
+        if (at == last_) {
+            return; // the end shared by two ranges
+        }
+        if (at != last_ + 1) {
+            Flush();
+        }
+        run_.push_back(p);
+        last_ = at;
+    }
+    void Flush() {
+        if (run_.size() >= 2) {
+            visit_(run_);
+        }
+        run_.clear();
+    }
+
+private:
+    const std::function<void(const std::vector<POINT>&)>& visit_;
+    std::vector<POINT> run_;
+    int64_t last_ = -2;
+};
 
 } // namespace
 
@@ -33,17 +62,96 @@ int SplineSegment::PointCount() const {
     return steps_ + 1;
 }
 
-void SplineSegment::Emit(float startX, float startY, POINT* buffer, int* index) const {
-    buffer[(*index)++] = {TruncateToInt(startX), TruncateToInt(startY)};
-    for (int i = 1; i <= steps_; ++i) {
-        const float t = static_cast<float>((1.0 / steps_) * i);
-        const float h = static_cast<float>(double(t) * t * (3.0 - 2.0 * t));
-        const float g0 = static_cast<float>((double(t) - 1.0) * t * (double(t) - 1.0));
-        const float g1 = static_cast<float>(double(t) * t * (double(t) - 1.0));
-        const double x = double(dx_) * h + startX + double(startTangentX_) * g0 + double(endTangentX_) * g1;
-        const double y = double(dy_) * h + startY + double(startTangentY_) * g0 + double(endTangentY_) * g1;
-        buffer[(*index)++] = {TruncateToInt(x), TruncateToInt(y)};
+float SplineSegment::StepParameter(int step) const {
+    return static_cast<float>((1.0 / steps_) * step);
+}
+
+POINT SplineSegment::PointAt(float startX, float startY, int step) const {
+    if (step == 0) {
+        return {TruncateToInt(startX), TruncateToInt(startY)};
     }
+    const float t = StepParameter(step);
+    const float h = static_cast<float>(double(t) * t * (3.0 - 2.0 * t));
+    const float g0 = static_cast<float>((double(t) - 1.0) * t * (double(t) - 1.0));
+    const float g1 = static_cast<float>(double(t) * t * (double(t) - 1.0));
+    const double x = double(dx_) * h + startX + double(startTangentX_) * g0 + double(endTangentX_) * g1;
+    const double y = double(dy_) * h + startY + double(startTangentY_) * g0 + double(endTangentY_) * g1;
+    return {TruncateToInt(x), TruncateToInt(y)};
+}
+
+void SplineSegment::Emit(float startX, float startY, POINT* buffer, int* index) const {
+    for (int i = 0; i <= steps_; ++i) {
+        buffer[(*index)++] = PointAt(startX, startY, i);
+    }
+}
+
+SplineSegment::Reach SplineSegment::RangeReach(float startX, float startY, int first, int last, double left,
+                                               double top, double right, double bottom) const {
+    // The emitted points lie on the cubic at float parameters between those of the range's ends,
+    // so within the box of the Bezier control points of that piece, up to the float rounding of
+    // the basis weights (2^-24 of each term, taken generously) and the truncation to a pixel.
+    const double ta = StepParameter(first), tb = StepParameter(last), span = tb - ta;
+    bool single = true; // every point of the range is one and the same
+    auto axis = [&](double d, double start, double t0, double t1, int POINT::*coordinate, double low,
+                    double high) {
+        if (!std::isfinite(d) || !std::isfinite(start) || !std::isfinite(t0) || !std::isfinite(t1)) {
+            // Inside a segment the basis weights keep their signs and never vanish, so an infinite
+            // or undefined term gives every inner step the same saturated (or zero) coordinate.
+            int lo = PointAt(startX, startY, first).*coordinate, hi = lo;
+            for (int step : {first + 1, last}) {
+                if (step <= last) {
+                    const int v = PointAt(startX, startY, step).*coordinate;
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+            single = single && lo == hi;
+            return hi >= low && lo <= high;
+        }
+        const double c3 = -2.0 * d + t0 + t1, c2 = 3.0 * d - 2.0 * t0 - t1, c1 = t0;
+        auto at = [&](double t) { return ((c3 * t + c2) * t + c1) * t + start; };
+        auto slope = [&](double t) { return (3.0 * c3 * t + 2.0 * c2) * t + c1; };
+        const double p0 = at(ta), p3 = at(tb);
+        const double p1 = p0 + slope(ta) * span / 3.0, p2 = p3 - slope(tb) * span / 3.0;
+        const double margin =
+            1.0 + 1e-6 * (std::fabs(d) + std::fabs(t0) + std::fabs(t1)) + 1e-12 * std::fabs(start);
+        const double lo = std::min(std::min(p0, p1), std::min(p2, p3)) - margin;
+        const double hi = std::max(std::max(p0, p1), std::max(p2, p3)) + margin;
+        single = false;
+        return hi >= low && lo <= high;
+    };
+    if (!axis(dx_, startX, startTangentX_, endTangentX_, &POINT::x, left, right) ||
+        !axis(dy_, startY, startTangentY_, endTangentY_, &POINT::y, top, bottom)) {
+        return Reach::Out;
+    }
+    return single ? Reach::OnePoint : Reach::Near;
+}
+
+void SplineSegment::VisitRange(float startX, float startY, int first, int last, double left, double top,
+                               double right, double bottom, const std::function<void(int, int)>& visit) const {
+    const Reach reach = RangeReach(startX, startY, first, last, left, top, right, bottom);
+    if (reach == Reach::Out) {
+        return;
+    }
+    if (reach == Reach::OnePoint && last - first > 2) {
+        // A million steps that all truncate to one pixel draw nothing between them: their ends
+        // carry the lines that join the neighbouring steps.
+        visit(first, first + 1);
+        visit(last - 1, last);
+        return;
+    }
+    if (last - first <= kLeafSteps) {
+        visit(first, last);
+        return;
+    }
+    const int middle = first + (last - first) / 2;
+    VisitRange(startX, startY, first, middle, left, top, right, bottom, visit);
+    VisitRange(startX, startY, middle, last, left, top, right, bottom, visit);
+}
+
+void SplineSegment::VisitStepsNear(float startX, float startY, double left, double top, double right,
+                                   double bottom, const std::function<void(int, int)>& visit) const {
+    VisitRange(startX, startY, 0, steps_, left, top, right, bottom, visit);
 }
 
 float SplineSegment::ReachX() const {
@@ -213,30 +321,28 @@ bool SplineCurve::EmittedBox(double* left, double* top, double* right, double* b
 void SplineCurve::EmitPointRunsNear(double left, double top, double right, double bottom,
                                     const std::function<void(const std::vector<POINT>&)>& visit) const {
     const int segments = SegmentsWithinCap();
-    std::vector<POINT> run;
-    auto flush = [&] {
-        if (!run.empty()) {
-            visit(run);
-            run.clear();
-        }
-    };
+    RunCollector runs(visit);
+    int64_t base = 0; // index of the segment's first point in the whole emission
+    POINT previousEnd{};
     for (int i = 0; i < segments; ++i) {
         const SplineSegment s = SegmentAt(i);
-        // Truncation to whole pixels moves a point by less than one.
-        const double rx = double(s.ReachX()) + 1.0, ry = double(s.ReachY()) + 1.0;
-        const double x0 = x_[i], x1 = double(x_[i]) + s.Dx(), y0 = y_[i], y1 = double(y_[i]) + s.Dy();
-        const bool near = std::max(x0, x1) + rx >= left && std::min(x0, x1) - rx <= right &&
-                          std::max(y0, y1) + ry >= top && std::min(y0, y1) - ry <= bottom;
-        if (!near) {
-            flush();
-            continue;
+        const POINT start = s.PointAt(x_[i], y_[i], 0);
+        // Consecutive segments repeat the joint, and float chords may put the two copies a pixel
+        // or more apart: the line between them is part of the curve too.
+        if (i > 0 && std::max(previousEnd.x, start.x) >= left && std::min(previousEnd.x, start.x) <= right &&
+            std::max(previousEnd.y, start.y) >= top && std::min(previousEnd.y, start.y) <= bottom) {
+            runs.Add(base - 1, previousEnd);
+            runs.Add(base, start);
         }
-        const size_t at = run.size();
-        run.resize(at + static_cast<size_t>(s.PointCount()));
-        int index = 0;
-        s.Emit(x_[i], y_[i], run.data() + at, &index);
+        s.VisitStepsNear(x_[i], y_[i], left, top, right, bottom, [&](int first, int last) {
+            for (int k = first; k <= last; ++k) {
+                runs.Add(base + k, s.PointAt(x_[i], y_[i], k));
+            }
+        });
+        previousEnd = s.PointAt(x_[i], y_[i], s.PointCount() - 1);
+        base += s.PointCount();
     }
-    flush();
+    runs.Flush();
 }
 
 void SplineCurve::EmitPoints(POINT* buffer, int* index) const {

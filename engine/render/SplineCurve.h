@@ -17,6 +17,17 @@ public:
              float endTangentY);
     int PointCount() const;
     void Emit(float startX, float startY, POINT* buffer, int* index) const;
+    // The point Emit writes at buffer[*index + step], step in [0, PointCount() - 1].
+    POINT PointAt(float startX, float startY, int step) const;
+    // Calls visit(first, last) for ranges of steps, in order, that hold every line between two
+    // consecutive points of Emit that may come into the box (inclusive); two ranges may share an
+    // end step. A range is cut out only when the curve's hull over it, widened by the truncation
+    // and the float rounding of the weights, stays out of the box, or, along an axis with a term
+    // that is not finite, when its end points and its one inner coordinate do. Of a range whose
+    // points are all one pixel only the steps at its ends are visited: the lines between the
+    // others have no length.
+    void VisitStepsNear(float startX, float startY, double left, double top, double right, double bottom,
+                        const std::function<void(int, int)>& visit) const;
     // How far the curve can leave the box of its two ends: the tangent weights of the Hermite basis
     // never exceed 4/27.
     float ReachX() const;
@@ -25,6 +36,13 @@ public:
     float Dy() const { return dy_; }
 
 private:
+    float StepParameter(int step) const;
+    enum class Reach { Out, Near, OnePoint };
+    Reach RangeReach(float startX, float startY, int first, int last, double left, double top, double right,
+                     double bottom) const;
+    void VisitRange(float startX, float startY, int first, int last, double left, double top, double right,
+                    double bottom, const std::function<void(int, int)>& visit) const;
+
     float dx_ = 0.0f;
     float dy_ = 0.0f;
     float startTangentX_ = 0.0f;
@@ -49,9 +67,10 @@ public:
     // A box that holds every point EmitPoints writes, without emitting them; false when there are
     // none or the curve has no finite bounds.
     bool EmittedBox(double* left, double* top, double* right, double* bottom) const;
-    // EmitPoints cut to what a box (inclusive) can show: the points of each run of consecutive
-    // segments that may come into it, as EmitPoints writes them, in order. A run starts and ends
-    // where a segment that stays out of the box would join it.
+    // EmitPoints cut to what a box (inclusive) can show: runs of consecutive points, as EmitPoints
+    // writes them and in order, that hold every line between two written points that may come into
+    // the box. A run of a segment that crosses the box holds only the steps near it, so a segment a
+    // million pixels long costs what the box shows. Each run has at least two points.
     void EmitPointRunsNear(double left, double top, double right, double bottom,
                            const std::function<void(const std::vector<POINT>&)>& visit) const;
 

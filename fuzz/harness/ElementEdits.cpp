@@ -34,11 +34,12 @@ void CheckJournal(CMemFile& journal) {
 void CheckPreviews(CMemFile& store, ToolState& state, CDC& dc, const CBitmap& surface, tagPOINTF cursor,
                    double zoom) {
     const FuzzBytes original = ContentOf(store);
+    // Each pair must give the surface back, so the surface before one pair is the one before all.
+    const FuzzBytes before = SurfaceBits(surface);
     for (uint8_t code : {ToolMoveBaseTaken, ToolRotateCentreTaken, ToolMirrorFirstTaken, ToolDragging}) {
         for (uint32_t step : {0u, 1u}) {
             state.toolCode = code;
             state.stepCount = step;
-            const FuzzBytes before = SurfaceBits(surface);
             DrawTransformPreview(&store, cursor.x, cursor.y, 3, -2, zoom, TenthsMmPerPixel, &dc, &state);
             DrawTransformPreview(&store, cursor.x, cursor.y, 3, -2, zoom, TenthsMmPerPixel, &dc, &state);
             FuzzCheck(SurfaceBits(surface) == before, "a preview drawn twice leaves the surface as it was");

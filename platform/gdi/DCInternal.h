@@ -247,8 +247,16 @@ struct DrawOps {
         for (int n : pattern) {
             period += n;
         }
+        // Every segment starts its own pattern and keeps to the box of its ends, so one whose ends
+        // both lie beyond the same side of the target has nothing to give.
+        const QRect& bounds = target.Bounds();
+        const int left = bounds.left(), top = bounds.top(), right = bounds.right(), bottom = bounds.bottom();
         for (size_t s = 0; s + 1 < count; ++s) {
             const QPoint a = points[s], b = points[s + 1];
+            if ((a.x() < left && b.x() < left) || (a.x() > right && b.x() > right) ||
+                (a.y() < top && b.y() < top) || (a.y() > bottom && b.y() > bottom)) {
+                continue;
+            }
             const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
             if (period == 0 && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
                 // A one-pixel step, as curves are made of: its start pixel, or nothing.

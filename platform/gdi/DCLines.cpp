@@ -217,6 +217,13 @@ BOOL CDC::Polyline(const POINT* points, int count) {
         return FALSE;
     }
     DCData& d = Data(this);
+    // The raster case strokes the device points themselves: a path of a million points would cost
+    // more than the pixels it leads to.
+    if (!d.inPath && IsRaster(d)) {
+        DrawOps ops{d};
+        ops.StrokePoints(ops.Points(points, count), false);
+        return TRUE;
+    }
     QPainterPath logical;
     logical.moveTo(points[0].x, points[0].y);
     for (int i = 1; i < count; ++i) {
@@ -225,10 +232,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
     if (AddToPath(d, logical)) {
         return TRUE;
     }
-    if (IsRaster(d)) {
-        DrawOps ops{d};
-        ops.StrokePoints(ops.Points(points, count), false);
-    } else if (QPainter* p = PreparePainter(d)) {
+    if (QPainter* p = PreparePainter(d)) {
         p->setPen(VectorPen(d));
         p->drawPath(logical);
     }

@@ -263,6 +263,37 @@ TEST(GdiLines, PolylineToDrawsWhatLineToAfterLineToDraws) {
 }
 
 // Each primitive, drawn twice in XOR with the same state, must give back the surface exactly.
+// A thin polyline whose pieces wander beyond the surface inks, in every pen style and in XOR, what
+// its pieces that cross the surface ink drawn on their own: each piece starts its own pattern, and
+// one whose ends lie beyond different sides still crosses.
+TEST(GdiLines, ThinPolylinePiecesOffTheSurfaceGiveNothingAndCrossingOnesTheirOwnPixels) {
+    const POINT wander[] = {{-100, -50}, {-90, 300}, {-100, 20}, {200, 20}, {300, 10}, {-50, -50}, {150, 150},
+                            {150, 400}, {40, 500}, {40, -500}};
+    const std::vector<std::pair<POINT, POINT>> crossing = {
+        {{-100, 20}, {200, 20}}, {{-50, -50}, {150, 150}}, {{40, 500}, {40, -500}}};
+    for (int style : {PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOTDOT}) {
+        for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+            Canvas whole, pieces;
+            for (Canvas* canvas : {&whole, &pieces}) {
+                CPen pen(style, 1, RGB(200, 40, 90));
+                CPen* previous = canvas->dc.SelectObject(&pen);
+                canvas->dc.SetROP2(rop);
+                if (canvas == &whole) {
+                    canvas->dc.Polyline(wander, static_cast<int>(std::size(wander)));
+                } else {
+                    for (const auto& [a, b] : crossing) {
+                        canvas->dc.MoveTo(a);
+                        canvas->dc.LineTo(b);
+                    }
+                }
+                canvas->dc.SelectObject(previous);
+            }
+            EXPECT_EQ(whole.Pixels(), pieces.Pixels()) << style << " rop " << rop;
+            EXPECT_GT(whole.CountNot(kWhite), 60) << style << " rop " << rop;
+        }
+    }
+}
+
 TEST(GdiRop, EveryPrimitiveDrawnTwiceInXorRestoresTheImage) {
     const POINT triangle[] = {{5, 5}, {40, 12}, {12, 44}};
     const POINT bezier[] = {{5, 30}, {20, 0}, {40, 60}, {60, 30}};

@@ -1,5 +1,7 @@
 #include "engine/interact/ConstructionPreview.h"
+#include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
 #include "support/FeedbackFixture.h"
 #include "support/RenderedStream.h"
@@ -627,4 +629,90 @@ TEST(PreviewSpline, FewerThanTwoCurvePointsDrawNothing) {
     EXPECT_FALSE(none.IsBlank());
     PreviewSpline(other, &one, none.Dc());
     EXPECT_TRUE(none.IsBlank());
+}
+
+// The preview of a curve that runs far beyond the surface draws, under every thin pen style, in XOR
+// and scrolled, the pixels of one polyline through the whole curve, and a second
+// call takes them away.
+TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
+    struct Curve {
+        const char* name;
+        std::vector<tagPOINTF> knots;
+    } curves[] = {
+        {"across", {{-1e6f, 30}, {1e6f, 90}}},
+        {"down", {{60, -1e6f}, {75, 1e6f}}},
+        {"along the clip's top", {{-1e5f, 20}, {1e5f, 20}}},
+        {"bent out and back", {{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {4e5f, -2e5f}, {20, 30}}},
+        {"outside", {{400, 300}, {5000, 4000}, {9000, 300}}},
+        {"tiny", {{50, 50}, {51, 52}, {50.5f, 50.2f}}},
+        {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}},
+        {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}},
+    };
+    struct Pen {
+        int style, width;
+    } pens[] = {{PS_SOLID, 1}, {PS_DOT, 1}, {PS_DASH, 1}, {PS_DASHDOT, 1}};
+    const RECT clip{20, 20, 140, 110};
+    for (const Curve& c : curves) {
+        CList<tagPOINTF> knots;
+        for (const tagPOINTF& p : c.knots) {
+            knots.AddTail(p);
+        }
+        SplineCurve curve(nullptr, &knots, knots.GetCount());
+        curve.Build();
+        std::vector<POINT> whole(static_cast<size_t>(curve.CountPoints()));
+        int index = 0;
+        curve.EmitPoints(whole.data(), &index);
+        for (const Pen& pen : pens) {
+            for (const POINT origin : {POINT{0, 0}, POINT{-13, 7}}) {
+                FeedbackSurface preview(160, 120, origin), reference(160, 120, origin);
+                CPen drawn(pen.style, pen.width, FeedbackSurface::kPenColour);
+                CPen* previous[2] = {preview->SelectObject(&drawn), reference->SelectObject(&drawn)};
+                preview->IntersectClipRect(&clip);
+                reference->IntersectClipRect(&clip);
+                PreviewSpline(nullptr, &knots, preview.Dc());
+                reference->Polyline(whole.data(), static_cast<int>(whole.size()));
+                EXPECT_TRUE(preview.SameAs(reference))
+                    << c.name << " style " << pen.style << " width " << pen.width << " origin " << origin.x << "\n"
+                    << preview.InkedList() << "\nexpected " << reference.InkedList();
+                PreviewSpline(nullptr, &knots, preview.Dc());
+                EXPECT_TRUE(preview.IsBlank()) << c.name << " style " << pen.style;
+                preview->SelectObject(previous[0]);
+                reference->SelectObject(previous[1]);
+            }
+        }
+    }
+}
+
+// A curve whose control points all lie beyond one side of the clip draws nothing, and one that
+// crosses the clip or runs along its edge draws every chord of its subdivision there, leaving the
+// pen where the last chord ends.
+TEST(PreviewBezier, DrawsTheChordsOfTheWholeSubdivisionInsideTheClip) {
+    struct Case {
+        const char* name;
+        tagPOINTF p[4];
+    } cases[] = {
+        {"crossing", {{-500, 60}, {40, -900}, {120, 900}, {700, 40}}},
+        {"along the clip's left edge", {{20, -300}, {19.5f, 40}, {20.9f, 80}, {20, 400}}},
+        {"just left of the clip", {{18.5f, -300}, {18, 40}, {18.9f, 80}, {18, 400}}},
+        {"below the clip", {{-500, 130}, {40, 900}, {120, 300}, {700, 140}}},
+        {"far bulge", {{30, 30}, {1e30f, 90}, {90, 100}, {100, 30}}},
+    };
+    const RECT clip{20, 20, 140, 110};
+    for (const Case& c : cases) {
+        FeedbackSurface preview(160, 120), reference(160, 120);
+        preview->IntersectClipRect(&clip);
+        reference->IntersectClipRect(&clip);
+        PreviewBezier(c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y, c.p[3].x, c.p[3].y, preview.Dc());
+        WalkBezierPieces(c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y, c.p[3].x, c.p[3].y,
+                         [&](const BezierPiece& piece) {
+                             if (!piece.noChord) {
+                                 Seg(piece.from, piece.to, reference.Dc());
+                             }
+                             return true;
+                         });
+        EXPECT_TRUE(preview.SameAs(reference)) << c.name << "\n" << preview.InkedList() << "\nexpected "
+                                               << reference.InkedList();
+        // The next LineTo starts where the last chord ended, drawn or not.
+        EXPECT_EQ(preview->GetCurrentPosition(), reference->GetCurrentPosition()) << c.name;
+    }
 }

@@ -114,3 +114,92 @@ TEST(SplineCurve, AbsurdCoordinatesStayBounded) {
     EXPECT_LE(curve.CountPoints(), kMaxPrimitivePoints);
     EXPECT_GT(curve.CountPoints(), 0);
 }
+
+namespace {
+
+struct Box {
+    double left, top, right, bottom;
+};
+
+bool LineTouches(POINT a, POINT b, const Box& box) {
+    return std::max(a.x, b.x) >= box.left && std::min(a.x, b.x) <= box.right && std::max(a.y, b.y) >= box.top &&
+           std::min(a.y, b.y) <= box.bottom;
+}
+
+} // namespace
+
+// The runs near a box are slices of the whole emission, in order, and between them hold every
+// line of it (two consecutive points apart) that can reach the box; a segment crossing the box far
+// longer than the box gives only the steps near it.
+TEST(SplineCurve, RunsNearABoxHoldEveryLineOfTheWholeCurveThatReachesIt) {
+    struct Case {
+        const char* name;
+        std::vector<tagPOINTF> knots;
+        Box box;
+        size_t mostPoints; // what the runs may hold together
+    } cases[] = {
+        {"a million pixels across", {{-1e6f, 10}, {1e6f, 30}}, {0, 0, 47, 47}, 400},
+        {"down through the box", {{20, -1e6f}, {25, 1e6f}}, {0, 0, 47, 47}, 400},
+        {"diagonal far from the origin", {{-1e9f, -1e9f}, {1e9f, 1e9f}}, {-8, -8, 55, 55}, 400},
+        {"along the top edge", {{-1e5f, 0}, {1e5f, 0}}, {0, 0, 47, 47}, 400},
+        {"just above the top edge", {{-1e5f, -1.5f}, {1e5f, -1.5f}}, {0, 0, 47, 47}, 400},
+        {"bent out and back", {{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {4e5f, -2e5f}, {20, 30}},
+         {0, 0, 63, 63}, 3000},
+        {"waves beyond the box", {{-1e6f, 0}, {20, 20}, {1e6f, -5e5f}, {30, 40}, {-2e5f, 9e5f}}, {0, 0, 47, 47}, 3000},
+        {"wholly outside", {{100, 100}, {5000, 4000}, {9000, 100}}, {0, 0, 47, 47}, 0},
+        {"tiny", {{10, 10}, {11, 12}, {10.5f, 10.2f}}, {0, 0, 47, 47}, 20},
+        // Chords near the float range give infinite tangents: inner steps saturate.
+        {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}, {0, 0, 47, 47}, 400},
+        {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}, {0, 0, 47, 47}, 400},
+        {"inside", {{5, 5}, {40, 12}, {20, 40}}, {0, 0, 47, 47}, 100},
+    };
+    for (const Case& c : cases) {
+        CList<tagPOINTF> list;
+        for (const tagPOINTF& p : c.knots) {
+            list.AddTail(p);
+        }
+        SplineCurve curve(nullptr, &list, list.GetCount());
+        curve.Build();
+        std::vector<POINT> whole(static_cast<size_t>(curve.CountPoints()));
+        int index = 0;
+        curve.EmitPoints(whole.data(), &index);
+
+        std::vector<bool> covered(whole.size(), false); // the line from whole[k] to whole[k + 1]
+        size_t from = 0, total = 0;
+        bool slices = true;
+        curve.EmitPointRunsNear(c.box.left, c.box.top, c.box.right, c.box.bottom, [&](const std::vector<POINT>& run) {
+            total += run.size();
+            EXPECT_GE(run.size(), 2u) << c.name;
+            auto same = [&](size_t at) {
+                for (size_t k = 0; k < run.size(); ++k) {
+                    if (whole[at + k].x != run[k].x || whole[at + k].y != run[k].y) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            size_t at = from;
+            while (at + run.size() <= whole.size() && !same(at)) {
+                ++at;
+            }
+            if (at + run.size() > whole.size()) {
+                slices = false;
+                return;
+            }
+            for (size_t k = at; k + 1 < at + run.size(); ++k) {
+                covered[k] = true;
+            }
+            from = at + run.size() - 1;
+        });
+        EXPECT_TRUE(slices) << c.name;
+        EXPECT_LE(total, c.mostPoints) << c.name << " of " << whole.size();
+        int missed = 0;
+        for (size_t k = 0; k + 1 < whole.size(); ++k) {
+            const bool drawn = whole[k].x != whole[k + 1].x || whole[k].y != whole[k + 1].y;
+            if (!covered[k] && drawn && LineTouches(whole[k], whole[k + 1], c.box)) {
+                ++missed;
+            }
+        }
+        EXPECT_EQ(missed, 0) << c.name;
+    }
+}

@@ -473,40 +473,55 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
     }
 }
 
-// A spline whose curve runs far off the page and back, solid: only its segments near the clip are
-// emitted, with the pixels of the whole curve stroked as it stands.
-TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsSegmentsNearTheClip) {
-    CList<tagPOINTF> knots;
-    for (const tagPOINTF p : {tagPOINTF{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {140, 70},
-                              {4.0e5f, -2.0e5f}, {20, 100}}) {
-        knots.AddTail(p);
-    }
+// A solid spline whose curve runs far off the page, across it or along the clip's edge: only the
+// steps near the clip are emitted, with the pixels of the whole curve stroked as it stands.
+TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsStepsNearTheClip) {
+    const std::vector<tagPOINTF> curves[] = {
+        {{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {140, 70}, {4.0e5f, -2.0e5f}, {20, 100}},
+        {{-1e5f, 30}, {1e5f, 90}},
+        {{70, -1e5f}, {75, 1e5f}, {-3e4f, 60}},
+        {{-1e5f, 30}, {1e5f, 30}},
+        {{300, 300}, {5000, 4000}},
+        {{50, 50}, {51, 52}, {50.5f, 50.2f}},
+    };
     const RECT clips[] = {{0, 0, 160, 120}, {40, 30, 90, 80}, {120, 0, 160, 50}};
-    for (const RECT& clip : clips) {
-        for (int width : {1, 3}) {
-            std::vector<COLORREF> pixels[2];
-            for (int literal = 0; literal < 2; ++literal) {
-                RasterCanvas canvas(160, 120);
-                canvas.dc.IntersectClipRect(&clip);
-                ScopedPen pen(canvas.dc, width, kBlack);
-                if (literal) {
-                    SplineCurve curve(nullptr, &knots, knots.GetCount());
-                    curve.Build();
-                    std::vector<POINT> emitted(static_cast<size_t>(curve.CountPoints()));
-                    int index = 0;
-                    curve.EmitPoints(emitted.data(), &index);
-                    CList<tagPOINTF> path;
-                    for (const POINT& p : emitted) {
-                        path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+    for (size_t c = 0; c < std::size(curves); ++c) {
+        CList<tagPOINTF> knots;
+        for (const tagPOINTF p : curves[c]) {
+            knots.AddTail(p);
+        }
+        for (const RECT& clip : clips) {
+            for (uint8_t style : {0, 1}) {
+                for (int width : {1, 3}) {
+                    std::vector<COLORREF> pixels[2];
+                    for (int literal = 0; literal < 2; ++literal) {
+                        RasterCanvas canvas(160, 120);
+                        canvas.dc.IntersectClipRect(&clip);
+                        ScopedPen pen(canvas.dc, width, kBlack);
+                        if (literal) {
+                            SplineCurve curve(nullptr, &knots, knots.GetCount());
+                            curve.Build();
+                            std::vector<POINT> emitted(static_cast<size_t>(curve.CountPoints()));
+                            int index = 0;
+                            curve.EmitPoints(emitted.data(), &index);
+                            CList<tagPOINTF> path;
+                            for (const POINT& p : emitted) {
+                                path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+                            }
+                            StrokeStyledPath(&path, style, kScreen, kScreen, 0, &canvas.dc, false);
+                        } else {
+                            DrawStyledSpline(&knots, style, kScreen, kScreen, &canvas.dc);
+                        }
+                        pixels[literal] = canvas.Snapshot();
                     }
-                    StrokeStyledPath(&path, 0, kScreen, kScreen, 0, &canvas.dc, false);
-                } else {
-                    DrawStyledSpline(&knots, 0, kScreen, kScreen, &canvas.dc);
+                    EXPECT_EQ(pixels[0], pixels[1])
+                        << "curve " << c << " clip " << clip.left << "," << clip.top << " style " << int(style)
+                        << " width " << width;
+                    if (c == 0) {
+                        EXPECT_NE(std::count(pixels[1].begin(), pixels[1].end(), kWhite), 160 * 120);
+                    }
                 }
-                pixels[literal] = canvas.Snapshot();
             }
-            EXPECT_EQ(pixels[0], pixels[1]) << clip.left << "," << clip.top << " width " << width;
-            EXPECT_NE(std::count(pixels[1].begin(), pixels[1].end(), kWhite), 160 * 120);
         }
     }
 }
