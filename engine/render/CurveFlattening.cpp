@@ -522,6 +522,114 @@ bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float st
     return true;
 }
 
+bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    const double start = grid.start, step = grid.step, end = grid.start + grid.sweep;
+    const int steps = grid.steps;
+    // An end more than a turn before the start gives no steps, and no points.
+    if (steps < 1) {
+        return true;
+    }
+    const double r = radius;
+    // Every coordinate is the walk's own: the float point at a float angle.
+    auto coordinate = [&](int axis, float a) {
+        return axis == 0 ? static_cast<float>(centreX + r * std::cos(a)) : static_cast<float>(centreY - r * std::sin(a));
+    };
+    // The smallest x and y, then the largest, starting from the last point, which ends the sweep in
+    // the walk's own arithmetic.
+    const float lastAngle = static_cast<float>(start + (steps - 1) * step + (grid.sweep - (steps - 1) * step));
+    float extreme[4] = {coordinate(0, lastAngle), coordinate(1, lastAngle), coordinate(0, lastAngle),
+                        coordinate(1, lastAngle)};
+    auto finish = [&] {
+        // The walk drops a point only where its position repeats one kept, and truncation keeps order.
+        box->left = std::min<LONG>(box->left, TruncateToInt(extreme[0]));
+        box->top = std::min<LONG>(box->top, TruncateToInt(extreme[1]));
+        box->right = std::max<LONG>(box->right, TruncateToInt(extreme[2]));
+        box->bottom = std::max<LONG>(box->bottom, TruncateToInt(extreme[3]));
+        return true;
+    };
+    // Step i's points lie at float(start + i step) and, from the step before, float(start + (i - 1)
+    // step + step): each within half a float unit of the largest angle from the step's exact angle.
+    // The float sine or cosine, and the float coordinate, each add at most a float unit more.
+    const double angleError = std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-12;
+    const double unit = std::ldexp(1.0, -22);
+    const double slack[2] = {r * (angleError + unit) + (std::fabs(double(centreX)) + r) * unit + 1e-30,
+                             r * (angleError + unit) + (std::fabs(double(centreY)) + r) * unit + 1e-30};
+    // Steps a walk from a peak takes before the circle falls by more than the slack on both sides.
+    const double reach = std::sqrt(8.0 * std::max(slack[0], slack[1]) / r) / step + 2.0;
+    // Beyond a few turns the float angles stray too far from the steps' for that bound; and where the
+    // walks from the peaks would cover most steps anyway, the whole walk is cheaper.
+    if (!(std::fabs(start) <= 64.0 && std::fabs(end) <= 64.0) || !(reach * 32.0 < double(steps))) {
+        CList<tagPOINTF> points;
+        SampleArcSteps(centreX, centreY, radius, grid, 0, steps - 1, false, ListSink{&points});
+        for (POSITION pos = points.GetHeadPosition(); pos;) {
+            const tagPOINTF& p = points.GetNext(pos);
+            extreme[0] = std::min(extreme[0], p.x);
+            extreme[1] = std::min(extreme[1], p.y);
+            extreme[2] = std::max(extreme[2], p.x);
+            extreme[3] = std::max(extreme[3], p.y);
+        }
+        return finish();
+    }
+    // Direction k wants the coordinate's least (k < 2) or greatest value: sign * coordinate is the
+    // sign times the centre's plus r * cos(angle - peak) along the exact circle.
+    struct Direction {
+        int axis;
+        double sign;
+        double peak;
+    };
+    static constexpr Direction directions[4] = {{0, -1.0, PI}, {1, -1.0, 0.5 * PI}, {0, 1.0, 0.0},
+                                                {1, 1.0, 1.5 * PI}};
+    std::vector<int> anchors;
+    for (int k = 0; k < 4; ++k) {
+        const Direction& d = directions[k];
+        const double centre = d.sign * (d.axis == 0 ? centreX : centreY);
+        double best = d.sign * extreme[k];
+        auto take = [&](float a) { best = std::max(best, d.sign * coordinate(d.axis, a)); };
+        // Along the exact circle the value falls from each peak to the next trough, so a walk from the
+        // steps about a peak, or from an end of the walk, that comes to a step whose exact value lies
+        // more than the slack below the best found has nothing better beyond it before a trough; past
+        // the trough the value rises to another peak or end, whose own walk comes down to there.
+        auto walk = [&](int from, int direction) {
+            for (int i = from; i >= 0 && i < steps; i += direction) {
+                if (centre + r * std::cos(start + i * step - d.peak) + slack[d.axis] < best) {
+                    return;
+                }
+                const float a = static_cast<float>(start + i * step);
+                take(a);
+                if (i > 0) {
+                    if (const float b = static_cast<float>(start + (i - 1) * step + step); b != a) {
+                        take(b);
+                    }
+                }
+            }
+        };
+        anchors.clear();
+        const int lowest = TruncateToInt(std::floor((start - d.peak) / (2.0 * PI))) - 1;
+        const int highest = TruncateToInt(std::ceil((end - d.peak) / (2.0 * PI))) + 1;
+        for (int turn = lowest; turn <= highest; ++turn) {
+            const double at = d.peak + turn * 2.0 * PI - start;
+            if (at >= -step && at <= grid.sweep + step) {
+                const int i = ArcStepNear(at, step, steps, 0);
+                anchors.push_back(i);
+                anchors.push_back(std::min(i + 1, steps - 1));
+            }
+        }
+        // The peaks first: their best lets the walks from the ends stop at once.
+        anchors.push_back(0);
+        anchors.push_back(steps - 1);
+        for (const int i : anchors) {
+            walk(i, -1);
+            walk(i, 1);
+        }
+        extreme[k] = static_cast<float>(d.sign * best);
+    }
+    return finish();
+}
+
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                 CList<tagPOINTF>* out) {
     ArcToPoints(centreX, centreY, radius, startAngle, endAngle, out);

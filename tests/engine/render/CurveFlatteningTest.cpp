@@ -1,5 +1,6 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "platform/base/Numbers.h"
 
 #include "PointLists.h"
 
@@ -290,4 +291,62 @@ TEST(CurveFlattening, RayCircleFigureSegments) {
     EXPECT_TRUE(Figure(3, -4, {10, 0}).empty());
     EXPECT_TRUE(Figure(6, 4, {10, 0}).empty());
     EXPECT_LE(Figure(0, INT_MAX, {10, 0}).size(), static_cast<size_t>(kMaxPrimitivePoints));
+}
+
+TEST(CurveFlattening, ArcPositionBoxIsTheBoxOfTheWholeWalk) {
+    auto wholeBox = [](float cx, float cy, float r, float a0, float a1, RECT* box) {
+        CList<tagPOINTF> out;
+        if (!ArcToPoints(cx, cy, r, a0, a1, &out)) {
+            return false;
+        }
+        for (const tagPOINTF& p : ToVector(out)) {
+            box->left = std::min<LONG>(box->left, TruncateToInt(p.x));
+            box->top = std::min<LONG>(box->top, TruncateToInt(p.y));
+            box->right = std::max<LONG>(box->right, TruncateToInt(p.x));
+            box->bottom = std::max<LONG>(box->bottom, TruncateToInt(p.y));
+        }
+        return true;
+    };
+    auto expectSame = [&](float cx, float cy, float r, float a0, float a1) {
+        RECT want{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, got = want;
+        const bool made = wholeBox(cx, cy, r, a0, a1, &want);
+        ASSERT_EQ(ArcPositionBox(cx, cy, r, a0, a1, &got), made) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.left, want.left) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.top, want.top) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.right, want.right) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.bottom, want.bottom) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+    };
+    const float turn = static_cast<float>(2.0 * PI), quarter = static_cast<float>(0.5 * PI);
+    struct Case {
+        float cx, cy, r, a0, a1;
+    } cases[] = {
+        {0, 0, 100, 0, 0},                    // a whole circle
+        {10.5f, -3.25f, 250, 0.1f, 2.0f},     // over the top only
+        {0, 0, 5000, quarter, turn},          // starting on a peak
+        {0, 0, 5000, -quarter, quarter},      // ends on two peaks, one in between
+        {0, 0, 5000, 1.0f, 1.2f},             // no peak: the ends decide
+        {-700.5f, 900.75f, 40000, 5.0f, 1.0f},  // across angle 0
+        {0, 0, 120, 3.0f, 3.2f},              // few steps
+        {1e6f, -1e6f, 3e5f, 0, 0},            // far off and wide
+        {0, 0, 1e7f, 0.3f, 0.29f},            // almost a whole turn of a huge circle
+        {0, 0, 1e9f, 0, 0},                   // more steps than the walk takes
+        {0, 0, 1e30f, 1, 2},                  // every step on one float angle
+        {0, 0, 0.3f, 0, 0},                   // inside one pixel
+        {3, 3, 2000, 60.0f, 62.0f},           // far turns
+        {3, 3, 2000, 100.0f, 101.0f},         // beyond them
+        {0, 0, 0, 0, 1},                      // no circumference
+        {std::nanf(""), 0, 10, 0, 1},         // not finite
+    };
+    for (const Case& c : cases) {
+        expectSame(c.cx, c.cy, c.r, c.a0, c.a1);
+    }
+    uint32_t seed = 31415;
+    auto next = [&](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * float(seed >> 8) / float(1 << 24);
+    };
+    for (int k = 0; k < 300; ++k) {
+        const float r = k % 3 == 0 ? next(1, 300) : std::exp(next(0, 16));
+        expectSame(next(-1e5f, 1e5f), next(-1e5f, 1e5f), r, next(-7, 7), next(-7, 7));
+    }
 }
