@@ -158,6 +158,13 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
         }
         return;
     }
+    // An outline wider or taller than a fill may be is refused below whatever its points: its box
+    // alone tells, without them.
+    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    if (!ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) ||
+        int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent) {
+        return;
+    }
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         FillOutline(points, fillPattern, dc, brush, whitePage);
     }
