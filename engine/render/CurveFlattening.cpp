@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -522,6 +523,45 @@ bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float st
     return true;
 }
 
+namespace {
+
+// Where a walk's steps are finer than the float angles they round to, as those of a huge circle
+// are, its points are those of every float angle from its first step's to its last's: each of
+// them once, to `each`, in place of some steps each. False, with nothing visited, where that
+// cannot be sure or would not save much.
+template <class Each> bool EveryFloatAngle(double start, double step, int steps, Each each) {
+    // The double sums that make a step's angles stray from start + i step by less than this.
+    const double drift = (std::fabs(start) + std::fabs(step) * steps + 1.0) * 1e-14;
+    const double lastAngle = start + (steps - 1) * step;
+    const float low = static_cast<float>(start), high = static_cast<float>(lastAngle);
+    // A step's second angle, from the step before, must round within the same floats.
+    if (static_cast<float>(start - drift) != low || static_cast<float>(lastAngle + drift) != high ||
+        !(low > 0.0f || high < 0.0f)) {
+        return false;
+    }
+    // Float angles are most closely spaced at the end nearer 0; a step shorter than that spacing
+    // cannot pass over a float angle.
+    const float nearer = low > 0.0f ? low : high;
+    const double spacing = std::fabs(double(nearer) - double(std::nextafter(nearer, 0.0f)));
+    auto ordinal = [](float f) {
+        int32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return int64_t{bits & 0x7FFFFFFF};
+    };
+    const int64_t count = std::abs(ordinal(high) - ordinal(low)) + 1;
+    if (!(step + 2.0 * drift < spacing) || count * 8 > steps) {
+        return false;
+    }
+    for (float a = low;; a = std::nextafter(a, high)) {
+        each(a);
+        if (a == high) {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
 bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box) {
     ArcSteps grid;
     if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
@@ -563,6 +603,14 @@ bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle
     // Beyond a few turns the float angles stray too far from the steps' for that bound; and where the
     // walks from the peaks would cover most steps anyway, the whole walk is cheaper.
     if (!(std::fabs(start) <= 64.0 && std::fabs(end) <= 64.0) || !(reach * 32.0 < double(steps))) {
+        if (EveryFloatAngle(start, step, steps, [&](float a) {
+                for (int k = 0; k < 4; ++k) {
+                    const float v = coordinate(k % 2, a);
+                    extreme[k] = k < 2 ? std::min(extreme[k], v) : std::max(extreme[k], v);
+                }
+            })) {
+            return finish();
+        }
         CList<tagPOINTF> points;
         SampleArcSteps(centreX, centreY, radius, grid, 0, steps - 1, false, ListSink{&points});
         for (POSITION pos = points.GetHeadPosition(); pos;) {

@@ -331,6 +331,12 @@ TEST(CurveFlattening, ArcPositionBoxIsTheBoxOfTheWholeWalk) {
         {0, 0, 1e7f, 0.3f, 0.29f},            // almost a whole turn of a huge circle
         {0, 0, 1e9f, 0, 0},                   // more steps than the walk takes
         {0, 0, 1e30f, 1, 2},                  // every step on one float angle
+        {-2.8e10f, 7071, 3.96e10f, 0.785f, 6.283f}, // many steps to each float angle
+        {-2930, -1.9e10f, 2.9e10f, 4.712f, 2.844f},
+        {0, 0, 2e10f, -3, -1},                // negative float angles
+        {-1.8e19f, -1, 1.8e19f, 6.2831855f, 3.1415927f},
+        {5, 5, 6e7f, 1.0f, 3.0f},             // steps about as fine as the float angles
+        {5, 5, 3e8f, 0.001f, 3.0f},           // float angles finest at the start
         {0, 0, 0.3f, 0, 0},                   // inside one pixel
         {3, 3, 2000, 60.0f, 62.0f},           // far turns
         {3, 3, 2000, 100.0f, 101.0f},         // beyond them
