@@ -611,14 +611,26 @@ bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle
             })) {
             return finish();
         }
-        CList<tagPOINTF> points;
-        SampleArcSteps(centreX, centreY, radius, grid, 0, steps - 1, false, ListSink{&points});
-        for (POSITION pos = points.GetHeadPosition(); pos;) {
-            const tagPOINTF& p = points.GetNext(pos);
-            extreme[0] = std::min(extreme[0], p.x);
-            extreme[1] = std::min(extreme[1], p.y);
-            extreme[2] = std::max(extreme[2], p.x);
-            extreme[3] = std::max(extreme[3], p.y);
+        // Both angles of every step, each as the walk rounds it; one seen just before adds nothing.
+        float previous = 0.0f;
+        bool any = false;
+        auto take = [&](float a) {
+            if (any && a == previous) {
+                return;
+            }
+            any = true;
+            previous = a;
+            const float x = coordinate(0, a), y = coordinate(1, a);
+            extreme[0] = std::min(extreme[0], x);
+            extreme[1] = std::min(extreme[1], y);
+            extreme[2] = std::max(extreme[2], x);
+            extreme[3] = std::max(extreme[3], y);
+        };
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) {
+                take(static_cast<float>(start + (i - 1) * step + step));
+            }
+            take(static_cast<float>(start + i * step));
         }
         return finish();
     }
@@ -676,6 +688,27 @@ bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle
         extreme[k] = static_cast<float>(d.sign * best);
     }
     return finish();
+}
+
+bool ArcEndsPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    if (grid.steps < 1) {
+        return true;
+    }
+    const double lastFrom = grid.start + (grid.steps - 1) * grid.step;
+    for (const double angle : {grid.start, lastFrom, lastFrom + (grid.sweep - (grid.steps - 1) * grid.step)}) {
+        const float a = static_cast<float>(angle);
+        const int32_t x = TruncateToInt(static_cast<float>(centreX + double(radius) * std::cos(a)));
+        const int32_t y = TruncateToInt(static_cast<float>(centreY - double(radius) * std::sin(a)));
+        box->left = std::min<LONG>(box->left, x);
+        box->top = std::min<LONG>(box->top, y);
+        box->right = std::max<LONG>(box->right, x);
+        box->bottom = std::max<LONG>(box->bottom, y);
+    }
+    return true;
 }
 
 void FlattenArc(float centreX, float centreY, float radius, float startAngle, float endAngle,

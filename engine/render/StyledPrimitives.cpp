@@ -159,10 +159,13 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
         return;
     }
     // An outline wider or taller than a fill may be is refused below whatever its points: its box
-    // alone tells, without them.
-    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    if (!ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) ||
-        int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent) {
+    // alone tells, without them, and often the box of its ends already does.
+    auto tooLarge = [](const RECT& box) {
+        return int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent;
+    };
+    RECT ends{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, box = ends;
+    if (!ArcEndsPositionBox(centreX, centreY, radius, startAngle, endAngle, &ends) || tooLarge(ends) ||
+        !ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) || tooLarge(box)) {
         return;
     }
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {

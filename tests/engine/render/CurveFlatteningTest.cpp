@@ -315,6 +315,14 @@ TEST(CurveFlattening, ArcPositionBoxIsTheBoxOfTheWholeWalk) {
         EXPECT_EQ(got.top, want.top) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
         EXPECT_EQ(got.right, want.right) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
         EXPECT_EQ(got.bottom, want.bottom) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        // The box of the ends lies within.
+        RECT ends{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        ASSERT_EQ(ArcEndsPositionBox(cx, cy, r, a0, a1, &ends), made);
+        if (made && want.left <= want.right) {
+            EXPECT_TRUE(ends.left >= want.left && ends.top >= want.top && ends.right <= want.right &&
+                        ends.bottom <= want.bottom)
+                << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        }
     };
     const float turn = static_cast<float>(2.0 * PI), quarter = static_cast<float>(0.5 * PI);
     struct Case {

@@ -553,6 +553,7 @@ TEST(StyledPrimitives, FilledArcsBeyondTheFillExtentAreRefusedFromTheirBox) {
         {1.32e5f, 0.0f, 6.2831855f, true}, // a whole circle too large for the runs, and for the fill
         {1.3e5f, 4.0f, 5.5f, false},       // under the bottom, within the extent
         {2.0e6f, 1.0f, 1.001f, false},     // a chord's worth of a huge circle
+        {1.7e38f, 0.0f, 0.0f, true},       // more steps than the walk takes, each far from the last
     };
     for (const Case& c : cases) {
         // The rim passes through (80, 60) at the middle of the sweep.
