@@ -365,7 +365,7 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
 // Room for about the pixels an arc of this radius passes over these steps, so that a list of its
 // positions rarely grows on the way.
 size_t ExpectedPositions(float radius, double sweep) {
-    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
+    const double expected = 1.5 * std::fabs(double(radius)) * std::max(sweep, 0.0) + 16.0;
     return std::isfinite(expected) ? size_t(TruncateToInt(std::min(expected, 65536.0))) : 0;
 }
 
@@ -413,6 +413,10 @@ std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, d
 template <class Run>
 void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSteps& grid, double left, double top,
                         double right, double bottom, bool keepEnds, Run run) {
+    // An end more than a turn before the start: the whole walk has no steps, and so no runs.
+    if (grid.steps < 1) {
+        return;
+    }
     // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
     const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
                          std::isfinite(left + top + right + bottom) && grid.steps > 64;

@@ -167,6 +167,18 @@ TEST(CurveFlattening, ArcDegenerateAndAbsurdInput) {
     EXPECT_FALSE(ArcToPoints(1, 1, 0, 0, 0, &out));
     EXPECT_TRUE(ArcToPoints(1, 1, 3, 0, 0, &out));
     EXPECT_LE(Arc(0, 0, 1e30f, 0, 0).size(), static_cast<size_t>(kMaxPrimitivePoints));
+    // An end more than a turn before the start has no steps: no points, whole or cut to a box, and
+    // no room asked for a negative count of them.
+    EXPECT_TRUE(Arc(5, 5, 300, 6.0f, -1.0f).empty());
+    for (const double far : {1e30, 0.0}) {
+        int runs = 0;
+        size_t points = 0;
+        EXPECT_TRUE(ArcToPixelPositionRuns(5, 5, 300, 6.0f, -1.0f, -far, -far, far + 10, far + 10,
+                                           [&](const std::vector<POINT>& run) { ++runs, points += run.size(); }));
+        EXPECT_TRUE(ArcToPixelPointRuns(5, 5, 300, 6.0f, -1.0f, -far, -far, far + 10, far + 10, true,
+                                        [&](const CList<tagPOINTF>& run) { ++runs, points += run.GetCount(); }));
+        EXPECT_EQ(points, 0u) << runs;
+    }
 }
 
 TEST(CurveFlattening, EllipseAxesHalvesAndStep) {
