@@ -136,14 +136,26 @@ void DrawArcsThroughPointLists(bool on) {
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
+    // An outline wider or taller than a fill may be is refused by FillOutline whatever its points: its
+    // box alone tells, without them, and often the box of its ends already does. A whole circle well
+    // within the extent needs no look.
+    const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
+    if (!(wholeCircle && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent))) {
+        auto tooLarge = [](const RECT& box) {
+            return int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent;
+        };
+        RECT ends{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, box = ends;
+        if (!ArcEndsPositionBox(centreX, centreY, radius, startAngle, endAngle, &ends) || tooLarge(ends) ||
+            !ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) || tooLarge(box)) {
+            return;
+        }
+    }
     // Only the rows of the clip are filled, and which of their pixels are inside depends only on the
     // edges that cross them: the runs of the outline near those rows, joined by edges that stay above
-    // or below them, make the same pixels. An outline too large to fill is left whole, to be refused.
-    // Only a whole circle: its outline closes on itself, where an arc's closing chord could cross the
-    // rows from anywhere.
+    // or below them, make the same pixels. The runs keep the arc's ends, so that its closing chord is
+    // the whole outline's; and their box lies within the whole one, which is within the extent.
     RECT clip{};
-    const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
-    if (wholeCircle && dc->GetClipBox(&clip) != ERROR && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent)) {
+    if (dc->GetClipBox(&clip) != ERROR) {
         constexpr double kWide = 1.0e30;
         if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
                                  kWide, double(clip.bottom) + 1.0, true, [&](const CList<tagPOINTF>& run) {
@@ -156,16 +168,6 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
         if (!points.IsEmpty()) {
             FillOutline(points, fillPattern, dc, brush, whitePage);
         }
-        return;
-    }
-    // An outline wider or taller than a fill may be is refused below whatever its points: its box
-    // alone tells, without them, and often the box of its ends already does.
-    auto tooLarge = [](const RECT& box) {
-        return int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent;
-    };
-    RECT ends{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, box = ends;
-    if (!ArcEndsPositionBox(centreX, centreY, radius, startAngle, endAngle, &ends) || tooLarge(ends) ||
-        !ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) || tooLarge(box)) {
         return;
     }
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {

@@ -552,10 +552,14 @@ TEST(StyledPrimitives, FilledArcsBeyondTheFillExtentAreRefusedFromTheirBox) {
         {1.4e5f, 0.2f, 2.9f, true},    // over the top: wider than the extent
         {1.32e5f, 0.0f, 6.2831855f, true}, // a whole circle too large for the runs, and for the fill
         {1.3e5f, 4.0f, 5.5f, false},       // under the bottom, within the extent
+        {1.4e5f, 0.5f, 2.9f, false},       // over the top, just within the extent
         {2.0e6f, 1.0f, 1.001f, false},     // a chord's worth of a huge circle
         {1.7e38f, 0.0f, 0.0f, true},       // more steps than the walk takes, each far from the last
     };
+    // Arcs that are not whole circles fill from the runs of their outline near the clip's rows too.
+    const RECT clips[] = {{0, 0, 160, 120}, {30, 20, 70, 110}, {100, 0, 160, 15}, {0, 90, 160, 120}};
     for (const Case& c : cases) {
+      for (const RECT& clip : clips) {
         // The rim passes through (80, 60) at the middle of the sweep.
         const double middle = (double(c.start) + c.end) / 2.0;
         const float cx = static_cast<float>(80.0 - c.radius * std::cos(middle));
@@ -563,6 +567,7 @@ TEST(StyledPrimitives, FilledArcsBeyondTheFillExtentAreRefusedFromTheirBox) {
         std::vector<COLORREF> filled[2];
         for (int literal = 0; literal < 2; ++literal) {
             RasterCanvas canvas(160, 120);
+            canvas.dc.IntersectClipRect(&clip);
             CBrush red;
             red.CreateSolidBrush(RGB(255, 0, 0));
             if (literal) {
@@ -590,6 +595,9 @@ TEST(StyledPrimitives, FilledArcsBeyondTheFillExtentAreRefusedFromTheirBox) {
             filled[literal] = canvas.Snapshot();
         }
         EXPECT_EQ(filled[0], filled[1]) << c.radius << " from " << c.start << " red " << std::count(filled[0].begin(), filled[0].end(), RGB(255, 0, 0)) << " vs " << std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0));
-        EXPECT_EQ(std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0)) == 0, c.refused) << c.radius;
+        if (clip.left == 0 && clip.top == 0) {
+            EXPECT_EQ(std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0)) == 0, c.refused) << c.radius;
+        }
+      }
     }
 }
