@@ -100,6 +100,16 @@ void DrawStyledPolyline(const CList<tagPOINTF>* points, uint8_t style, double te
     StrokeStyledPath(points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
 }
 
+bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float startAngle, float endAngle, CDC* dc) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (!StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        return false;
+    }
+    ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+                           [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc, left, top, right, bottom); });
+    return true;
+}
+
 void DrawStyledArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc) {
     if (!IsDrawnStyle(style)) {
@@ -109,12 +119,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     // solid stroke has no pattern to keep in phase, so only the runs of the arc near the clip are made
     // and drawn: an arc a million pixels round costs what shows.
     if (style <= 1 && !arcsThroughPointLists) {
-        double left = 0, top = 0, right = 0, bottom = 0;
-        if (StrokeReachOf(dc, &left, &top, &right, &bottom)) {
-            ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                                   [&](const std::vector<POINT>& run) {
-                                       DrawPlainPolyline(run, dc, left, top, right, bottom);
-                                   });
+        if (DrawPlainArcNearClip(centreX, centreY, radius, startAngle, endAngle, dc)) {
             return;
         }
         std::vector<POINT> positions;
