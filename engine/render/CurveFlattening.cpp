@@ -400,9 +400,13 @@ std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, d
     };
     std::vector<std::pair<double, double>> in;
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-        // A cut is kept on its own too: a circle that only touches the box does so at a cut.
-        if (inside(cuts[k]) || inside((cuts[k] + cuts[k + 1]) / 2.0)) {
+        // Between two cuts the circle is wholly in or out, as its middle is. A cut is kept on its own
+        // too, for a circle that only touches the box there: it is not the interval after it, which a
+        // cut on the box's edge would otherwise bring in whole.
+        if (inside((cuts[k] + cuts[k + 1]) / 2.0)) {
             in.emplace_back(cuts[k], cuts[k + 1]);
+        } else if (inside(cuts[k])) {
+            in.emplace_back(cuts[k], cuts[k]);
         }
     }
     return in;

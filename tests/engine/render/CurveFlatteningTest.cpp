@@ -376,3 +376,34 @@ TEST(CurveFlattening, ArcPositionBoxIsTheBoxOfTheWholeWalk) {
         expectSame(next(-1e5f, 1e5f), next(-1e5f, 1e5f), r, next(-7, 7), next(-7, 7));
     }
 }
+
+// The runs near a box hold only steps near it: past the two steps of margin at each end of a run,
+// every point lies within a step and the reach of the box. A band of rows across a huge arc, as the
+// fills cut by, meets it at two short stretches, not along the half of it that leaves the band.
+TEST(CurveFlattening, RunsNearABoxStayNearIt) {
+    struct Case {
+        float cx, cy, r, start, end;
+        double left, top, right, bottom;
+    } cases[] = {
+        {-9999.13f, 57088.5f, 57957.5f, 4.88584f, 1.39740f, -1e30, -5, 1e30, 69},
+        {16444.1f, 22691.2f, 42010.6f, 4.79736f, 2.24986f, -1e30, -5, 1e30, 69},
+        {-999920, 60, 1e6f, 0, 0, 0, 0, 160, 120},
+        {-500, 60, 600, 0, 0, 90, 0, 100, 500}, // touching the box's left edge
+    };
+    for (const Case& c : cases) {
+        const double reach = ArcStepLength(c.r) + 2.0;
+        const double slack = reach + ArcStepLength(c.r) + 2.0;
+        size_t points = 0;
+        ASSERT_TRUE(ArcToPixelPointRuns(c.cx, c.cy, c.r, c.start, c.end, c.left, c.top, c.right, c.bottom, false,
+                                        [&](const CList<tagPOINTF>& run) {
+                                            const std::vector<tagPOINTF> p = ToVector(run);
+                                            for (size_t i = 3; i + 3 < p.size(); ++i) {
+                                                EXPECT_TRUE(p[i].x >= c.left - slack && p[i].x <= c.right + slack &&
+                                                            p[i].y >= c.top - slack && p[i].y <= c.bottom + slack)
+                                                    << c.r << ": " << p[i].x << "," << p[i].y;
+                                            }
+                                            points += p.size();
+                                        }));
+        EXPECT_GT(points, 0u) << c.r;
+    }
+}
