@@ -279,6 +279,11 @@ void PreviewQuad(float x0, float y0, float x1, float y1, float x2, float y2, flo
 }
 
 void PreviewArc(float centreX, float centreY, float radius, float startAngle, float endAngle, CDC* dc) {
+    // As a plain arc is drawn: only the runs of the walk near the clip, so that a rubber band circle
+    // a million pixels round costs what shows.
+    if (DrawPlainArcNearClip(centreX, centreY, radius, startAngle, endAngle, dc)) {
+        return;
+    }
     // The flattening's steps: consecutive pieces that land on the same pixel draw nothing either way.
     CList<tagPOINTF> points;
     if (ArcToPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {

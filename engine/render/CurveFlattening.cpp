@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -364,7 +365,7 @@ bool SampleArc(float centreX, float centreY, float radius, float startAngle, flo
 // Room for about the pixels an arc of this radius passes over these steps, so that a list of its
 // positions rarely grows on the way.
 size_t ExpectedPositions(float radius, double sweep) {
-    const double expected = 1.5 * std::fabs(double(radius)) * sweep + 16.0;
+    const double expected = 1.5 * std::fabs(double(radius)) * std::max(sweep, 0.0) + 16.0;
     return std::isfinite(expected) ? size_t(TruncateToInt(std::min(expected, 65536.0))) : 0;
 }
 
@@ -399,9 +400,13 @@ std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, d
     };
     std::vector<std::pair<double, double>> in;
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-        // A cut is kept on its own too: a circle that only touches the box does so at a cut.
-        if (inside(cuts[k]) || inside((cuts[k] + cuts[k + 1]) / 2.0)) {
+        // Between two cuts the circle is wholly in or out, as its middle is. A cut is kept on its own
+        // too, for a circle that only touches the box there: it is not the interval after it, which a
+        // cut on the box's edge would otherwise bring in whole.
+        if (inside((cuts[k] + cuts[k + 1]) / 2.0)) {
             in.emplace_back(cuts[k], cuts[k + 1]);
+        } else if (inside(cuts[k])) {
+            in.emplace_back(cuts[k], cuts[k]);
         }
     }
     return in;
@@ -412,6 +417,10 @@ std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, d
 template <class Run>
 void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSteps& grid, double left, double top,
                         double right, double bottom, bool keepEnds, Run run) {
+    // An end more than a turn before the start: the whole walk has no steps, and so no runs.
+    if (grid.steps < 1) {
+        return;
+    }
     // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
     const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
                          std::isfinite(left + top + right + bottom) && grid.steps > 64;
@@ -519,6 +528,194 @@ bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float st
         SampleArcSteps(centreX, centreY, radius, grid, first, last, true, PositionSink{&run});
         visit(run);
     });
+    return true;
+}
+
+namespace {
+
+// Where a walk's steps are finer than the float angles they round to, as those of a huge circle
+// are, its points are those of every float angle from its first step's to its last's: each of
+// them once, to `each`, in place of some steps each. False, with nothing visited, where that
+// cannot be sure or would not save much.
+template <class Each> bool EveryFloatAngle(double start, double step, int steps, Each each) {
+    // The double sums that make a step's angles stray from start + i step by less than this.
+    const double drift = (std::fabs(start) + std::fabs(step) * steps + 1.0) * 1e-14;
+    const double lastAngle = start + (steps - 1) * step;
+    const float low = static_cast<float>(start), high = static_cast<float>(lastAngle);
+    // A step's second angle, from the step before, must round within the same floats.
+    if (static_cast<float>(start - drift) != low || static_cast<float>(lastAngle + drift) != high ||
+        !(low > 0.0f || high < 0.0f)) {
+        return false;
+    }
+    // Float angles are most closely spaced at the end nearer 0; a step shorter than that spacing
+    // cannot pass over a float angle.
+    const float nearer = low > 0.0f ? low : high;
+    const double spacing = std::fabs(double(nearer) - double(std::nextafter(nearer, 0.0f)));
+    auto ordinal = [](float f) {
+        int32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return int64_t{bits & 0x7FFFFFFF};
+    };
+    const int64_t count = std::abs(ordinal(high) - ordinal(low)) + 1;
+    if (!(step + 2.0 * drift < spacing) || count * 8 > steps) {
+        return false;
+    }
+    for (float a = low;; a = std::nextafter(a, high)) {
+        each(a);
+        if (a == high) {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    const double start = grid.start, step = grid.step, end = grid.start + grid.sweep;
+    const int steps = grid.steps;
+    // An end more than a turn before the start gives no steps, and no points.
+    if (steps < 1) {
+        return true;
+    }
+    const double r = radius;
+    // Every coordinate is the walk's own: the float point at a float angle.
+    auto coordinate = [&](int axis, float a) {
+        return axis == 0 ? static_cast<float>(centreX + r * std::cos(a)) : static_cast<float>(centreY - r * std::sin(a));
+    };
+    // The smallest x and y, then the largest, starting from the last point, which ends the sweep in
+    // the walk's own arithmetic.
+    const float lastAngle = static_cast<float>(start + (steps - 1) * step + (grid.sweep - (steps - 1) * step));
+    float extreme[4] = {coordinate(0, lastAngle), coordinate(1, lastAngle), coordinate(0, lastAngle),
+                        coordinate(1, lastAngle)};
+    auto finish = [&] {
+        // The walk drops a point only where its position repeats one kept, and truncation keeps order.
+        box->left = std::min<LONG>(box->left, TruncateToInt(extreme[0]));
+        box->top = std::min<LONG>(box->top, TruncateToInt(extreme[1]));
+        box->right = std::max<LONG>(box->right, TruncateToInt(extreme[2]));
+        box->bottom = std::max<LONG>(box->bottom, TruncateToInt(extreme[3]));
+        return true;
+    };
+    // Step i's points lie at float(start + i step) and, from the step before, float(start + (i - 1)
+    // step + step): each within half a float unit of the largest angle from the step's exact angle.
+    // The float sine or cosine, and the float coordinate, each add at most a float unit more.
+    const double angleError = std::max(std::fabs(start), std::fabs(end)) * std::ldexp(1.0, -23) + 1e-12;
+    const double unit = std::ldexp(1.0, -22);
+    const double slack[2] = {r * (angleError + unit) + (std::fabs(double(centreX)) + r) * unit + 1e-30,
+                             r * (angleError + unit) + (std::fabs(double(centreY)) + r) * unit + 1e-30};
+    // Steps a walk from a peak takes before the circle falls by more than the slack on both sides.
+    const double reach = std::sqrt(8.0 * std::max(slack[0], slack[1]) / r) / step + 2.0;
+    // Beyond a few turns the float angles stray too far from the steps' for that bound; and where the
+    // walks from the peaks would cover most steps anyway, the whole walk is cheaper.
+    if (!(std::fabs(start) <= 64.0 && std::fabs(end) <= 64.0) || !(reach * 32.0 < double(steps))) {
+        if (EveryFloatAngle(start, step, steps, [&](float a) {
+                for (int k = 0; k < 4; ++k) {
+                    const float v = coordinate(k % 2, a);
+                    extreme[k] = k < 2 ? std::min(extreme[k], v) : std::max(extreme[k], v);
+                }
+            })) {
+            return finish();
+        }
+        // Both angles of every step, each as the walk rounds it; one seen just before adds nothing.
+        float previous = 0.0f;
+        bool any = false;
+        auto take = [&](float a) {
+            if (any && a == previous) {
+                return;
+            }
+            any = true;
+            previous = a;
+            const float x = coordinate(0, a), y = coordinate(1, a);
+            extreme[0] = std::min(extreme[0], x);
+            extreme[1] = std::min(extreme[1], y);
+            extreme[2] = std::max(extreme[2], x);
+            extreme[3] = std::max(extreme[3], y);
+        };
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) {
+                take(static_cast<float>(start + (i - 1) * step + step));
+            }
+            take(static_cast<float>(start + i * step));
+        }
+        return finish();
+    }
+    // Direction k wants the coordinate's least (k < 2) or greatest value: sign * coordinate is the
+    // sign times the centre's plus r * cos(angle - peak) along the exact circle.
+    struct Direction {
+        int axis;
+        double sign;
+        double peak;
+    };
+    static constexpr Direction directions[4] = {{0, -1.0, PI}, {1, -1.0, 0.5 * PI}, {0, 1.0, 0.0},
+                                                {1, 1.0, 1.5 * PI}};
+    std::vector<int> anchors;
+    for (int k = 0; k < 4; ++k) {
+        const Direction& d = directions[k];
+        const double centre = d.sign * (d.axis == 0 ? centreX : centreY);
+        double best = d.sign * extreme[k];
+        auto take = [&](float a) { best = std::max(best, d.sign * coordinate(d.axis, a)); };
+        // Along the exact circle the value falls from each peak to the next trough, so a walk from the
+        // steps about a peak, or from an end of the walk, that comes to a step whose exact value lies
+        // more than the slack below the best found has nothing better beyond it before a trough; past
+        // the trough the value rises to another peak or end, whose own walk comes down to there.
+        auto walk = [&](int from, int direction) {
+            for (int i = from; i >= 0 && i < steps; i += direction) {
+                if (centre + r * std::cos(start + i * step - d.peak) + slack[d.axis] < best) {
+                    return;
+                }
+                const float a = static_cast<float>(start + i * step);
+                take(a);
+                if (i > 0) {
+                    if (const float b = static_cast<float>(start + (i - 1) * step + step); b != a) {
+                        take(b);
+                    }
+                }
+            }
+        };
+        anchors.clear();
+        const int lowest = TruncateToInt(std::floor((start - d.peak) / (2.0 * PI))) - 1;
+        const int highest = TruncateToInt(std::ceil((end - d.peak) / (2.0 * PI))) + 1;
+        for (int turn = lowest; turn <= highest; ++turn) {
+            const double at = d.peak + turn * 2.0 * PI - start;
+            if (at >= -step && at <= grid.sweep + step) {
+                const int i = ArcStepNear(at, step, steps, 0);
+                anchors.push_back(i);
+                anchors.push_back(std::min(i + 1, steps - 1));
+            }
+        }
+        // The peaks first: their best lets the walks from the ends stop at once.
+        anchors.push_back(0);
+        anchors.push_back(steps - 1);
+        for (const int i : anchors) {
+            walk(i, -1);
+            walk(i, 1);
+        }
+        extreme[k] = static_cast<float>(d.sign * best);
+    }
+    return finish();
+}
+
+bool ArcEndsPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    if (grid.steps < 1) {
+        return true;
+    }
+    const double lastFrom = grid.start + (grid.steps - 1) * grid.step;
+    for (const double angle : {grid.start, lastFrom, lastFrom + (grid.sweep - (grid.steps - 1) * grid.step)}) {
+        const float a = static_cast<float>(angle);
+        const int32_t x = TruncateToInt(static_cast<float>(centreX + double(radius) * std::cos(a)));
+        const int32_t y = TruncateToInt(static_cast<float>(centreY - double(radius) * std::sin(a)));
+        box->left = std::min<LONG>(box->left, x);
+        box->top = std::min<LONG>(box->top, y);
+        box->right = std::max<LONG>(box->right, x);
+        box->bottom = std::max<LONG>(box->bottom, y);
+    }
     return true;
 }
 

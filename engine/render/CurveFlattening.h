@@ -32,6 +32,15 @@ void SetEveryArcStepComputed(bool on);
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          std::vector<POINT>* out);
 
+// The box (inclusive) of the truncated positions of ArcToPoints' points, exactly, from the steps near
+// the walk's ends and near the angles where the arc turns in x or y rather than from every step.
+// False, with the box untouched, as ArcToPoints.
+bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box);
+
+// The box of three of those positions: the walk's first point, its last step's first and its end.
+// It lies within ArcPositionBox's, and costs three points whatever the arc.
+bool ArcEndsPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box);
+
 // The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
 // moved by `margin` steps and kept within the walk, whatever the angle.
 int ArcStepNear(double fromStart, double step, int steps, int margin);

@@ -100,6 +100,16 @@ void DrawStyledPolyline(const CList<tagPOINTF>* points, uint8_t style, double te
     StrokeStyledPath(points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
 }
 
+bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float startAngle, float endAngle, CDC* dc) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (!StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        return false;
+    }
+    ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+                           [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc, left, top, right, bottom); });
+    return true;
+}
+
 void DrawStyledArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc) {
     if (!IsDrawnStyle(style)) {
@@ -109,12 +119,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
     // solid stroke has no pattern to keep in phase, so only the runs of the arc near the clip are made
     // and drawn: an arc a million pixels round costs what shows.
     if (style <= 1 && !arcsThroughPointLists) {
-        double left = 0, top = 0, right = 0, bottom = 0;
-        if (StrokeReachOf(dc, &left, &top, &right, &bottom)) {
-            ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                                   [&](const std::vector<POINT>& run) {
-                                       DrawPlainPolyline(run, dc, left, top, right, bottom);
-                                   });
+        if (DrawPlainArcNearClip(centreX, centreY, radius, startAngle, endAngle, dc)) {
             return;
         }
         std::vector<POINT> positions;
@@ -136,14 +141,26 @@ void DrawArcsThroughPointLists(bool on) {
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
+    // An outline wider or taller than a fill may be is refused by FillOutline whatever its points: its
+    // box alone tells, without them, and often the box of its ends already does. A whole circle well
+    // within the extent needs no look.
+    const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
+    if (!(wholeCircle && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent))) {
+        auto tooLarge = [](const RECT& box) {
+            return int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent;
+        };
+        RECT ends{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, box = ends;
+        if (!ArcEndsPositionBox(centreX, centreY, radius, startAngle, endAngle, &ends) || tooLarge(ends) ||
+            !ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) || tooLarge(box)) {
+            return;
+        }
+    }
     // Only the rows of the clip are filled, and which of their pixels are inside depends only on the
     // edges that cross them: the runs of the outline near those rows, joined by edges that stay above
-    // or below them, make the same pixels. An outline too large to fill is left whole, to be refused.
-    // Only a whole circle: its outline closes on itself, where an arc's closing chord could cross the
-    // rows from anywhere.
+    // or below them, make the same pixels. The runs keep the arc's ends, so that its closing chord is
+    // the whole outline's; and their box lies within the whole one, which is within the extent.
     RECT clip{};
-    const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
-    if (wholeCircle && dc->GetClipBox(&clip) != ERROR && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent)) {
+    if (dc->GetClipBox(&clip) != ERROR) {
         constexpr double kWide = 1.0e30;
         if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
                                  kWide, double(clip.bottom) + 1.0, true, [&](const CList<tagPOINTF>& run) {

@@ -27,6 +27,9 @@ void DrawStyledPolyline(const CList<tagPOINTF>* points, uint8_t style, double te
 // Arc angles (anticlockwise on the screen); a full circle runs from 0 to 2 PI.
 void DrawStyledArc(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t style, double tenthsMmPerPixelX, double tenthsMmPerPixelY, CDC* dc);
+// A solid arc in the DC's current pen, as the runs of its walk near the clip, each drawn point to
+// point: the pixels of the whole walk so drawn. False, with nothing drawn, when the DC has no clip box.
+bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float startAngle, float endAngle, CDC* dc);
 // Tests draw plain arcs the general way, through one list of float points of the whole walk, as the
 // reference for the direct way and for its runs near the clip.
 void DrawArcsThroughPointLists(bool on);

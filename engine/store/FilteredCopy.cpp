@@ -124,9 +124,7 @@ bool MeasureRecord(const RecordWalker& walker, CFile& source, const Measure& mea
         float cx, cy, radius, start, end;
         if (ArcFromThreePoints(r.points[0].x, r.points[0].y, r.points[1].x, r.points[1].y, r.points[2].x,
                                r.points[2].y, &cx, &cy, &radius, &start, &end)) {
-            CList<tagPOINTF> points;
-            FlattenArc(cx, cy, radius, start, end, &points);
-            GrowBoxByList(box, points);
+            ArcPositionBox(cx, cy, radius, start, end, box);
         }
         return true;
     }

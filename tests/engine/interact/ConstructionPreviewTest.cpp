@@ -3,6 +3,7 @@
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/SplineCurve.h"
 #include "engine/render/StyledPrimitives.h"
+#include "platform/base/Numbers.h"
 #include "support/FeedbackFixture.h"
 #include "support/RenderedStream.h"
 
@@ -714,5 +715,50 @@ TEST(PreviewBezier, DrawsTheChordsOfTheWholeSubdivisionInsideTheClip) {
                                                << reference.InkedList();
         // The next LineTo starts where the last chord ended, drawn or not.
         EXPECT_EQ(preview->GetCurrentPosition(), reference->GetCurrentPosition()) << c.name;
+    }
+}
+
+// A rubber band circle or arc far larger than the window walks only the runs of its steps near the
+// clip: in XOR, with the view scrolled and the clip cut down, the pixels are those of the whole walk
+// drawn point to point, and a second call erases them.
+TEST(PreviewArc, HugeArcsNearTheClipInkWhatTheWholeWalkInks) {
+    auto whole = [](float cx, float cy, float r, float start, float end, CDC* dc) {
+        CList<tagPOINTF> points;
+        if (!ArcToPoints(cx, cy, r, start, end, &points)) {
+            return;
+        }
+        std::vector<POINT> positions;
+        for (POSITION pos = points.GetHeadPosition(); pos;) {
+            const tagPOINTF& p = points.GetNext(pos);
+            positions.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+        }
+        dc->MoveTo(positions.front());
+        dc->PolylineTo(positions.data() + 1, static_cast<int>(positions.size() - 1));
+    };
+    struct Case {
+        float radius;
+        double angle; // where the rim crosses (150, 100), seen from the centre
+        float start, end;
+    } cases[] = {
+        {60, 0.5, 0.0f, 6.2831855f},      {900, 2.0, 1.0f, 3.5f},     {4.0e4f, 4.2, 0.0f, 6.2831855f},
+        {1.0e6f, 1.5707963, 0.0f, 0.0f},  {1.0e6f, 5.9, 5.0f, 0.5f},  {3.0e6f, 3.3, 0.0f, 6.2831855f},
+        {2.0e5f, 0.8, 0.5f, 0.8f},        {2.0e5f, 0.8, 0.9f, 1.2f}, // the second wholly away
+    };
+    const RECT clips[] = {{0, 0, 320, 240}, {40, 30, 160, 110}, {150, 0, 320, 12}, {0, 200, 320, 240}};
+    for (const Case& c : cases) {
+        const float cx = static_cast<float>(150.0 - c.radius * std::cos(c.angle));
+        const float cy = static_cast<float>(100.0 + c.radius * std::sin(c.angle));
+        for (const RECT& clip : clips) {
+            SCOPED_TRACE(testing::Message() << c.radius << " from " << c.start << " clip " << clip.left << ","
+                                            << clip.top);
+            FeedbackSurface surface(320, 240, {-9, 5}), reference(320, 240, {-9, 5});
+            surface->IntersectClipRect(&clip);
+            reference->IntersectClipRect(&clip);
+            PreviewArc(cx, cy, c.radius, c.start, c.end, surface.Dc());
+            whole(cx, cy, c.radius, c.start, c.end, reference.Dc());
+            EXPECT_TRUE(surface.SameAs(reference)) << surface.InkedList() << "\nexpected " << reference.InkedList();
+            PreviewArc(cx, cy, c.radius, c.start, c.end, surface.Dc());
+            EXPECT_TRUE(surface.IsBlank());
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/GeometryKernel.h"
+#include "platform/base/Numbers.h"
 
 #include "PointLists.h"
 
@@ -166,6 +167,18 @@ TEST(CurveFlattening, ArcDegenerateAndAbsurdInput) {
     EXPECT_FALSE(ArcToPoints(1, 1, 0, 0, 0, &out));
     EXPECT_TRUE(ArcToPoints(1, 1, 3, 0, 0, &out));
     EXPECT_LE(Arc(0, 0, 1e30f, 0, 0).size(), static_cast<size_t>(kMaxPrimitivePoints));
+    // An end more than a turn before the start has no steps: no points, whole or cut to a box, and
+    // no room asked for a negative count of them.
+    EXPECT_TRUE(Arc(5, 5, 300, 6.0f, -1.0f).empty());
+    for (const double far : {1e30, 0.0}) {
+        int runs = 0;
+        size_t points = 0;
+        EXPECT_TRUE(ArcToPixelPositionRuns(5, 5, 300, 6.0f, -1.0f, -far, -far, far + 10, far + 10,
+                                           [&](const std::vector<POINT>& run) { ++runs, points += run.size(); }));
+        EXPECT_TRUE(ArcToPixelPointRuns(5, 5, 300, 6.0f, -1.0f, -far, -far, far + 10, far + 10, true,
+                                        [&](const CList<tagPOINTF>& run) { ++runs, points += run.GetCount(); }));
+        EXPECT_EQ(points, 0u) << runs;
+    }
 }
 
 TEST(CurveFlattening, EllipseAxesHalvesAndStep) {
@@ -290,4 +303,107 @@ TEST(CurveFlattening, RayCircleFigureSegments) {
     EXPECT_TRUE(Figure(3, -4, {10, 0}).empty());
     EXPECT_TRUE(Figure(6, 4, {10, 0}).empty());
     EXPECT_LE(Figure(0, INT_MAX, {10, 0}).size(), static_cast<size_t>(kMaxPrimitivePoints));
+}
+
+TEST(CurveFlattening, ArcPositionBoxIsTheBoxOfTheWholeWalk) {
+    auto wholeBox = [](float cx, float cy, float r, float a0, float a1, RECT* box) {
+        CList<tagPOINTF> out;
+        if (!ArcToPoints(cx, cy, r, a0, a1, &out)) {
+            return false;
+        }
+        for (const tagPOINTF& p : ToVector(out)) {
+            box->left = std::min<LONG>(box->left, TruncateToInt(p.x));
+            box->top = std::min<LONG>(box->top, TruncateToInt(p.y));
+            box->right = std::max<LONG>(box->right, TruncateToInt(p.x));
+            box->bottom = std::max<LONG>(box->bottom, TruncateToInt(p.y));
+        }
+        return true;
+    };
+    auto expectSame = [&](float cx, float cy, float r, float a0, float a1) {
+        RECT want{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, got = want;
+        const bool made = wholeBox(cx, cy, r, a0, a1, &want);
+        ASSERT_EQ(ArcPositionBox(cx, cy, r, a0, a1, &got), made) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.left, want.left) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.top, want.top) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.right, want.right) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        EXPECT_EQ(got.bottom, want.bottom) << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        // The box of the ends lies within.
+        RECT ends{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        ASSERT_EQ(ArcEndsPositionBox(cx, cy, r, a0, a1, &ends), made);
+        if (made && want.left <= want.right) {
+            EXPECT_TRUE(ends.left >= want.left && ends.top >= want.top && ends.right <= want.right &&
+                        ends.bottom <= want.bottom)
+                << cx << " " << cy << " " << r << " " << a0 << " " << a1;
+        }
+    };
+    const float turn = static_cast<float>(2.0 * PI), quarter = static_cast<float>(0.5 * PI);
+    struct Case {
+        float cx, cy, r, a0, a1;
+    } cases[] = {
+        {0, 0, 100, 0, 0},                    // a whole circle
+        {10.5f, -3.25f, 250, 0.1f, 2.0f},     // over the top only
+        {0, 0, 5000, quarter, turn},          // starting on a peak
+        {0, 0, 5000, -quarter, quarter},      // ends on two peaks, one in between
+        {0, 0, 5000, 1.0f, 1.2f},             // no peak: the ends decide
+        {-700.5f, 900.75f, 40000, 5.0f, 1.0f},  // across angle 0
+        {0, 0, 120, 3.0f, 3.2f},              // few steps
+        {1e6f, -1e6f, 3e5f, 0, 0},            // far off and wide
+        {0, 0, 1e7f, 0.3f, 0.29f},            // almost a whole turn of a huge circle
+        {0, 0, 1e9f, 0, 0},                   // more steps than the walk takes
+        {0, 0, 1e30f, 1, 2},                  // every step on one float angle
+        {-2.8e10f, 7071, 3.96e10f, 0.785f, 6.283f}, // many steps to each float angle
+        {-2930, -1.9e10f, 2.9e10f, 4.712f, 2.844f},
+        {0, 0, 2e10f, -3, -1},                // negative float angles
+        {-1.8e19f, -1, 1.8e19f, 6.2831855f, 3.1415927f},
+        {5, 5, 6e7f, 1.0f, 3.0f},             // steps about as fine as the float angles
+        {5, 5, 3e8f, 0.001f, 3.0f},           // float angles finest at the start
+        {0, 0, 0.3f, 0, 0},                   // inside one pixel
+        {3, 3, 2000, 60.0f, 62.0f},           // far turns
+        {3, 3, 2000, 100.0f, 101.0f},         // beyond them
+        {0, 0, 0, 0, 1},                      // no circumference
+        {std::nanf(""), 0, 10, 0, 1},         // not finite
+    };
+    for (const Case& c : cases) {
+        expectSame(c.cx, c.cy, c.r, c.a0, c.a1);
+    }
+    uint32_t seed = 31415;
+    auto next = [&](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * float(seed >> 8) / float(1 << 24);
+    };
+    for (int k = 0; k < 300; ++k) {
+        const float r = k % 3 == 0 ? next(1, 300) : std::exp(next(0, 16));
+        expectSame(next(-1e5f, 1e5f), next(-1e5f, 1e5f), r, next(-7, 7), next(-7, 7));
+    }
+}
+
+// The runs near a box hold only steps near it: past the two steps of margin at each end of a run,
+// every point lies within a step and the reach of the box. A band of rows across a huge arc, as the
+// fills cut by, meets it at two short stretches, not along the half of it that leaves the band.
+TEST(CurveFlattening, RunsNearABoxStayNearIt) {
+    struct Case {
+        float cx, cy, r, start, end;
+        double left, top, right, bottom;
+    } cases[] = {
+        {-9999.13f, 57088.5f, 57957.5f, 4.88584f, 1.39740f, -1e30, -5, 1e30, 69},
+        {16444.1f, 22691.2f, 42010.6f, 4.79736f, 2.24986f, -1e30, -5, 1e30, 69},
+        {-999920, 60, 1e6f, 0, 0, 0, 0, 160, 120},
+        {-500, 60, 600, 0, 0, 90, 0, 100, 500}, // touching the box's left edge
+    };
+    for (const Case& c : cases) {
+        const double reach = ArcStepLength(c.r) + 2.0;
+        const double slack = reach + ArcStepLength(c.r) + 2.0;
+        size_t points = 0;
+        ASSERT_TRUE(ArcToPixelPointRuns(c.cx, c.cy, c.r, c.start, c.end, c.left, c.top, c.right, c.bottom, false,
+                                        [&](const CList<tagPOINTF>& run) {
+                                            const std::vector<tagPOINTF> p = ToVector(run);
+                                            for (size_t i = 3; i + 3 < p.size(); ++i) {
+                                                EXPECT_TRUE(p[i].x >= c.left - slack && p[i].x <= c.right + slack &&
+                                                            p[i].y >= c.top - slack && p[i].y <= c.bottom + slack)
+                                                    << c.r << ": " << p[i].x << "," << p[i].y;
+                                            }
+                                            points += p.size();
+                                        }));
+        EXPECT_GT(points, 0u) << c.r;
+    }
 }

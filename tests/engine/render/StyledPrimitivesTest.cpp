@@ -555,3 +555,64 @@ TEST(StyledPrimitives, HugeOutlinesDrawTheirPartOnThePage) {
         EXPECT_GT(ink, 0) << edge.x << "," << edge.y;
     }
 }
+
+// Arcs and circles whose filled outline would reach beyond 2^18 pixels are refused from their box,
+// before a point is made; those just within it fill as their whole outline does.
+TEST(StyledPrimitives, FilledArcsBeyondTheFillExtentAreRefusedFromTheirBox) {
+    struct Case {
+        float radius, start, end;
+        bool refused;
+    } cases[] = {
+        {1.4e5f, 1.50f, 1.60f, false}, // a sliver far taller than wide, but both within the extent
+        {1.4e5f, 0.2f, 2.9f, true},    // over the top: wider than the extent
+        {1.32e5f, 0.0f, 6.2831855f, true}, // a whole circle too large for the runs, and for the fill
+        {1.3e5f, 4.0f, 5.5f, false},       // under the bottom, within the extent
+        {1.4e5f, 0.5f, 2.9f, false},       // over the top, just within the extent
+        {2.0e6f, 1.0f, 1.001f, false},     // a chord's worth of a huge circle
+        {1.7e38f, 0.0f, 0.0f, true},       // more steps than the walk takes, each far from the last
+    };
+    // Arcs that are not whole circles fill from the runs of their outline near the clip's rows too.
+    const RECT clips[] = {{0, 0, 160, 120}, {30, 20, 70, 110}, {100, 0, 160, 15}, {0, 90, 160, 120}};
+    for (const Case& c : cases) {
+      for (const RECT& clip : clips) {
+        // The rim passes through (80, 60) at the middle of the sweep.
+        const double middle = (double(c.start) + c.end) / 2.0;
+        const float cx = static_cast<float>(80.0 - c.radius * std::cos(middle));
+        const float cy = static_cast<float>(60.0 + c.radius * std::sin(middle));
+        std::vector<COLORREF> filled[2];
+        for (int literal = 0; literal < 2; ++literal) {
+            RasterCanvas canvas(160, 120);
+            canvas.dc.IntersectClipRect(&clip);
+            CBrush red;
+            red.CreateSolidBrush(RGB(255, 0, 0));
+            if (literal) {
+                CList<tagPOINTF> outline;
+                ASSERT_TRUE(ArcToPixelPoints(cx, cy, c.radius, c.start, c.end, &outline));
+                std::vector<POINT> polygon;
+                int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+                for (POSITION pos = outline.GetHeadPosition(); pos;) {
+                    const tagPOINTF& p = outline.GetNext(pos);
+                    polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+                    left = std::min<int64_t>(left, polygon.back().x);
+                    right = std::max<int64_t>(right, polygon.back().x);
+                    top = std::min<int64_t>(top, polygon.back().y);
+                    bottom = std::max<int64_t>(bottom, polygon.back().y);
+                }
+                EXPECT_EQ(right - left > (1 << 18) || bottom - top > (1 << 18), c.refused) << c.radius;
+                if (!c.refused) {
+                    CRgn region;
+                    ASSERT_TRUE(region.CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), ALTERNATE));
+                    canvas.dc.FillRgn(&region, &red);
+                }
+            } else {
+                FillArcRegion(cx, cy, c.radius, c.start, c.end, 6, &canvas.dc, &red, 1);
+            }
+            filled[literal] = canvas.Snapshot();
+        }
+        EXPECT_EQ(filled[0], filled[1]) << c.radius << " from " << c.start << " red " << std::count(filled[0].begin(), filled[0].end(), RGB(255, 0, 0)) << " vs " << std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0));
+        if (clip.left == 0 && clip.top == 0) {
+            EXPECT_EQ(std::count(filled[1].begin(), filled[1].end(), RGB(255, 0, 0)) == 0, c.refused) << c.radius;
+        }
+      }
+    }
+}
