@@ -709,6 +709,17 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID
         if (imageRow < 0 || imageRow >= image.height()) {
             continue;
         }
+        if (bytesPerPixel == 4 && (image.format() == QImage::Format_RGB32 ||
+                                   image.format() == QImage::Format_ARGB32 ||
+                                   image.format() == QImage::Format_ARGB32_Premultiplied)) {
+            // A 32-bit surface is read a row at a time: its words are the DIB's, less the alpha byte.
+            const auto* from = reinterpret_cast<const uint32_t*>(image.constScanLine(imageRow));
+            std::memcpy(dst, from, size_t(width) * 4);
+            for (int x = 0; x < width; ++x) {
+                dst[x * 4 + 3] = 0;
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const uint32_t rgb = raster::ReadPixel(image, x, imageRow);
             dst[x * bytesPerPixel + 0] = rgb & 0xFF;
