@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace raster {
 
@@ -542,6 +543,26 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
         return;
     }
     const QRegion visible = target.Visible(region);
+    if (source.kind == Source::Kind::Pattern) {
+        // A pattern tiles from the device origin: each row takes its colours once, not per pixel.
+        const int width = source.pattern->width();
+        std::vector<uint32_t> colours(static_cast<size_t>(width));
+        for (const QRect& r : visible) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int column = 0; column < width; ++column) {
+                    colours[static_cast<size_t>(column)] = source.At(column, y).value_or(0);
+                }
+                int column = ((r.left() % width) + width) % width;
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    target.PlotInside(x, y, colours[static_cast<size_t>(column)], rop);
+                    if (++column == width) {
+                        column = 0;
+                    }
+                }
+            }
+        }
+        return;
+    }
     const bool solidCopy = source.kind == Source::Kind::Solid && rop == R2_COPYPEN &&
                            (target.Image().format() == QImage::Format_RGB32 ||
                             target.Image().format() == QImage::Format_ARGB32 ||
