@@ -352,7 +352,8 @@ void CvelmoraView::OnMButtonUp(UINT, CPoint point) {
         // again at the release point.
         FeedbackMoved = true;
         FollowInPaint = point;
-        ScrollWindowEx(before.x - shown.x, before.y - shown.y, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+        ScrollWindowEx(before.x - shown.x, before.y - shown.y, nullptr, nullptr, nullptr, nullptr,
+                       SW_INVALIDATE);
         UpdateWindow();
         ViewportOrigin = CPoint(-shown.x, -shown.y);
         if (FollowInPaint) {

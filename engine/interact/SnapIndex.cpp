@@ -45,8 +45,9 @@ void IndexRecords(SnapIndex& index, size_t keep, CDC* dc) {
         if (r.header.state != StateDeleted) {
             ToolState scratch;
             scratch.snapTolerance = SnapToleranceOn;
-            const CandidateContext context{kFarAway,   kFarAway,          &scratch, 1,       false,
-                                           index.zoom, index.tenthsMmPerPixelY, dc, &source, &points};
+            const CandidateContext context{
+                kFarAway, kFarAway, &scratch, 1, false, index.zoom, index.tenthsMmPerPixelY,
+                dc,       &source,  &points};
             const SnapRecord record{r.copyPosition,  r.fixed,      r.header.kind, r.header.length,
                                     r.variableCount, r.variableAt, records.Zoom()};
             SnapHarvest harvest{{inf, inf}, {-inf, -inf}, &index.keys};
@@ -109,7 +110,8 @@ std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenths
         return nullptr;
     }
     const auto sameView = [&](const SnapIndex& held) {
-        return held.zoom == zoom && held.tenthsMmPerPixelY == tenthsMmPerPixelY && held.measured == (dc != nullptr);
+        return held.zoom == zoom && held.tenthsMmPerPixelY == tenthsMmPerPixelY &&
+               held.measured == (dc != nullptr);
     };
     auto held = std::static_pointer_cast<SnapIndex>(memory->Derived(&kSlotOwner));
     if (held && sameView(*held)) {

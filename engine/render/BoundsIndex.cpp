@@ -81,8 +81,10 @@ RecordBox BoxOf(const RecordWalker& walker) {
     if (box.unbounded) {
         box = {-kInfinity, -kInfinity, kInfinity, kInfinity, true};
     }
-    return {walker.Position(), walker.Header().length, walker.Ordinal(), box.left, box.top, box.right,
-            box.bottom, pad};
+    return {walker.Position(), walker.Header().length,
+            walker.Ordinal(),  box.left,
+            box.top,           box.right,
+            box.bottom,        pad};
 }
 
 } // namespace

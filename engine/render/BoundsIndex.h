@@ -75,7 +75,8 @@ std::shared_ptr<const BoundsIndex> BoundsIndexFor(CFile* store);
 void UseBoundsIndex(bool on);
 bool BoundsIndexOn();
 
-template <class Visit> void BoundsIndex::ForEachMeeting(double zoom, const DeviceBox& area, Visit&& visit) const {
+template <class Visit>
+void BoundsIndex::ForEachMeeting(double zoom, const DeviceBox& area, Visit&& visit) const {
     for (size_t b = 0; b < blocks_.size(); ++b) {
         if (!Meets(blocks_[b], zoom, area)) {
             continue;

@@ -1555,7 +1555,8 @@ TEST_F(ScrollingView, ArrowStepsPaintAStripAndLeaveTheWindowAsAFullRepaintWithTh
     const QImage scrolled = Screen();
     Repaint();
     const QImage repainted = Screen();
-    EXPECT_EQ(PixelsDiffering(scrolled, repainted), 0) << "ten blitted steps against a full repaint at the same position";
+    EXPECT_EQ(PixelsDiffering(scrolled, repainted), 0)
+        << "ten blitted steps against a full repaint at the same position";
     view->DrawRubberBand();
     EXPECT_NE(Screen(), repainted) << "the preview still shows";
 }
@@ -1584,11 +1585,13 @@ TEST_F(ScrollingView, AMiddleButtonPanPaintsTheUncoveredStripsAndLeavesTheWindow
     const CRect client = Client();
     struct Pan {
         QPoint press, release;
-    } pans[] = {{{300, 300}, {260, 300}}, {{300, 300}, {300, 240}}, {{200, 200}, {230, 250}},
+    } pans[] = {{{300, 300}, {260, 300}},
+                {{300, 300}, {300, 240}},
+                {{200, 200}, {230, 250}},
                 {{250, 250}, {280, 220}}};
     for (const Pan& pan : pans) {
-        SCOPED_TRACE(testing::Message() << "pan by " << (pan.press - pan.release).x() << ", "
-                                        << (pan.press - pan.release).y());
+        SCOPED_TRACE(testing::Message()
+                     << "pan by " << (pan.press - pan.release).x() << ", " << (pan.press - pan.release).y());
         const CPoint from = view->GetScrollPosition();
         QTest::mousePress(Widget(), Qt::MiddleButton, {}, pan.press);
         QTest::mouseMove(Widget(), (pan.press + pan.release) / 2);
@@ -1605,7 +1608,8 @@ TEST_F(ScrollingView, AMiddleButtonPanPaintsTheUncoveredStripsAndLeavesTheWindow
         EXPECT_LT(strips * 5, static_cast<long>(client.Width()) * client.Height());
         const QImage panned = Screen();
         Repaint();
-        EXPECT_EQ(PixelsDiffering(panned, Screen()), 0) << "a pan against a full repaint at the same position";
+        EXPECT_EQ(PixelsDiffering(panned, Screen()), 0)
+            << "a pan against a full repaint at the same position";
     }
     const QImage shown = Screen();
     view->DrawRubberBand();

@@ -143,4 +143,3 @@ inline Bytes TurnedText(RandomElements& random, std::mt19937& rng) {
     r.textLength = static_cast<uint32_t>(text.size());
     return RecordBytes(ElementText, r, text, random.State());
 }
-

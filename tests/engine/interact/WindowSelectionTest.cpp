@@ -501,11 +501,15 @@ TEST(WindowSelect, TheIndexedSelectionTakesWhatTheFullWalkTakes) {
         CMemFile indexedJournal, walkedJournal;
         for (int window = 0; window < 6; ++window) {
             const tagPOINTF a = random.Point(), b = random.Near(a, 150.0f);
-            const auto left = static_cast<int32_t>(std::min(a.x, b.x)), right = static_cast<int32_t>(std::max(a.x, b.x));
-            const auto top = static_cast<int32_t>(std::min(a.y, b.y)), bottom = static_cast<int32_t>(std::max(a.y, b.y));
-            SelectElementsInRect(indexed.get(), &indexedJournal, Scale96, Scale96, left, top, right, bottom, &dc);
+            const auto left = static_cast<int32_t>(std::min(a.x, b.x)),
+                       right = static_cast<int32_t>(std::max(a.x, b.x));
+            const auto top = static_cast<int32_t>(std::min(a.y, b.y)),
+                       bottom = static_cast<int32_t>(std::max(a.y, b.y));
+            SelectElementsInRect(indexed.get(), &indexedJournal, Scale96, Scale96, left, top, right, bottom,
+                                 &dc);
             UseBoundsIndex(false);
-            SelectElementsInRect(walked.get(), &walkedJournal, Scale96, Scale96, left, top, right, bottom, &dc);
+            SelectElementsInRect(walked.get(), &walkedJournal, Scale96, Scale96, left, top, right, bottom,
+                                 &dc);
             UseBoundsIndex(true);
             ASSERT_EQ(ContentOf(*indexed), ContentOf(*walked)) << "seed " << seed << " window " << window;
             ASSERT_EQ(ContentOf(indexedJournal), ContentOf(walkedJournal)) << "seed " << seed;

@@ -3,9 +3,9 @@
 // for drawings of every kind, thick and dashed pens, fills, turned texts and selections, at the zooms
 // a user works at, and still after the store is edited.
 
+#include "engine/render/RecordCulling.h"
 #include "engine/interact/RandomElements.h"
 #include "engine/render/BoundsIndex.h"
-#include "engine/render/RecordCulling.h"
 #include "support/RenderedStream.h"
 #include "support/StreamBuilder.h"
 
@@ -202,7 +202,10 @@ TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
         const char* what;
         std::function<void(CMemFile&)> change;
     } edits[] = {
-        {"a line added", [](CMemFile& s) { Append(s, LineBytes({5, 110}, {300, 150}, StateSelected)); }},
+        {"a line added",
+         [](CMemFile& s) {
+             Append(s, LineBytes({5, 110}, {300, 150}, StateSelected));
+         }},
         {"the last one deselected, a circle added",
          [](CMemFile& s) {
              RecordWalker walker(s);
@@ -229,7 +232,9 @@ TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
              });
          }},
         {"the first one deleted",
-         [](CMemFile& s) { EditRecord(s, 0, [](Bytes& fixed) { fixed[offsetof(ElementHeader, state)] = StateDeleted; }); }},
+         [](CMemFile& s) {
+             EditRecord(s, 0, [](Bytes& fixed) { fixed[offsetof(ElementHeader, state)] = StateDeleted; });
+         }},
         {"cut behind the fortieth record",
          [](CMemFile& s) {
              RecordWalker walker(s);
@@ -239,7 +244,11 @@ TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
              s.SetLength(walker.EndPosition());
          }},
         {"a length past the end",
-         [](CMemFile& s) { EditRecord(s, 20, [](Bytes& fixed) { WriteAt<uint32_t>(fixed, offsetof(ElementHeader, length), 1u << 30); }); }},
+         [](CMemFile& s) {
+             EditRecord(s, 20, [](Bytes& fixed) {
+                 WriteAt<uint32_t>(fixed, offsetof(ElementHeader, length), 1u << 30);
+             });
+         }},
     };
     for (unsigned seed = 1; seed <= 4; ++seed) {
         const auto store = RandomDrawing(seed).Build().File();
@@ -260,7 +269,8 @@ TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
             EXPECT_EQ(updated->End(), afresh.End());
             for (size_t i = 0; i < got.size(); ++i) {
                 const auto fields = [](const RecordBox& b) {
-                    return std::make_tuple(b.position, b.length, b.ordinal, b.left, b.top, b.right, b.bottom, b.pad);
+                    return std::make_tuple(b.position, b.length, b.ordinal, b.left, b.top, b.right, b.bottom,
+                                           b.pad);
                 };
                 EXPECT_EQ(fields(got[i]), fields(want[i])) << "record " << i;
             }
