@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -284,6 +285,49 @@ void SnapFirstMoveAfterEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(SnapFirstMoveAfterEdit)
+    ->ArgNames({"elements", "zoom"})
+    ->ArgsProduct({{100000}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The first move after the commonest edit: an element added as a commit adds it (the one added
+// before deselected, the new line written over the EndRecord, the stream ended again), then a move
+// over empty paper. The index examines the two changed records again, not the drawing.
+void SnapFirstMoveAfterAppend(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(1));
+    Drawing drawing;
+    BuildDrawing(drawing, static_cast<int>(state.range(0)));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    ToolState ts;
+    ts.snapOn = 1;
+    ts.armedTool = ElementLine;
+    UpdateSnapPoint(1000.0f, 500.0f, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xs(0.0f, 840.0f), ys(0.0f, 660.0f);
+    LONGLONG added = -1;
+    const EndRecord end;
+    for (auto _ : state) {
+        if (added >= 0) {
+            const uint8_t normal = StateNormal;
+            drawing.store.Seek(added + static_cast<LONGLONG>(offsetof(ElementHeader, state)), CFile::begin);
+            drawing.store.Write(&normal, 1);
+        }
+        LineRecord line{};
+        line.start.header = {ElementLine, 1, StateSelected, {}, sizeof line};
+        line.from = {xs(rng), ys(rng)};
+        line.to = {line.from.x + 20.0f, line.from.y + 10.0f};
+        added = static_cast<LONGLONG>(drawing.store.GetLength() - sizeof(end));
+        drawing.store.Seek(added, CFile::begin);
+        drawing.store.Write(&line, sizeof line);
+        drawing.store.Write(&end, sizeof end);
+        ts.snapKind = 0;
+        UpdateSnapPoint(1000.0f, 500.0f, zoom, kScreen, kScreen, &drawing.store, &dc, &ts);
+        benchmark::DoNotOptimize(ts.snapKind);
+    }
+}
+BENCHMARK(SnapFirstMoveAfterAppend)
     ->ArgNames({"elements", "zoom"})
     ->ArgsProduct({{100000}, {1, 4}})
     ->Unit(benchmark::kMillisecond)

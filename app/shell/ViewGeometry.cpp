@@ -341,13 +341,32 @@ void CvelmoraView::OnMButtonUp(UINT, CPoint point) {
     if (!moved) {
         return;
     }
+    const CPoint before = GetScrollPosition();
     SetScrollPos(SB_HORZ, position.x, TRUE);
     SetScrollPos(SB_VERT, position.y, TRUE);
     const CPoint shown = GetScrollPosition();
-    ViewportOrigin = CPoint(-shown.x, -shown.y);
-    FollowCursorAfterRelayout(point);
     RelayoutInProgress = 1;
-    Invalidate(FALSE);
-    UpdateWindow();
+    if (shown != before && StoreFile) {
+        // As the bars and the wheel scroll: the pixels that stay in view move, the feedback's with
+        // them, and the paint of the uncovered strips takes it off where they went and shows it
+        // again at the release point.
+        FeedbackMoved = true;
+        FollowInPaint = point;
+        ScrollWindowEx(before.x - shown.x, before.y - shown.y, nullptr, nullptr, nullptr, nullptr,
+                       SW_INVALIDATE);
+        UpdateWindow();
+        ViewportOrigin = CPoint(-shown.x, -shown.y);
+        if (FollowInPaint) {
+            FollowInPaint.reset();
+            HideFeedback();
+            FollowCursorAfterRelayout(point);
+            ShowFeedback();
+        }
+    } else {
+        ViewportOrigin = CPoint(-shown.x, -shown.y);
+        FollowCursorAfterRelayout(point);
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
     RelayoutInProgress = 0;
 }

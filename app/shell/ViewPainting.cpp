@@ -168,6 +168,10 @@ void CvelmoraView::OnDraw(CDC* dc) {
         p[0] = static_cast<float>((p[0] * g.zoom + PreviousViewportOrigin.x - ViewportOrigin.x) / g.zoom);
         p[1] = static_cast<float>((p[1] * g.zoom + PreviousViewportOrigin.y - ViewportOrigin.y) / g.zoom);
     }
+    if (FollowInPaint) {
+        FollowCursorAfterRelayout(*FollowInPaint);
+        FollowInPaint.reset();
+    }
 
     // What this paint must draw, when less than the client area.
     CRect clipBox;
@@ -328,5 +332,13 @@ void CvelmoraView::ShowFeedback() {
         LabelText.Format("%s %s", static_cast<const char*>(CoordTextX), static_cast<const char*>(CoordTextY));
         DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
         LabelShown = 1;
+    }
+}
+
+void CvelmoraView::HideFeedback() {
+    DrawRubberBand();
+    if (GridOn && LabelShown) {
+        DrawCoordinateLabel(CursorPoint[0], CursorPoint[1]);
+        LabelShown = 0;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <vector>
 
 class CvelmoraDoc;
@@ -97,6 +98,8 @@ public:
     void DrawOutlines(CDC* dc, const RECT& z);
     // The end of every screen paint: the engine's feedback and the coordinate label shown again.
     void ShowFeedback();
+    // Takes off what ShowFeedback drew, before the points it was drawn at change.
+    void HideFeedback();
 
     // Interaction.
     BYTE GetToolCode();
@@ -261,6 +264,9 @@ public:
     BYTE LabelShown = 0;
     // Set when a scroll moved the surface's pixels, the feedback's with them, since the last paint.
     bool FeedbackMoved = false;
+    // Where the cursor points follow to in the next paint, after its feedback came off: the
+    // release point of a pan, whose scroll paints only the uncovered strips.
+    std::optional<CPoint> FollowInPaint;
     CString LabelText;
     int FrameInset = 0;
     UINT ToolButtonId = 0;

@@ -127,6 +127,35 @@ static_assert(offsetof(AnnotationRecord, font) == offsetof(NumberedPointRecord, 
 
 } // namespace
 
+namespace {
+
+// One record of a state change: Stop ends the change without a journal entry.
+RecordChoice OfferRecord(RecordWalker& walker, uint32_t visible, uint8_t state, CFile* journal,
+                         const std::function<RecordChoice(const RecordWalker&)>& choose,
+                         std::vector<uint32_t>* ordinals) {
+    const ElementHeader& header = walker.Header();
+    if (!IsVisibleIn(header.drawingBit, visible) || header.state == StateDeleted || header.state == state) {
+        return RecordChoice::Pass;
+    }
+    const RecordChoice choice = choose(walker);
+    if (choice == RecordChoice::Take) {
+        walker.WriteState(state);
+        if (journal != nullptr) {
+            ordinals->push_back(walker.Ordinal());
+        }
+    }
+    return choice;
+}
+
+void JournalStates(CFile* journal, uint8_t state, const std::vector<uint32_t>& ordinals) {
+    if (!ordinals.empty()) {
+        JournalWriter(journal).SelectionChanged(state == StateSelected ? SelectionSet : SelectionCleared,
+                                                ordinals);
+    }
+}
+
+} // namespace
+
 bool ChangeVisibleStates(CFile* store, CFile* journal, uint8_t state,
                          const std::function<RecordChoice(const RecordWalker&)>& choose) {
     if (store == nullptr) {
@@ -137,20 +166,8 @@ bool ChangeVisibleStates(CFile* store, CFile* journal, uint8_t state,
         RecordWalker walker(*store);
         const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
         while (walker.Next() == WalkStep::Record) {
-            const ElementHeader& header = walker.Header();
-            if (!IsVisibleIn(header.drawingBit, visible) || header.state == StateDeleted ||
-                header.state == state) {
-                continue;
-            }
-            const RecordChoice choice = choose(walker);
-            if (choice == RecordChoice::Stop) {
+            if (OfferRecord(walker, visible, state, journal, choose, &ordinals) == RecordChoice::Stop) {
                 return false;
-            }
-            if (choice == RecordChoice::Take) {
-                walker.WriteState(state);
-                if (journal != nullptr) {
-                    ordinals.push_back(walker.Ordinal());
-                }
             }
         }
         if (walker.Last() == WalkStep::Damaged) {
@@ -159,10 +176,34 @@ bool ChangeVisibleStates(CFile* store, CFile* journal, uint8_t state,
     } catch (const CFileException&) {
         return false;
     }
-    if (!ordinals.empty()) {
-        JournalWriter(journal).SelectionChanged(state == StateSelected ? SelectionSet : SelectionCleared,
-                                                ordinals);
+    JournalStates(journal, state, ordinals);
+    return true;
+}
+
+bool ChangeVisibleStatesMeeting(CFile* store, CFile* journal, uint8_t state, const DeviceBox& area,
+                                const std::function<RecordChoice(const RecordWalker&)>& choose) {
+    const std::shared_ptr<const BoundsIndex> index = BoundsIndexOn() ? BoundsIndexFor(store) : nullptr;
+    if (!index) {
+        return ChangeVisibleStates(store, journal, state, choose);
     }
+    std::vector<uint32_t> ordinals;
+    try {
+        RecordWalker walker(*store);
+        const uint32_t visible = walker.HasHead() ? CurrentVisibilityMask(walker.Head()) : 0;
+        bool stopped = false;
+        index->ForEachMeeting(1.0, area, [&](const RecordBox& box) {
+            walker.SkipTo(box.position, box.ordinal);
+            stopped = walker.Next() != WalkStep::Record ||
+                      OfferRecord(walker, visible, state, journal, choose, &ordinals) == RecordChoice::Stop;
+            return !stopped;
+        });
+        if (stopped || index->End() == WalkStep::Damaged) {
+            return false;
+        }
+    } catch (const CFileException&) {
+        return false;
+    }
+    JournalStates(journal, state, ordinals);
     return true;
 }
 

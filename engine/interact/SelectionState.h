@@ -5,6 +5,7 @@
 // selection) for the view.
 
 #include "engine/interact/ToolState.h"
+#include "engine/render/BoundsIndex.h"
 #include "platform/base/Files.h"
 
 #include <cstdint>
@@ -37,3 +38,8 @@ void UpdateSingleSelection(CFile* store, ToolState* ts);
 enum class RecordChoice { Pass, Take, Stop };
 bool ChangeVisibleStates(CFile* store, CFile* journal, uint8_t state,
                          const std::function<RecordChoice(const RecordWalker&)>& choose);
+// The same, offering `choose` only the records whose bounds may meet `area` (document units), in
+// stream order, through the store's bounds index; the others are passed over unread. For a choice
+// that takes no record wholly outside the area.
+bool ChangeVisibleStatesMeeting(CFile* store, CFile* journal, uint8_t state, const DeviceBox& area,
+                                const std::function<RecordChoice(const RecordWalker&)>& choose);

@@ -486,8 +486,8 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
                                    &points};
     try {
         for (size_t i = 0; i < records.Count(); ++i) {
-            if (index && index->entries[i].readable) {
-                const SnapIndex::Entry& e = index->entries[i];
+            if (index && index->InCopyOrder(i).readable) {
+                const SnapIndex::Entry& e = index->InCopyOrder(i);
                 if (!Examined(e.header, selectedOnly, records.VisibilityMask())) {
                     continue;
                 }
@@ -495,8 +495,7 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
                     ts->candidateCount[0] = e.candidateCount;
                     ts->candidateCount[1] = 0;
                     if (alignGuides) {
-                        const uint32_t end = index->entries[i + 1].keyBegin;
-                        for (uint32_t k = e.keyBegin; k < end; ++k) {
+                        for (uint32_t k = e.keyBegin; k < e.keyEnd; ++k) {
                             UpdateAlignment(index->keys[k], context.ix, context.iy, ts);
                         }
                     }

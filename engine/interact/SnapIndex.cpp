@@ -1,5 +1,6 @@
 #include "engine/interact/SnapIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,24 +23,22 @@ constexpr int32_t kFarAway = -(1 << 30);
 // Records beyond this size are examined on every move, as the shortcuts do.
 constexpr float kBounded = 1.0e6f;
 
-std::shared_ptr<SnapIndex> BuildIndex(CMemFile* store, double zoom, double tenthsMmPerPixelY, CDC* dc) {
-    auto index = std::make_shared<SnapIndex>();
-    if (!index->records.Load(store, static_cast<float>(zoom))) {
-        return nullptr;
-    }
-    index->zoom = zoom;
-    index->tenthsMmPerPixelY = tenthsMmPerPixelY;
-    index->measured = dc != nullptr;
-    ReversedRecords& records = index->records;
+// Examines the records of the store from `keep` on (in its order) and notes what they offer.
+void IndexRecords(SnapIndex& index, size_t keep, CDC* dc) {
+    ReversedRecords& records = index.records;
     StoreSource source(records);
     std::vector<tagPOINTF> points;
     constexpr float inf = std::numeric_limits<float>::infinity();
-    index->entries.reserve(records.Count() + 1);
-    for (size_t i = 0; i < records.Count(); ++i) {
-        SnapIndex::Entry entry{-inf, -inf, inf, inf, {}, static_cast<uint32_t>(index->keys.size()), 0, false};
+    index.entries.resize(keep);
+    index.keys.resize(keep > 0 ? index.entries.back().keyEnd : 0);
+    index.entries.reserve(records.Count());
+    for (size_t j = keep; j < records.Count(); ++j) {
+        const size_t i = records.Count() - 1 - j;
+        const auto keyBegin = static_cast<uint32_t>(index.keys.size());
+        SnapIndex::Entry entry{-inf, -inf, inf, inf, {}, keyBegin, keyBegin, 0, false};
         ReversedRecords::Record r{};
         if (!records.Read(i, &r)) {
-            index->entries.push_back(entry);
+            index.entries.push_back(entry);
             continue;
         }
         entry.header = r.header;
@@ -47,11 +46,12 @@ std::shared_ptr<SnapIndex> BuildIndex(CMemFile* store, double zoom, double tenth
         if (r.header.state != StateDeleted) {
             ToolState scratch;
             scratch.snapTolerance = SnapToleranceOn;
-            const CandidateContext context{kFarAway, kFarAway,          &scratch, 1,       false,
-                                           zoom,     tenthsMmPerPixelY, dc,       &source, &points};
+            const CandidateContext context{
+                kFarAway, kFarAway, &scratch, 1, false, index.zoom, index.tenthsMmPerPixelY,
+                dc,       &source,  &points};
             const SnapRecord record{r.copyPosition,  r.fixed,      r.header.kind, r.header.length,
                                     r.variableCount, r.variableAt, records.Zoom()};
-            SnapHarvest harvest{{inf, inf}, {-inf, -inf}, &index->keys};
+            SnapHarvest harvest{{inf, inf}, {-inf, -inf}, &index.keys};
             CandidateOutcome outcome = CandidateOutcome::Damaged;
             {
                 Harvesting on(&harvest);
@@ -69,10 +69,23 @@ std::shared_ptr<SnapIndex> BuildIndex(CMemFile* store, double zoom, double tenth
                 entry.maxY = harvest.max.y + kSnapIndexReach;
             }
         }
-        index->entries.push_back(entry);
+        entry.keyEnd = static_cast<uint32_t>(index.keys.size());
+        index.entries.push_back(entry);
     }
-    index->entries.push_back({0, 0, 0, 0, {}, static_cast<uint32_t>(index->keys.size()), 0, false});
-    return index;
+}
+
+// How many of the index's records (in the store's order) end below the mark.
+size_t RecordsBelow(const SnapIndex& index, size_t unchangedBelow) {
+    size_t low = 0, high = index.entries.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (index.records.EndOfStoreRecord(mid) <= unchangedBelow) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
 }
 
 } // namespace
@@ -101,15 +114,34 @@ std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenths
     if (!memory || (!indexAtAnyLength && memory->GetLength() < kSnapIndexFromBytes)) {
         return nullptr;
     }
+    const auto sameView = [&](const SnapIndex& held) {
+        return held.zoom == zoom && held.tenthsMmPerPixelY == tenthsMmPerPixelY &&
+               held.measured == (dc != nullptr);
+    };
     auto held = std::static_pointer_cast<SnapIndex>(memory->Derived(&kSlotOwner));
-    if (held && held->zoom == zoom && held->tenthsMmPerPixelY == tenthsMmPerPixelY &&
-        held->measured == (dc != nullptr)) {
+    if (held && sameView(*held)) {
         return held;
     }
-    std::shared_ptr<SnapIndex> index = BuildIndex(memory, zoom, tenthsMmPerPixelY, dc);
-    if (index) {
-        memory->StoreDerived(&kSlotOwner, index);
+    size_t unchangedBelow = 0;
+    auto index = std::static_pointer_cast<SnapIndex>(memory->DerivedEarlier(&kSlotOwner, &unchangedBelow));
+    size_t keep = 0;
+    if (index && sameView(*index) && index->entries.size() == index->records.Count()) {
+        keep = RecordsBelow(*index, unchangedBelow);
+        if (index.use_count() > 2) {
+            // A search that still holds the earlier index keeps it as it was.
+            index = std::make_shared<SnapIndex>(*index);
+        }
+    } else {
+        index = std::make_shared<SnapIndex>();
     }
+    index->zoom = zoom;
+    index->tenthsMmPerPixelY = tenthsMmPerPixelY;
+    index->measured = dc != nullptr;
+    if (!index->records.Reload(memory, static_cast<float>(zoom), keep)) {
+        return nullptr;
+    }
+    IndexRecords(*index, std::min(keep, index->records.Count()), dc);
+    memory->StoreDerived(&kSlotOwner, index);
     return index;
 }
 

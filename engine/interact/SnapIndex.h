@@ -1,9 +1,11 @@
 #pragma once
-// What the snap search keeps of a memory-file store between mouse moves: the records in copy order
-// with the box that each one's candidates can reach and its key points, both in screen units at one
-// zoom. A move then examines only the records whose box comes within the pick range and folds the
-// key points of the others into the alignment guides, answering as a walk of every record does. The
-// store's derived slot holds it, so it lives exactly as long as the bytes it was made from.
+// What the snap search keeps of a memory-file store between mouse moves: the records with the box
+// that each one's candidates can reach and its key points, both in screen units at one zoom. A move
+// then examines only the records whose box comes within the pick range and folds the key points of
+// the others into the alignment guides, answering as a walk of every record does. The store's
+// derived slot holds it, so it is never used for other bytes than it was made from; after an edit
+// only the records from the first changed one on are examined again (an element added at the end,
+// and the previous one deselected, costs two records, not the drawing).
 
 #include "engine/interact/Snap.h"
 #include "engine/interact/SnapCandidates.h"
@@ -54,17 +56,20 @@ struct SnapIndex {
     struct Entry {
         float minX, minY, maxX, maxY; // a box no hit can lie outside of, widened by kSnapIndexReach
         ElementHeader header;
-        uint32_t keyBegin;       // its key points are keys[keyBegin, next entry's keyBegin)
-        uint32_t candidateCount; // the key points that a miss counts
+        uint32_t keyBegin, keyEnd; // its key points are keys[keyBegin, keyEnd)
+        uint32_t candidateCount;   // the key points that a miss counts
         bool readable;
     };
     double zoom = 0.0;
     double tenthsMmPerPixelY = 0.0;
     bool measured = false; // whether texts were laid out, which takes a DC
     ReversedRecords records;
-    std::vector<Entry> entries; // copy order, with one more whose keyBegin ends the last
+    // In the store's order, so that records added at the end are added at the end here too.
+    std::vector<Entry> entries;
     std::vector<tagPOINTF> keys;
 
+    // Record i in copy order.
+    const Entry& InCopyOrder(size_t i) const { return entries[entries.size() - 1 - i]; }
     bool Reaches(const Entry& e, int32_t ix, int32_t iy) const {
         const auto x = static_cast<float>(ix), y = static_cast<float>(iy);
         return x >= e.minX && x <= e.maxX && y >= e.minY && y <= e.maxY;

@@ -263,7 +263,10 @@ void SelectElementsInRect(CFile* store, CFile* journal, double /*tenthsMmPerPixe
         return;
     }
     const Window window{{left, top}, {right, bottom}};
-    ChangeVisibleStates(store, journal, StateSelected, [&](const RecordWalker& walker) {
+    // A record inside the window has every tested point in it after truncation, and its curve
+    // points within a float rounding of its bounds: two units round the window hold them all.
+    const DeviceBox area{left - 2.0, top - 2.0, right + 2.0, bottom + 2.0};
+    ChangeVisibleStatesMeeting(store, journal, StateSelected, area, [&](const RecordWalker& walker) {
         if (walker.Header().state != StateNormal) {
             return RecordChoice::Pass;
         }

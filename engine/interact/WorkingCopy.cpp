@@ -5,6 +5,7 @@
 #include "engine/store/RecordScaling.h"
 #include "engine/store/RecordWalker.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool BuildWorkingCopy(CFile* store, double zoom, CMemFile* copy) {
@@ -36,22 +37,33 @@ uint64_t StorePositionOfCopyRecord(uint64_t copyPosition, uint32_t recordLength,
 }
 
 bool ReversedRecords::Load(CFile* store, float zoom) {
+    return Reload(store, zoom, 0);
+}
+
+bool ReversedRecords::Reload(CFile* store, float zoom, size_t keep) {
     store_ = store;
     memory_ = nullptr;
     zoom_ = zoom;
-    extents_.clear();
+    extents_.resize(std::min(keep, extents_.size()));
     if (!store) {
+        extents_.clear();
         return false;
     }
     try {
         // The same walk and the same length test as the copy makes.
         RecordWalker walker(*store);
-        // Most records are a few dozen bytes long.
-        extents_.reserve(static_cast<size_t>(store->GetLength() / 64));
         uint64_t total = walker.FirstRecordPosition();
+        if (extents_.empty()) {
+            // Most records are a few dozen bytes long.
+            extents_.reserve(static_cast<size_t>(store->GetLength() / 64));
+        } else {
+            walker.SkipTo(EndOfStoreRecord(extents_.size() - 1), static_cast<uint32_t>(extents_.size()));
+            total = EndOfStoreRecord(extents_.size() - 1);
+        }
         for (;;) {
             const WalkStep step = walker.Next();
             if (step == WalkStep::Damaged) {
+                extents_.clear();
                 return false;
             }
             if (step != WalkStep::Record) {
@@ -62,6 +74,7 @@ bool ReversedRecords::Load(CFile* store, float zoom) {
         }
         storeLength_ = store->GetLength();
         if (!walker.HasHead() || total + sizeof(EndRecord) != storeLength_) {
+            extents_.clear();
             return false;
         }
         headAndBlock_ = walker.FirstRecordPosition();
@@ -70,6 +83,7 @@ bool ReversedRecords::Load(CFile* store, float zoom) {
             memory_ = memory->Data();
         }
     } catch (const CFileException&) {
+        extents_.clear();
         return false;
     }
     uint64_t at = headAndBlock_;

@@ -34,6 +34,11 @@ public:
     };
 
     bool Load(CFile* store, float zoom);
+    // Load for a store whose first `keep` records are those that were loaded before (the bytes up
+    // to their end unchanged): only the records behind them are walked.
+    bool Reload(CFile* store, float zoom, size_t keep);
+    // Where record i in the store's order ends.
+    uint64_t EndOfStoreRecord(size_t i) const { return extents_[i].position + extents_[i].length; }
     uint64_t HeadAndBlock() const { return headAndBlock_; }
     uint32_t VisibilityMask() const { return visibilityMask_; }
     uint64_t StoreLength() const { return storeLength_; }

@@ -1,6 +1,7 @@
 #include "engine/render/ElementRenderer.h"
 
 #include "engine/render/Arrowheads.h"
+#include "engine/render/BoundsIndex.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/GeometryKernel.h"
@@ -540,21 +541,42 @@ bool DrawElements(uint8_t embedded, uint8_t metafileMode, uint32_t drawingMask, 
                            whitePage,   selectedCount, metafileMode, nestingDepth,      &haloPen,
                            &hairlinePen};
 
-    // Records that cannot reach the clip are passed over before any of their work.
+    // Records that cannot reach the clip are passed over before any of their work; with the
+    // store's bounds index, before they are even read.
     const CullingBox culling = CullingBoxOf(pass);
+    std::shared_ptr<const BoundsIndex> index;
+    if (culling.active && embedded == 0 && zoom > 0 && BoundsIndexOn()) {
+        index = BoundsIndexFor(stream);
+    }
+    const auto drawIfShown = [&](const RecordWalker& walker) {
+        const ElementHeader& header = walker.Header();
+        if (header.state == StateDeleted || !IsVisibleIn(header.drawingBit, drawingMask)) {
+            return;
+        }
+        if (RecordMayShow(pass, walker, culling)) {
+            DrawRecord(pass, walker);
+        }
+    };
     WalkStep step;
-    {
+    if (index) {
+        RecordWalker walker(*stream);
+        step = index->End();
+        const DeviceBox area{culling.left, culling.top, culling.right, culling.bottom};
+        index->ForEachMeeting(zoom, area, [&](const RecordBox& box) {
+            walker.SkipTo(box.position, box.ordinal);
+            if (walker.Next() != WalkStep::Record) {
+                step = walker.Last();
+                return false;
+            }
+            drawIfShown(walker);
+            return true;
+        });
+    } else {
         std::unique_ptr<RecordWalker> walker =
             embedded == 1 ? std::make_unique<RecordWalker>(*stream, sizeof(PartHeader))
                           : std::make_unique<RecordWalker>(*stream);
         while ((step = walker->Next()) == WalkStep::Record) {
-            const ElementHeader& header = walker->Header();
-            if (header.state == StateDeleted || !IsVisibleIn(header.drawingBit, drawingMask)) {
-                continue;
-            }
-            if (RecordMayShow(pass, *walker, culling)) {
-                DrawRecord(pass, *walker);
-            }
+            drawIfShown(*walker);
         }
     }
     dc->SelectStockObject(BLACK_PEN);

@@ -79,6 +79,13 @@ WalkStep RecordWalker::Next() {
     }
 }
 
+void RecordWalker::SkipTo(ULONGLONG position, uint32_t ordinal) {
+    if (!finished_ && position >= next_ && ordinal >= passed_) {
+        next_ = position;
+        passed_ = ordinal;
+    }
+}
+
 void RecordWalker::SeekToRecord() const {
     file_.Seek(static_cast<LONGLONG>(position_), CFile::begin);
 }

@@ -51,6 +51,10 @@ public:
 
     WalkStep Next();
     WalkStep Last() const { return last_; }
+    // For a walk led by a table made from these same bytes: the next Next() reads the record that
+    // the table puts at `position` as the `ordinal`-th. Only forward: a position before the next
+    // record, or an ordinal before the next one, is ignored. Next() checks the frame as ever.
+    void SkipTo(ULONGLONG position, uint32_t ordinal);
 
     // The current record (after Record) or EndRecord (after End).
     const ElementHeader& Header() const { return header_; }

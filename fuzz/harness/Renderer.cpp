@@ -4,6 +4,7 @@
 // store only and leaves the DC's world transform as it found it.
 
 #include "Delvane.h"
+#include "engine/render/BoundsIndex.h"
 #include "fuzz/harness/FuzzHarnesses.h"
 #include "fuzz/harness/FuzzSupport.h"
 #include "platform/gdi/DC.h"
@@ -51,6 +52,28 @@ void FuzzRenderer(const uint8_t* data, size_t size) {
 
     zp7107(selected, 0, &dc, &store, zoom, TenthsMmPerPixel, TenthsMmPerPixel, (mode >> 1) & 1);
     FuzzCheck(HasIdentityTransform(dc), "drawing a stream leaves the world transform alone");
+    {
+        // The paint that the store's bounds index leads shows what the walk of every record, each
+        // tested against the clip, shows.
+        CDC full;
+        full.CreateCompatibleDC(nullptr);
+        CBitmap fullSurface;
+        fullSurface.CreateBitmap(PageSize, PageSize, 1, 32, nullptr);
+        CBitmap* fullPrevious = full.SelectObject(&fullSurface);
+        full.SetGraphicsMode((mode & 1) ? GM_ADVANCED : GM_COMPATIBLE);
+        full.SetBkMode(TRANSPARENT);
+        UseBoundsIndex(false);
+        zp7107(selected, 0, &full, &store, zoom, TenthsMmPerPixel, TenthsMmPerPixel, (mode >> 1) & 1);
+        UseBoundsIndex(true);
+        bool same = true;
+        for (int y = 0; y < PageSize && same; ++y) {
+            for (int x = 0; x < PageSize && same; ++x) {
+                same = dc.GetPixel(x, y) == full.GetPixel(x, y);
+            }
+        }
+        FuzzCheck(same, "the indexed paint shows the pixels of the walk of every record");
+        full.SelectObject(fullPrevious);
+    }
     zp7129(&dc, &store, zoom, 0.0, TenthsMmPerPixel, position % (store.GetLength() + 1), 0);
     FuzzCheck(HasIdentityTransform(dc), "drawing a record leaves the world transform alone");
     FuzzCheck(ContentOf(store) == original, "drawing leaves the store alone");

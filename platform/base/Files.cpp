@@ -257,6 +257,7 @@ BOOL CMemFile::Open(const char* /*path*/, UINT /*openFlags*/, CFileException* er
 
 void CMemFile::Close() {
     ++revision_;
+    Touch(0);
     bytes_.reset();
     size_ = 0;
     capacity_ = 0;
@@ -299,6 +300,7 @@ void CMemFile::Write(const void* buffer, UINT count) {
         throw CFileException(CFileException::diskFull);
     }
     ++revision_;
+    Touch(position_);
     if (endAt > size_) {
         Reserve(static_cast<size_t>(endAt));
         // Only a gap left by a seek past the end is zero-filled; the written bytes cover the rest.
@@ -318,6 +320,7 @@ ULONGLONG CMemFile::ReadFrom(CFile& file) {
         throw CFileException(CFileException::diskFull);
     }
     ++revision_;
+    Touch(position_);
     Reserve(static_cast<size_t>(position_ + expected));
     if (position_ > size_) {
         std::memset(bytes_.get() + size_, 0, static_cast<size_t>(position_) - size_);
@@ -370,6 +373,7 @@ void CMemFile::SetLength(ULONGLONG newLength) {
         throw CFileException(CFileException::diskFull);
     }
     ++revision_;
+    Touch(newLength);
     const auto length = static_cast<size_t>(newLength);
     if (length > size_) {
         Reserve(length);
@@ -387,16 +391,57 @@ const BYTE* CMemFile::Data() const {
     return bytes_.get();
 }
 
+void CMemFile::Touch(ULONGLONG from) {
+    // A gap left by a seek past the end is zero-filled from the old end on.
+    const size_t at = static_cast<size_t>(std::min<ULONGLONG>(from, size_));
+    for (DerivedSlot& slot : derived_) {
+        slot.unchangedBelow = std::min(slot.unchangedBelow, at);
+    }
+}
+
 void CMemFile::StoreDerived(const void* owner, std::shared_ptr<void> value) {
-    derived_ = {owner, size_, revision_, std::move(value)};
+    if (owner == nullptr) {
+        return;
+    }
+    DerivedSlot* slot = nullptr;
+    for (DerivedSlot& held : derived_) {
+        if (held.owner == owner) {
+            slot = &held;
+        }
+    }
+    for (DerivedSlot& held : derived_) {
+        if (!slot && held.owner == nullptr) {
+            slot = &held;
+        }
+    }
+    if (!slot) {
+        slot = &derived_[nextSlot_];
+        nextSlot_ = (nextSlot_ + 1) % kDerivedSlots;
+    }
+    *slot = {owner, size_, revision_, size_, std::move(value)};
 }
 
 std::shared_ptr<void> CMemFile::Derived(const void* owner) const {
-    if (owner == nullptr || derived_.owner != owner || derived_.length != size_ ||
-        derived_.revision != revision_) {
-        return nullptr;
+    for (const DerivedSlot& slot : derived_) {
+        if (owner != nullptr && slot.owner == owner) {
+            if (slot.length != size_ || slot.revision != revision_) {
+                return nullptr;
+            }
+            return slot.value;
+        }
     }
-    return derived_.value;
+    return nullptr;
+}
+
+std::shared_ptr<void> CMemFile::DerivedEarlier(const void* owner, size_t* unchangedBelow) const {
+    for (const DerivedSlot& slot : derived_) {
+        if (owner != nullptr && slot.owner == owner) {
+            *unchangedBelow = slot.unchangedBelow;
+            return slot.value;
+        }
+    }
+    *unchangedBelow = 0;
+    return nullptr;
 }
 
 BOOL CFile::GetStatus(const char* path, CFileStatus& status) {

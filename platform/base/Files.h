@@ -133,11 +133,15 @@ public:
 
     // Counts the changes of the bytes held: every write, length change and close moves it on.
     ULONGLONG Revision() const { return revision_; }
-    // One slot for what a caller derives from the bytes held (a table over the records, say). The
-    // owner tells callers apart; the slot hands its value back only to the same owner and only while
-    // the length and the revision are those it was stored at, so a stale table is never seen.
+    // A few slots for what callers derive from the bytes held (a table over the records, say), one
+    // an owner. Derived hands a value back only to its owner and only while the length and the
+    // revision are those it was stored at, so a stale table is never seen.
     void StoreDerived(const void* owner, std::shared_ptr<void> value);
     std::shared_ptr<void> Derived(const void* owner) const;
+    // The owner's value however the bytes changed since it was stored, for a table that can bring
+    // itself up to date: every byte below *unchangedBelow is as it was then (a write, a length
+    // change or a close since lowers the mark to where it began).
+    std::shared_ptr<void> DerivedEarlier(const void* owner, size_t* unchangedBelow) const;
 
 private:
     // Grows the buffer to hold at least `size` bytes, keeping the bytes held; new room is left
@@ -149,10 +153,17 @@ private:
     size_t capacity_ = 0;
     ULONGLONG position_ = 0;
     ULONGLONG revision_ = 0;
+    // Every change lowers the marks of the slots to the first byte it touches.
+    void Touch(ULONGLONG from);
+
     struct DerivedSlot {
         const void* owner = nullptr;
         size_t length = 0;
         ULONGLONG revision = 0;
+        size_t unchangedBelow = 0;
         std::shared_ptr<void> value;
-    } derived_;
+    };
+    static constexpr size_t kDerivedSlots = 4;
+    DerivedSlot derived_[kDerivedSlots];
+    size_t nextSlot_ = 0; // the slot a new owner takes when all are held
 };

@@ -78,6 +78,19 @@ void BlitImage(DCData& d, const QRect& deviceRect, const QImage* source, DWORD r
     raster::Target target(*d.image, d.state);
     const raster::Source brush = raster::BrushSource(d.state.brush.get(), d.state);
     const QRect area = deviceRect & target.Bounds();
+    if (source != nullptr && rop == SRCCOPY && target.ClipIsRect() && raster::Is32Bit(d.image->format()) &&
+        raster::Is32Bit(source->format())) {
+        // A plain copy between 32-bit images, row by row: what a paint's bitmap costs on screen.
+        const QRect copied = area & source->rect().translated(deviceRect.topLeft());
+        for (int y = copied.top(); y <= copied.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(source->constScanLine(y - deviceRect.top()));
+            auto* to = reinterpret_cast<uint32_t*>(d.image->scanLine(y));
+            for (int x = copied.left(); x <= copied.right(); ++x) {
+                to[x] = 0xFF000000u | (from[x - deviceRect.left()] & 0xFFFFFFu);
+            }
+        }
+        return;
+    }
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (!target.Contains(x, y)) {
@@ -108,6 +121,17 @@ QImage SourcePixels(const DCData& source, const DCData& destination, QRect rect)
     const bool mono = image.format() == QImage::Format_Mono;
     const uint32_t ink = FromColorRef(destination.state.textColor);
     const uint32_t paper = FromColorRef(destination.state.bkColor);
+    if (raster::Is32Bit(image.format())) {
+        const QRect inside = rect & image.rect();
+        for (int sy = inside.top(); sy <= inside.bottom(); ++sy) {
+            const auto* from = reinterpret_cast<const uint32_t*>(image.constScanLine(sy));
+            auto* to = reinterpret_cast<uint32_t*>(out.scanLine(sy - rect.top()));
+            for (int sx = inside.left(); sx <= inside.right(); ++sx) {
+                to[sx - rect.left()] = 0xFF000000u | (from[sx] & 0xFFFFFFu);
+            }
+        }
+        return out;
+    }
     for (int y = 0; y < rect.height(); ++y) {
         for (int x = 0; x < rect.width(); ++x) {
             const int sx = rect.left() + x;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace raster {
 
@@ -49,6 +51,30 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
     return PolyPolygonRegion(&polygon, 1, rule, nullptr);
 }
 
+namespace {
+
+// The corners of a polygon that is an axis-aligned rectangle on whole pixels, whose pixels are the
+// columns left .. right - 1 and rows top .. bottom - 1, as the scan below finds them.
+std::optional<QRectF> WholePixelRectangle(const QPolygonF& p) {
+    if (p.size() != 4 && !(p.size() == 5 && p[4] == p[0])) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (p[i].x() != std::floor(p[i].x()) || p[i].y() != std::floor(p[i].y())) {
+            return std::nullopt;
+        }
+    }
+    const bool upright = p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y();
+    const bool across = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x();
+    if (!upright && !across) {
+        return std::nullopt;
+    }
+    return QRectF(QPointF(std::min(p[0].x(), p[2].x()), std::min(p[0].y(), p[2].y())),
+                  QPointF(std::max(p[0].x(), p[2].x()), std::max(p[0].y(), p[2].y())));
+}
+
+} // namespace
+
 QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
     // Pixels outside the limit are never asked for: only its rows are scanned and crossings left of
     // it count in its first column. Edges keep their own ends, so every pixel inside comes out as
@@ -59,6 +85,18 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     }
     if (box.isEmpty()) {
         return QRegion();
+    }
+    // A rectangle on whole pixels wholly inside what is scanned (a page or a strip filled) needs no
+    // scan, which would cost a step for each of its rows.
+    if (count == 1) {
+        const std::optional<QRectF> r = WholePixelRectangle(polygons[0]);
+        const QRectF inner = box.adjusted(1, 1, -1, -1);
+        if (r && r->left() >= inner.left() && r->right() <= inner.right() && r->top() >= inner.top() &&
+            r->bottom() <= inner.bottom()) {
+            const QRect pixels(static_cast<int>(r->left()), static_cast<int>(r->top()), static_cast<int>(r->width()),
+                               static_cast<int>(r->height()));
+            return pixels.isEmpty() ? QRegion() : QRegion(pixels);
+        }
     }
     // A pixel is inside when its centre is (left and top edges in, right and bottom edges out).
     struct Edge {
@@ -307,7 +345,7 @@ uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destin
     return result & 0xFFFFFF;
 }
 
-static bool Is32Bit(QImage::Format format) {
+bool Is32Bit(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied;
 }
@@ -542,6 +580,26 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
         return;
     }
     const QRegion visible = target.Visible(region);
+    if (source.kind == Source::Kind::Pattern) {
+        // A pattern tiles from the device origin: each row takes its colours once, not per pixel.
+        const int width = source.pattern->width();
+        std::vector<uint32_t> colours(static_cast<size_t>(width));
+        for (const QRect& r : visible) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int column = 0; column < width; ++column) {
+                    colours[static_cast<size_t>(column)] = source.At(column, y).value_or(0);
+                }
+                int column = ((r.left() % width) + width) % width;
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    target.PlotInside(x, y, colours[static_cast<size_t>(column)], rop);
+                    if (++column == width) {
+                        column = 0;
+                    }
+                }
+            }
+        }
+        return;
+    }
     const bool solidCopy = source.kind == Source::Kind::Solid && rop == R2_COPYPEN &&
                            (target.Image().format() == QImage::Format_RGB32 ||
                             target.Image().format() == QImage::Format_ARGB32 ||

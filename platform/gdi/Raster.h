@@ -43,6 +43,8 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
 uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
 
+// Whether the image holds a 32-bit pixel a word (RGB32, ARGB32, premultiplied ARGB32).
+bool Is32Bit(QImage::Format format);
 uint32_t ReadPixel(const QImage& image, int x, int y);
 void WritePixel(QImage& image, int x, int y, uint32_t rgb);
 

@@ -1388,6 +1388,19 @@ protected:
         return nullptr;
     }
     static QRect Part(QScrollBar* bar, QStyle::SubControl part) { return ScrollBarPart(bar, part); }
+    // Every pixel where the two differ, or all of them when their sizes do.
+    static long PixelsDiffering(const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) {
+            return static_cast<long>(a.width()) * a.height();
+        }
+        long differ = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                differ += a.pixel(x, y) != b.pixel(x, y);
+            }
+        }
+        return differ;
+    }
     CRect Client() const {
         CRect client;
         view->GetClientRect(&client);
@@ -1542,16 +1555,65 @@ TEST_F(ScrollingView, ArrowStepsPaintAStripAndLeaveTheWindowAsAFullRepaintWithTh
     const QImage scrolled = Screen();
     Repaint();
     const QImage repainted = Screen();
-    ASSERT_EQ(scrolled.size(), repainted.size());
-    long differ = 0;
-    for (int y = 0; y < scrolled.height(); ++y) {
-        for (int x = 0; x < scrolled.width(); ++x) {
-            differ += scrolled.pixel(x, y) != repainted.pixel(x, y);
-        }
-    }
-    EXPECT_EQ(differ, 0) << "ten blitted steps against a full repaint at the same position";
+    EXPECT_EQ(PixelsDiffering(scrolled, repainted), 0)
+        << "ten blitted steps against a full repaint at the same position";
     view->DrawRubberBand();
     EXPECT_NE(Screen(), repainted) << "the preview still shows";
+}
+
+// A drag with the middle button scrolls as the bars do: only the uncovered strips are painted, and
+// the window then shows what a full repaint at the same position shows, the preview following the
+// pointer to where it was let go.
+TEST_F(ScrollingView, AMiddleButtonPanPaintsTheUncoveredStripsAndLeavesTheWindowAsAFullRepaint) {
+    StreamBuilder builder(NewHead());
+    for (int i = 0; i < 8; ++i) {
+        builder.Add(LineBytes({float(10 + 60 * i), 10}, {float(600 - 50 * i), 900}));
+        builder.Add(LineBytes({10, float(20 + 100 * i)}, {620, float(900 - 90 * i)}));
+    }
+    ASSERT_TRUE(OpenDrawing(builder));
+    standIn.reset();
+    view->GridOn = 1;
+    view->ViewActive = 1;
+    Repaint();
+    ASSERT_TRUE(Bar(Qt::Horizontal) && Bar(Qt::Vertical));
+    FrameCommand(ElementRectangle);
+    Click(120, 150);
+    Move(200, 230);
+    ASSERT_TRUE(view->LabelShown);
+    AfxPumpMessages();
+
+    const CRect client = Client();
+    struct Pan {
+        QPoint press, release;
+    } pans[] = {{{300, 300}, {260, 300}},
+                {{300, 300}, {300, 240}},
+                {{200, 200}, {230, 250}},
+                {{250, 250}, {280, 220}}};
+    for (const Pan& pan : pans) {
+        SCOPED_TRACE(testing::Message()
+                     << "pan by " << (pan.press - pan.release).x() << ", " << (pan.press - pan.release).y());
+        const CPoint from = view->GetScrollPosition();
+        QTest::mousePress(Widget(), Qt::MiddleButton, {}, pan.press);
+        QTest::mouseMove(Widget(), (pan.press + pan.release) / 2);
+        AfxPumpMessages();
+        // The press takes the coordinate label off; the release scrolls.
+        PaintedArea painted(Widget());
+        QTest::mouseRelease(Widget(), Qt::MiddleButton, {}, pan.release);
+        AfxPumpMessages();
+        const CPoint to = view->GetScrollPosition();
+        ASSERT_NE(to, from);
+        const long dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+        const long strips = dx * client.Height() + dy * client.Width() - dx * dy;
+        EXPECT_EQ(painted.pixels, strips) << "the uncovered strips, not the view";
+        EXPECT_LT(strips * 5, static_cast<long>(client.Width()) * client.Height());
+        const QImage panned = Screen();
+        Repaint();
+        EXPECT_EQ(PixelsDiffering(panned, Screen()), 0)
+            << "a pan against a full repaint at the same position";
+    }
+    const QImage shown = Screen();
+    view->DrawRubberBand();
+    EXPECT_NE(Screen(), shown) << "the preview still shows";
 }
 
 TEST_F(ScrollingView, WheelZoomKeepsTheBarsToTheScrollSizeAndAFittingPageHidesThem) {

@@ -102,15 +102,22 @@ TEST(Files, FailedOpenAndWriteReportTheirCause) {
 }
 
 // What is derived from a memory file's bytes is handed back only to its owner and only until the
-// bytes change, whichever way they change.
+// bytes change, whichever way they change; a table that can bring itself up to date learns how far
+// the bytes are still those it was made from.
 TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
     const char owner = 0, other = 0;
-    const std::vector<std::pair<const char*, std::function<void(CMemFile&)>>> changes = {
+    struct Change {
+        const char* what;
+        std::function<void(CMemFile&)> change;
+        size_t unchangedBelow;
+    };
+    const std::vector<Change> changes = {
         {"one byte written",
          [](CMemFile& f) {
              f.SeekToBegin();
              f.Write("a", 1);
-         }},
+         },
+         0},
         {"the same byte written again",
          [](CMemFile& f) {
              char first = 0;
@@ -118,15 +125,31 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
              f.Read(&first, 1);
              f.SeekToBegin();
              f.Write(&first, 1);
-         }},
+         },
+         0},
         {"a write in the middle",
          [](CMemFile& f) {
              f.Seek(3, CFile::begin);
              f.Write("xy", 2);
-         }},
-        {"cut short", [](CMemFile& f) { f.SetLength(4); }},
-        {"the same length set", [](CMemFile& f) { f.SetLength(f.GetLength()); }},
-        {"grown", [](CMemFile& f) { f.SetLength(20); }},
+         },
+         3},
+        {"a write past the end",
+         [](CMemFile& f) {
+             f.Seek(14, CFile::begin);
+             f.Write("z", 1);
+         },
+         10},
+        {"appended, then an earlier byte",
+         [](CMemFile& f) {
+             f.SeekToEnd();
+             f.Write("ab", 2);
+             f.Seek(6, CFile::begin);
+             f.Write("c", 1);
+         },
+         6},
+        {"cut short", [](CMemFile& f) { f.SetLength(4); }, 4},
+        {"the same length set", [](CMemFile& f) { f.SetLength(f.GetLength()); }, 10},
+        {"grown", [](CMemFile& f) { f.SetLength(20); }, 10},
         {"read in from another file",
          [](CMemFile& f) {
              CMemFile source;
@@ -134,24 +157,35 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
              source.SeekToBegin();
              f.SeekToEnd();
              f.ReadFrom(source);
-         }},
-        {"closed", [](CMemFile& f) { f.Close(); }},
+         },
+         10},
+        {"closed", [](CMemFile& f) { f.Close(); }, 0},
     };
-    for (const auto& [what, change] : changes) {
+    for (const auto& [what, change, unchangedBelow] : changes) {
         CMemFile file;
         file.Write("0123456789", 10);
         file.StoreDerived(&owner, std::make_shared<int>(7));
+        file.StoreDerived(&other, std::make_shared<int>(8));
         char byte = 0;
         file.Seek(2, CFile::begin);
         file.Read(&byte, 1);
         file.Seek(0, CFile::end);
         ASSERT_NE(file.Derived(&owner), nullptr) << what << ": reads and seeks change nothing";
         EXPECT_EQ(*std::static_pointer_cast<int>(file.Derived(&owner)), 7) << what;
-        EXPECT_EQ(file.Derived(&other), nullptr) << what << ": another owner sees nothing";
+        EXPECT_EQ(*std::static_pointer_cast<int>(file.Derived(&other)), 8) << what << ": each owner its own";
+        const char stranger = 0;
+        EXPECT_EQ(file.Derived(&stranger), nullptr) << what << ": another owner sees nothing";
         const ULONGLONG revision = file.Revision();
         change(file);
         EXPECT_GT(file.Revision(), revision) << what;
         EXPECT_EQ(file.Derived(&owner), nullptr) << what;
+        size_t below = 99;
+        const auto earlier = file.DerivedEarlier(&owner, &below);
+        ASSERT_NE(earlier, nullptr) << what;
+        EXPECT_EQ(*std::static_pointer_cast<int>(earlier), 7) << what;
+        EXPECT_EQ(below, unchangedBelow) << what;
+        file.DerivedEarlier(&stranger, &below);
+        EXPECT_EQ(below, 0u) << what;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Raster.h"
 
 #include <gtest/gtest.h>
 
@@ -1019,3 +1020,26 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
 }
 
 } // namespace
+
+// A rectangle on whole pixels is answered without the scan, and must cover what the scan covers:
+// the same rectangle with a point in the middle of each side goes the scan's way.
+TEST(GdiRegions, AWholePixelRectangleCoversWhatTheScanCovers) {
+    const QRect cases[] = {{0, 0, 10, 5},          {-7, -3, 4, 9},          {5, 5, 0, 8},
+                           {3, 4, 1, 1},           {-40000, 2, 80000, 7000}, {0, 0, 1 << 16, 3},
+                           {(1 << 17) - 3, 0, 6, 2}, {-(1 << 17) - 1, 5, 4, 4}};
+    const QRect limits[] = {{0, 0, 0, 0}, {2, 1, 6, 6}, {-100, -100, 300, 300}};
+    for (const QRect& r : cases) {
+        const QRectF f(r);
+        const QPolygonF plain(f);
+        const QPolygonF scanned({f.topLeft(), QPointF(f.center().x(), f.top()), f.topRight(),
+                                 QPointF(f.right(), f.center().y()), f.bottomRight(), f.bottomLeft()});
+        EXPECT_EQ(raster::PolygonRegion(plain, Qt::OddEvenFill), raster::PolygonRegion(scanned, Qt::OddEvenFill))
+            << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height();
+        for (const QRect& limit : limits) {
+            const QRect* l = limit.isEmpty() ? nullptr : &limit;
+            EXPECT_EQ(raster::PolyPolygonRegion(&plain, 1, Qt::WindingFill, l),
+                      raster::PolyPolygonRegion(&scanned, 1, Qt::WindingFill, l))
+                << r.x() << ", " << r.y() << " limited to " << limit.x() << ", " << limit.y();
+        }
+    }
+}

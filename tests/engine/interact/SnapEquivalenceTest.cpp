@@ -2,7 +2,7 @@
 // out, records out of reach of the cursor left unexamined) against the literal one (copy, scale every record,
 // walk every step) on random drawings.
 
-#include "SnapFixtures.h"
+#include "RandomElements.h"
 
 #include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
@@ -17,100 +17,6 @@
 #include <vector>
 
 namespace {
-
-class RandomDrawing {
-public:
-    explicit RandomDrawing(uint32_t seed, float extent = 400.0f) : rng_(seed), extent_(extent) {}
-
-    float Coord() { return std::uniform_real_distribution<float>(0.0f, extent_)(rng_); }
-    tagPOINTF Point() { return {Coord(), Coord()}; }
-    tagPOINTF Near(tagPOINTF p, float reach) {
-        std::uniform_real_distribution<float> d(-reach, reach);
-        return {p.x + d(rng_), p.y + d(rng_)};
-    }
-    int Int(int below) { return std::uniform_int_distribution<int>(0, below - 1)(rng_); }
-    uint8_t State() {
-        const int r = Int(10);
-        return r < 6 ? StateNormal : r < 9 ? StateSelected : StateDeleted;
-    }
-    uint8_t Pattern() { return static_cast<uint8_t>(Int(3) == 0 ? int(FillNone) : Int(7)); }
-
-    Bytes Element(std::vector<tagPOINTF>* keyPoints) {
-        const uint32_t kind = FirstElementKind + static_cast<uint32_t>(Int(ElementKindCount));
-        const tagPOINTF a = Point();
-        const float spread = extent_ / 5;
-        const tagPOINTF b = Near(a, spread), c = Near(a, spread), d = Near(a, spread);
-        keyPoints->insert(keyPoints->end(), {a, b, c, d});
-        const uint8_t state = State();
-        Bytes bytes;
-        switch (kind) {
-        case ElementLine:
-            bytes = LineBytes(a, b, state);
-            break;
-        case ElementFreehand:
-        case ElementSpline:
-            bytes = PointListBytes(kind, std::vector<tagPOINTF>{a, b, c, d}, state);
-            if (Int(4) == 0) {
-                bytes = PointListBytes(kind, {a}, state);
-            }
-            break;
-        case ElementCircle:
-            bytes = CircleAt(a, b, Pattern(), state);
-            break;
-        case ElementArc:
-        case ElementEllipse:
-        case ElementHalfEllipse:
-            bytes = ThreePoints(kind, a, b, c, Pattern(), state);
-            break;
-        case ElementRectangle: {
-            const float x1 = a.x + 10 + Coord() / 4, y1 = a.y + 10 + Coord() / 4;
-            std::array<float, 4> radii{};
-            for (float& r : radii) {
-                r = Int(2) ? static_cast<float>(Int(30)) : 0.0f;
-            }
-            bytes = RectangleOf(a.x, a.y, x1, y1, Pattern(), state, radii);
-            keyPoints->push_back({a.x + 20, a.y});
-            break;
-        }
-        case ElementBezier:
-            bytes = BezierOf(a, b, c, Int(5) == 0 ? a : d);
-            break;
-        case ElementText:
-            bytes = TextBytes(a, Int(2) ? "Snap me\r\nsecond line" : "x", 120, state);
-            break;
-        case ElementFill:
-            bytes =
-                FillOf({a, b, c, FillContourBreak, Near(a, 20), Near(a, 20), Near(a, 20), FillContourBreak},
-                       Pattern());
-            break;
-        case ElementAnnotation:
-            bytes = AnnotationOf(a, {b, c, d}, Int(2) ? "N$" : "", static_cast<uint32_t>(Int(100)), state);
-            break;
-        case ElementDimension:
-            bytes = DimensionOf({{a, b, c, d, Near(a, 30), Near(a, 30)}}, Near(a, 40), Int(2) ? "12.5" : "");
-            break;
-        case ElementPoint:
-            bytes = PointAt(a, state, Int(8) == 0 ? 2 : 1);
-            break;
-        case ElementNumberedPoint:
-            bytes = NumberedPointOf(a, "P$", static_cast<uint32_t>(Int(1000)), static_cast<uint8_t>(Int(3)),
-                                    state);
-            break;
-        case ElementPicture:
-        case ElementPartFigure:
-            bytes = CornersOf(kind, a.x, a.y, b.x, b.y);
-            break;
-        case ElementRayFigure:
-            bytes = RayFigureOf(static_cast<uint8_t>(Int(7)), a, b, c, static_cast<uint8_t>(3 + Int(10)));
-            break;
-        }
-        return bytes;
-    }
-
-private:
-    std::mt19937 rng_;
-    float extent_;
-};
 
 struct ShortcutsOff {
     ShortcutsOff() { SetSnapShortcuts(false); }
@@ -178,7 +84,7 @@ TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
     dc.CreateCompatibleDC(nullptr);
     int kinds[32] = {};
     for (uint32_t seed = 1; seed <= 30; ++seed) {
-        RandomDrawing random(seed);
+        RandomElements random(seed);
         StreamBuilder stream;
         std::vector<tagPOINTF> keyPoints;
         const int count = 5 + random.Int(25);
@@ -212,34 +118,6 @@ TEST(SnapEquivalence, ShortcutsChangeNoSnapField) {
     }
 }
 
-// A text as a user may type or paste it: tabs, empty lines, a lone line feed, Chinese characters,
-// wide and narrow letters.
-std::string RandomText(std::mt19937& rng, size_t limit) {
-    static const char* const pieces[] = {"\t",  "\t\t", "\r\n", "\r\n\r\n",         "\n",  "\r", "ab",
-                                         "WWW", "i",    " ",    "\xb2\xe2\xb5\xe3", "7.5", "$"};
-    std::string text;
-    const int count = 1 + static_cast<int>(rng() % 12);
-    for (int i = 0; i < count; ++i) {
-        const std::string piece = pieces[rng() % std::size(pieces)];
-        if (text.size() + piece.size() > limit) {
-            break;
-        }
-        text += piece;
-    }
-    return text;
-}
-
-FontBlock RandomFont(std::mt19937& rng) {
-    FontBlock font{};
-    std::strcpy(font.face, rng() % 2 ? "Sans" : "\xcb\xce\xcc\xe5"); // and 宋体
-    const uint32_t sizes[] = {50, 90, 120, 240, 480};
-    font.size = sizes[rng() % std::size(sizes)];
-    font.angle = rng() % 3 == 0 ? 0 : static_cast<int32_t>(rng() % 3600);
-    font.bold = static_cast<uint8_t>(rng() % 2);
-    font.italic = static_cast<uint8_t>(rng() % 4 == 0);
-    return font;
-}
-
 // Every kind of element, the texts and labels among them with tabs, empty lines and turns, the
 // cursor mostly among the texts' line boxes: the shortcuts answer as the literal search does.
 TEST(SnapEquivalence, TextsWithTabsEmptyLinesAndTurnsAmongEveryKindAnswerAsTheLiteralSearch) {
@@ -249,7 +127,7 @@ TEST(SnapEquivalence, TextsWithTabsEmptyLinesAndTurnsAmongEveryKindAnswerAsTheLi
     int kinds[32] = {};
     int textHits = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-        RandomDrawing random(seed);
+        RandomElements random(seed);
         std::mt19937 rng(seed);
         StreamBuilder stream;
         std::vector<tagPOINTF> keyPoints, anchors;
@@ -488,30 +366,19 @@ namespace {
 
 // A drawing of every kind with turned texts among them, spread over the page so that most records
 // lie out of the cursor's reach.
-Bytes TurnedText(RandomDrawing& random, std::mt19937& rng) {
-    TextRecord r{};
-    r.font = RandomFont(rng);
-    // Small letters: at the deepest zoom a large text's boxes cost the literal search dear.
-    r.font.size = 40 + static_cast<uint32_t>(rng() % 60);
-    r.flip = static_cast<uint8_t>(rng() % 4);
-    r.anchor = random.Point();
-    const std::string text = RandomText(rng, 60);
-    r.textLength = static_cast<uint32_t>(text.size());
-    return RecordBytes(ElementText, r, text, random.State());
-}
-
 } // namespace
 
 // The moves that reuse the store's index (only the records within reach examined, the others'
 // key points folded into the guides) against the literal search, with the line tool armed so the
-// guides are searched; an edit between moves must make the index again.
+// guides are searched; an edit between moves (an element added, a state flipped in place) must bring
+// the index up to date.
 TEST(SnapEquivalence, IndexedMovesAnswerAsTheLiteralSearch) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     int kinds[32] = {};
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         // Small enough that the literal search's regions stay cheap at the deepest zoom.
-        RandomDrawing random(100 + seed, 60.0f);
+        RandomElements random(100 + seed, 60.0f);
         std::mt19937 rng(seed);
         StreamBuilder stream;
         std::vector<tagPOINTF> keyPoints;
@@ -525,6 +392,26 @@ TEST(SnapEquivalence, IndexedMovesAnswerAsTheLiteralSearch) {
         int move = 0;
         for (const double zoom : {1.0, 3.0, 6.1}) {
             for (int i = 0; i < 1000 / 3 + 1; ++i, ++move) {
+                if (move % 250 == 120) {
+                    // An element added as a commit adds it: the last one deselected, the new one
+                    // written over the EndRecord; the index examines only those two again.
+                    RecordWalker walker(*store);
+                    ULONGLONG last = 0;
+                    while (walker.Next() == WalkStep::Record) {
+                        last = walker.Position();
+                    }
+                    ASSERT_EQ(walker.Last(), WalkStep::End);
+                    const ULONGLONG end = walker.Position();
+                    const uint8_t normal = StateNormal;
+                    store->Seek(static_cast<LONGLONG>(last + offsetof(ElementHeader, state)), CFile::begin);
+                    store->Write(&normal, 1);
+                    Bytes added = random.Element(&keyPoints);
+                    added[offsetof(ElementHeader, state)] = StateSelected;
+                    const Bytes endRecord = EndRecordBytes();
+                    store->Seek(static_cast<LONGLONG>(end), CFile::begin);
+                    store->Write(added.data(), static_cast<UINT>(added.size()));
+                    store->Write(endRecord.data(), static_cast<UINT>(endRecord.size()));
+                }
                 if (move == 500) {
                     // An element's state flipped in place: the length stays, the answers change.
                     ElementHeader header{};

@@ -1,7 +1,9 @@
 #include "engine/interact/WindowSelection.h"
 #include "Delvane.h"
 #include "JournalEntries.h"
+#include "RandomElements.h"
 #include "engine/interact/SelectionState.h"
+#include "engine/render/BoundsIndex.h"
 #include "engine/render/StyledPrimitives.h"
 #include "engine/render/TextOutline.h"
 #include "platform/base/Numbers.h"
@@ -476,4 +478,48 @@ TEST(WindowSelect, EverySelectionWalkEndsCleanlyOnDamagedStreams) {
             EXPECT_EQ(journal.GetLength(), 0u);
         }
     }
+}
+
+// Through the store's bounds index a window selection reads only the records that may lie in the
+// window: on random drawings of every kind, turned texts among them, the states it leaves and the
+// journal it writes are those of the walk of every record, and a second window over the changed
+// store too (the index brought up to date).
+TEST(WindowSelect, TheIndexedSelectionTakesWhatTheFullWalkTakes) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    int taken = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        RandomElements random(300 + seed, 200.0f);
+        std::mt19937 rng(seed);
+        StreamBuilder builder;
+        std::vector<tagPOINTF> keyPoints;
+        for (int i = 0; i < 40; ++i) {
+            builder.Add(i % 8 == 7 ? TurnedText(random, rng) : random.Element(&keyPoints));
+        }
+        auto indexed = builder.File();
+        auto walked = builder.File();
+        CMemFile indexedJournal, walkedJournal;
+        for (int window = 0; window < 6; ++window) {
+            const tagPOINTF a = random.Point(), b = random.Near(a, 150.0f);
+            const auto left = static_cast<int32_t>(std::min(a.x, b.x)),
+                       right = static_cast<int32_t>(std::max(a.x, b.x));
+            const auto top = static_cast<int32_t>(std::min(a.y, b.y)),
+                       bottom = static_cast<int32_t>(std::max(a.y, b.y));
+            SelectElementsInRect(indexed.get(), &indexedJournal, Scale96, Scale96, left, top, right, bottom,
+                                 &dc);
+            UseBoundsIndex(false);
+            SelectElementsInRect(walked.get(), &walkedJournal, Scale96, Scale96, left, top, right, bottom,
+                                 &dc);
+            UseBoundsIndex(true);
+            ASSERT_EQ(ContentOf(*indexed), ContentOf(*walked)) << "seed " << seed << " window " << window;
+            ASSERT_EQ(ContentOf(indexedJournal), ContentOf(walkedJournal)) << "seed " << seed;
+            if (window % 2 == 1) {
+                // Deselect all, as a click on empty paper does, so the next window starts afresh.
+                SetAllSelection(indexed.get(), nullptr, 0);
+                SetAllSelection(walked.get(), nullptr, 0);
+            }
+        }
+        taken += static_cast<int>(SelectionEntries(walkedJournal).size());
+    }
+    EXPECT_GT(taken, 20) << "the windows must take something";
 }

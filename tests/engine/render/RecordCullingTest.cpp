@@ -1,14 +1,23 @@
-// A paint clipped to a strip leaves out the records that cannot reach it: its pixels must be those
-// of the full walk under the same clip, for drawings of every kind, thick and dashed pens,
-// fills and selections, at the zooms a user works at.
+// A paint clipped to a strip leaves out the records that cannot reach it, through the store's bounds
+// index and the test of each record: its pixels must be those of the full walk under the same clip,
+// for drawings of every kind, thick and dashed pens, fills, turned texts and selections, at the zooms
+// a user works at, and still after the store is edited.
 
 #include "engine/render/RecordCulling.h"
+#include "engine/interact/RandomElements.h"
+#include "engine/render/BoundsIndex.h"
 #include "support/RenderedStream.h"
 #include "support/StreamBuilder.h"
 
+#include "engine/store/RecordWalker.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -18,13 +27,25 @@ public:
 
     StreamBuilder Build() {
         StreamBuilder builder(ExampleHead());
-        // One of every kind where the sample puts it, the culled kinds spread over and off the page.
+        // One of every kind where the sample puts it, random ones of every kind and turned texts
+        // among them, the culled kinds spread over and off the page.
         for (uint32_t kind = ElementLine; kind <= ElementPartFigure; ++kind) {
-            if (getenv("NOSAMPLE") == nullptr) builder.Add(SampleRecord(kind, State()));
+            builder.Add(SampleRecord(kind, State()));
         }
+        RandomElements others(rng_(), 360.0f);
+        std::vector<tagPOINTF> keyPoints;
         for (int i = 0; i < 80; ++i) {
-            const unsigned pick = rng_() % 5;
-            if (getenv("KIND") && pick != unsigned(atoi(getenv("KIND")))) continue;
+            const unsigned pick = rng_() % 7;
+            switch (pick) {
+            case 5:
+                builder.Add(others.Element(&keyPoints));
+                continue;
+            case 6:
+                builder.Add(TurnedText(others, rng_));
+                continue;
+            default:
+                break;
+            }
             switch (pick) {
             case 0: {
                 LineRecord r{};
@@ -126,6 +147,151 @@ TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
                     }
                 }
                 EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
+            }
+        }
+    }
+}
+
+namespace {
+
+std::vector<RecordBox> EveryBox(const BoundsIndex& index) {
+    std::vector<RecordBox> boxes;
+    const double inf = HUGE_VAL;
+    index.ForEachMeeting(1.0, {-inf, -inf, inf, inf}, [&](const RecordBox& box) {
+        boxes.push_back(box);
+        return true;
+    });
+    return boxes;
+}
+
+// Where the walk of the store ends (its EndRecord, or the end of what it holds).
+LONGLONG EndOfRecords(CFile& store) {
+    RecordWalker walker(store);
+    while (walker.Next() == WalkStep::Record) {
+    }
+    return static_cast<LONGLONG>(walker.Position());
+}
+
+void Append(CMemFile& store, const Bytes& record) {
+    store.Seek(EndOfRecords(store), CFile::begin);
+    store.Write(record.data(), static_cast<UINT>(record.size()));
+    const Bytes end = EndRecordBytes();
+    store.Write(end.data(), static_cast<UINT>(end.size()));
+}
+
+// The header of the n-th record, rewritten by `edit`.
+void EditRecord(CMemFile& store, int n, const std::function<void(Bytes&)>& edit) {
+    RecordWalker walker(store);
+    for (int i = 0; i <= n; ++i) {
+        ASSERT_EQ(walker.Next(), WalkStep::Record);
+    }
+    Bytes fixed(walker.Fixed(), walker.Fixed() + walker.FixedSize());
+    edit(fixed);
+    store.Seek(static_cast<LONGLONG>(walker.Position()), CFile::begin);
+    store.Write(fixed.data(), static_cast<UINT>(fixed.size()));
+}
+
+} // namespace
+
+// Between paints the store changes the ways a user changes it; the index brought up to date must be
+// the one made afresh, and the strip's pixels those of the full walk.
+TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
+    constexpr int kWidth = 360, kHeight = 260;
+    const RECT strip{0, 100, kWidth, 160};
+    struct Edit {
+        const char* what;
+        std::function<void(CMemFile&)> change;
+    } edits[] = {
+        {"a line added",
+         [](CMemFile& s) {
+             Append(s, LineBytes({5, 110}, {300, 150}, StateSelected));
+         }},
+        {"the last one deselected, a circle added",
+         [](CMemFile& s) {
+             RecordWalker walker(s);
+             ULONGLONG last = 0;
+             while (walker.Next() == WalkStep::Record) {
+                 last = walker.Position();
+             }
+             s.Seek(static_cast<LONGLONG>(last) + offsetof(ElementHeader, state), CFile::begin);
+             const uint8_t normal = StateNormal;
+             s.Write(&normal, 1);
+             CircleRecord r{};
+             r.fill = {0, 3};
+             r.centre = {200, 130};
+             r.rim = {230, 130};
+             Append(s, RecordBytes(ElementCircle, r, {}, StateSelected));
+         }},
+        {"a line in the middle moved into the strip",
+         [](CMemFile& s) {
+             EditRecord(s, 30, [](Bytes& fixed) {
+                 if (ReadAt<uint32_t>(fixed, 0) == ElementLine) {
+                     WriteAt(fixed, offsetof(LineRecord, from), tagPOINTF{10, 120});
+                     WriteAt(fixed, offsetof(LineRecord, to), tagPOINTF{350, 140});
+                 }
+             });
+         }},
+        {"the first one deleted",
+         [](CMemFile& s) {
+             EditRecord(s, 0, [](Bytes& fixed) { fixed[offsetof(ElementHeader, state)] = StateDeleted; });
+         }},
+        {"cut behind the fortieth record",
+         [](CMemFile& s) {
+             RecordWalker walker(s);
+             for (int i = 0; i < 40; ++i) {
+                 walker.Next();
+             }
+             s.SetLength(walker.EndPosition());
+         }},
+        {"a length past the end",
+         [](CMemFile& s) {
+             EditRecord(s, 20, [](Bytes& fixed) {
+                 WriteAt<uint32_t>(fixed, offsetof(ElementHeader, length), 1u << 30);
+             });
+         }},
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const auto store = RandomDrawing(seed).Build().File();
+        for (const Edit& edit : edits) {
+            for (double zoom : {1.0, 3.0}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << edit.what << ", zoom " << zoom);
+                RenderPage before(kWidth, kHeight, false);
+                before.dc.IntersectClipRect(&strip);
+                before.Draw(*store, zoom, 1);
+            }
+            edit.change(*store);
+            const auto updated = BoundsIndexFor(store.get());
+            ASSERT_NE(updated, nullptr);
+            BoundsIndex afresh;
+            afresh.Update(*store, 0);
+            const std::vector<RecordBox> got = EveryBox(*updated), want = EveryBox(afresh);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(updated->End(), afresh.End());
+            for (size_t i = 0; i < got.size(); ++i) {
+                const auto fields = [](const RecordBox& b) {
+                    return std::make_tuple(b.position, b.length, b.ordinal, b.left, b.top, b.right, b.bottom,
+                                           b.pad);
+                };
+                EXPECT_EQ(fields(got[i]), fields(want[i])) << "record " << i;
+            }
+            for (double zoom : {1.0, 3.0}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << edit.what << ", zoom " << zoom);
+                RenderPage culled(kWidth, kHeight, false), full(kWidth, kHeight, false);
+                for (RenderPage* page : {&culled, &full}) {
+                    page->dc.IntersectClipRect(&strip);
+                }
+                culled.Draw(*store, zoom, 1);
+                {
+                    FullWalk reference;
+                    full.Draw(*store, zoom, 1);
+                }
+                int differ = 0;
+                for (int y = strip.top; y < strip.bottom; ++y) {
+                    for (int x = strip.left; x < strip.right; ++x) {
+                        differ += culled.At(x, y) != full.At(x, y);
+                    }
+                }
+                EXPECT_EQ(differ, 0);
             }
         }
     }
