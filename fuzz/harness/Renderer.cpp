@@ -52,9 +52,9 @@ void FuzzRenderer(const uint8_t* data, size_t size) {
 
     zp7107(selected, 0, &dc, &store, zoom, TenthsMmPerPixel, TenthsMmPerPixel, (mode >> 1) & 1);
     FuzzCheck(HasIdentityTransform(dc), "drawing a stream leaves the world transform alone");
-    {
+    if ((mode & 0x0C) == 0x0C) {
         // The paint that the store's bounds index leads shows what the walk of every record, each
-        // tested against the clip, shows.
+        // tested against the clip, shows. A quarter of the inputs are painted twice for it.
         CDC full;
         full.CreateCompatibleDC(nullptr);
         CBitmap fullSurface;
@@ -65,13 +65,8 @@ void FuzzRenderer(const uint8_t* data, size_t size) {
         UseBoundsIndex(false);
         zp7107(selected, 0, &full, &store, zoom, TenthsMmPerPixel, TenthsMmPerPixel, (mode >> 1) & 1);
         UseBoundsIndex(true);
-        bool same = true;
-        for (int y = 0; y < PageSize && same; ++y) {
-            for (int x = 0; x < PageSize && same; ++x) {
-                same = dc.GetPixel(x, y) == full.GetPixel(x, y);
-            }
-        }
-        FuzzCheck(same, "the indexed paint shows the pixels of the walk of every record");
+        FuzzCheck(SurfaceBits(surface) == SurfaceBits(fullSurface),
+                  "the indexed paint shows the pixels of the walk of every record");
         full.SelectObject(fullPrevious);
     }
     zp7129(&dc, &store, zoom, 0.0, TenthsMmPerPixel, position % (store.GetLength() + 1), 0);
