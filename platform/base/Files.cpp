@@ -383,9 +383,6 @@ ULONGLONG CMemFile::GetPosition() const {
     return position_;
 }
 void CMemFile::Flush() {}
-const BYTE* CMemFile::Data() const {
-    return bytes_.get();
-}
 
 void CMemFile::StoreDerived(const void* owner, std::shared_ptr<void> value) {
     derived_ = {owner, size_, revision_, std::move(value)};
