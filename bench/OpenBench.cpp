@@ -1,8 +1,9 @@
 // Opening a 100 MB document to its first painted view, against reading the same file into memory
 // and one redraw of it by the engine into a bitmap of the visible area. The document holds
 // freehand lines of 200 points and lines over an A4 page. Each round opens, paints and closes the
-// document, then reads and redraws; seven rounds, the counters give the medians and their ratio,
-// and the ratio the same open work would give against a redraw five times faster.
+// document, and reads and redraws, the two in turn going first; seven rounds, the counters give the
+// medians and their ratio, and the ratio the same open work would give against a redraw five times
+// faster.
 
 #include "ViewProgram.h"
 
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -54,34 +56,49 @@ void BM_OpenAgainstReadAndRedraw(benchmark::State& state) {
     constexpr int kRounds = 7;
     std::vector<double> opens, references, reads;
     double megabytes = 0;
+    // The view's visible area and scale, known from the first open; later rounds take turns to
+    // open first or to read and redraw first.
+    std::unique_ptr<bench::VisibleArea> area;
+    double zoom = 1, tx = 1, ty = 1;
+    auto openOnce = [&] {
+        const auto a = Clock::now();
+        CDocument* doc = program.app->OpenDocumentFile(path.c_str());
+        POSITION pos = doc->GetFirstViewPosition();
+        auto* view = static_cast<CvelmoraView*>(doc->GetNextView(pos));
+        view->UpdateWindow();
+        opens.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        if (!area) {
+            const auto& g = view->PageGeometry;
+            area = std::make_unique<bench::VisibleArea>(view);
+            zoom = g.zoom;
+            tx = g.tenthsMmPerPixelX;
+            ty = g.tenthsMmPerPixelY;
+        }
+        doc->OnCloseDocument();
+        AfxPumpMessages();
+    };
+    // The same visible area as the view's, drawn from a fresh read of the file.
+    auto readAndRedraw = [&] {
+        const auto a = Clock::now();
+        CFile file;
+        file.Open(path.c_str(), CFile::modeRead);
+        CMemFile store(1024);
+        store.ReadFrom(file);
+        file.Close();
+        reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        zp7107(0, 0, &area->memory, &store, zoom, tx, ty, 0);
+        references.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        megabytes = static_cast<double>(store.GetLength()) / 1e6;
+    };
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            auto a = Clock::now();
-            CDocument* doc = program.app->OpenDocumentFile(path.c_str());
-            POSITION pos = doc->GetFirstViewPosition();
-            auto* view = static_cast<CvelmoraView*>(doc->GetNextView(pos));
-            view->UpdateWindow();
-            auto b = Clock::now();
-            opens.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-
-            // The same visible area as the view's, drawn from a fresh read of the file.
-            const auto& g = view->PageGeometry;
-            bench::VisibleArea area(view);
-            const double zoom = g.zoom, tx = g.tenthsMmPerPixelX, ty = g.tenthsMmPerPixelY;
-            doc->OnCloseDocument();
-            AfxPumpMessages();
-
-            a = Clock::now();
-            CFile file;
-            file.Open(path.c_str(), CFile::modeRead);
-            CMemFile store(1024);
-            store.ReadFrom(file);
-            file.Close();
-            reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-            zp7107(0, 0, &area.memory, &store, zoom, tx, ty, 0);
-            b = Clock::now();
-            references.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-            megabytes = static_cast<double>(store.GetLength()) / 1e6;
+            if (round % 2 == 1) {
+                readAndRedraw();
+                openOnce();
+            } else {
+                openOnce();
+                readAndRedraw();
+            }
         }
     }
     const double open = bench::Median(opens), reference = bench::Median(references);

@@ -101,7 +101,8 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 // One iteration: zp7101 with the other pixel size (so every record is rescaled) and zp7108 into the
-// save buffer, then a memcpy of the stream's bytes into a buffer of their size.
+// save buffer, and a memcpy of the stream's bytes into a buffer of their size; the two sides take
+// turns to go first.
 void ValidateRescaleCompactAgainstMemcpy(benchmark::State& state) {
     const std::vector<BYTE> bytes = BuildStreamBytes(static_cast<int>(state.range(0)));
     CMemFile store;
@@ -112,32 +113,48 @@ void ValidateRescaleCompactAgainstMemcpy(benchmark::State& state) {
     zp7108(&store, &saveBuffer);
     std::memcpy(copy.data(), bytes.data(), bytes.size());
 
-    double opsTime = 0, memcpyTime = 0;
+    double rescaleTime = 0, compactTime = 0, memcpyTime = 0;
     bool toB = true;
+    bool opsFirst = true;
+    auto copyBytes = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(copy.data(), store.Data(), bytes.size());
+        benchmark::ClobberMemory();
+        memcpyTime += Seconds(std::chrono::steady_clock::now() - start);
+    };
     for (auto _ : state) {
         SHORT paper = 0, orientation = 0, frame = 0;
         RECT margins{};
         double sx = toB ? ScaleB : ScaleA, sy = sx;
+        if (!opsFirst) {
+            copyBytes();
+        }
         const auto start = std::chrono::steady_clock::now();
         const BYTE valid = zp7101(&store, &paper, &orientation, &frame, &sx, &sy, &margins);
+        const auto rescaled = std::chrono::steady_clock::now();
         const BYTE compacted = zp7108(&store, &saveBuffer);
-        const auto middle = std::chrono::steady_clock::now();
-        std::memcpy(copy.data(), store.Data(), bytes.size());
-        benchmark::ClobberMemory();
         const auto end = std::chrono::steady_clock::now();
+        if (opsFirst) {
+            copyBytes();
+        }
         if (valid != 2 || compacted != 1) {
             state.SkipWithError("the stream did not rescale and compact");
             break;
         }
-        opsTime += Seconds(middle - start);
-        memcpyTime += Seconds(end - middle);
-        state.SetIterationTime(Seconds(middle - start));
+        rescaleTime += Seconds(rescaled - start);
+        compactTime += Seconds(end - rescaled);
+        state.SetIterationTime(Seconds(end - start));
         toB = !toB;
+        opsFirst = !opsFirst;
     }
+    const double opsTime = rescaleTime + compactTime;
+    const auto iterations = static_cast<double>(state.iterations());
     state.counters["MB"] = double(bytes.size()) / 1e6;
     state.counters["records"] = double(state.range(0));
-    state.counters["ns_per_record"] = opsTime / double(state.iterations()) / double(state.range(0)) * 1e9;
-    state.counters["memcpy_ms"] = memcpyTime / double(state.iterations()) * 1e3;
+    state.counters["ns_per_record"] = opsTime / iterations / double(state.range(0)) * 1e9;
+    state.counters["rescale_ms"] = rescaleTime / iterations * 1e3;
+    state.counters["compact_ms"] = compactTime / iterations * 1e3;
+    state.counters["memcpy_ms"] = memcpyTime / iterations * 1e3;
     state.counters["ratio_to_memcpy"] = memcpyTime > 0 ? opsTime / memcpyTime : 0;
 }
 BENCHMARK(ValidateRescaleCompactAgainstMemcpy)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -278,6 +279,19 @@ void DrawRayCircleFigure(float centreX, float centreY, float radius1X, float rad
 
 void DrawTextLines(float anchorX, float anchorY, const char* text, int32_t count, int32_t angle, CDC* dc) {
     const float turn = TextTurnAngle(angle);
+    if (text == nullptr || count <= 1) {
+        return;
+    }
+    // A text of one line is drawn as it stands: the device clips it, and leaving lines out by the
+    // clip needs a measured line height, which would cost a text of one line a tenth of its time.
+    const auto length = static_cast<size_t>(count - 1);
+    if (std::string_view(text, length).find("\r\n") == std::string_view::npos) {
+        float x = anchorX;
+        float y = anchorY;
+        RotatePoint(anchorX, anchorY, turn, &x, &y);
+        dc->TextOut(TruncateToInt(x), TruncateToInt(y), text, static_cast<int>(length));
+        return;
+    }
     // Only the lines near the clip are measured and drawn: a text of a million lines would otherwise
     // cost seconds on every paint. Every line is as high as the font's cell, whatever its characters.
     RECT clip{};

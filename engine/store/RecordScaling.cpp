@@ -84,22 +84,29 @@ uint32_t ScaledFontSize(uint32_t size, float factor) {
 // Point lists are streamed in pieces, so a record of any length is changed without allocation.
 constexpr uint32_t PointChunk = 256;
 
-void ChangeFixed(BYTE* fixed, uint32_t kind, const Change& change) {
+// Changes the geometry fields of `fixed`; with a `held` copy of the same fixed part, each changed
+// field is stored there too (the header and the other fields are never changed).
+void ChangeFixed(BYTE* fixed, uint32_t kind, const Change& change, BYTE* held = nullptr) {
     const KindGeometry& geometry = Geometry[kind - FirstElementKind];
+    auto store = [&](size_t offset, auto value) {
+        Store(fixed, offset, value);
+        if (held) {
+            Store(held, offset, value);
+        }
+    };
     for (uint8_t i = 0; i < geometry.pointCount; ++i) {
         auto p = Load<tagPOINTF>(fixed, geometry.pointOffsets[i]);
         change.Apply(p);
-        Store(fixed, geometry.pointOffsets[i], p);
+        store(geometry.pointOffsets[i], p);
     }
     if (change.scale && geometry.cornerRadii) {
         for (size_t i = 0; i < 4; ++i) {
             const size_t at = offsetof(RectangleRecord, radii) + i * sizeof(float);
-            Store(fixed, at, Load<float>(fixed, at) * change.a);
+            store(at, Load<float>(fixed, at) * change.a);
         }
     }
     if (change.scale && !change.keepFontSize && geometry.fontSizeOffset != 0) {
-        Store(fixed, geometry.fontSizeOffset,
-              ScaledFontSize(Load<uint32_t>(fixed, geometry.fontSizeOffset), change.a));
+        store(geometry.fontSizeOffset, ScaledFontSize(Load<uint32_t>(fixed, geometry.fontSizeOffset), change.a));
     }
 }
 
@@ -134,12 +141,45 @@ template <class Point> void ChangePoints(Point* points, uint32_t count, uint32_t
     }
 }
 
+// A point list in a stream's own bytes, which may lie at any alignment.
+void ChangeHeldPoints(BYTE* at, uint32_t count, uint32_t kind, const Change& change) {
+    if (kind != ElementFill && change.scale) {
+        // Every rescale comes here; loads and stores of single floats let it vectorise unaligned.
+        for (uint32_t i = 0; i < count; ++i, at += sizeof(StoredPoint)) {
+            Store(at, 0, Load<float>(at, 0) * change.a);
+            Store(at, sizeof(float), Load<float>(at, sizeof(float)) * change.b);
+        }
+        return;
+    }
+    StoredPoint points[PointChunk];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t chunk = std::min(PointChunk, count - done);
+        const size_t bytes = chunk * sizeof(StoredPoint);
+        std::memcpy(points, at, bytes);
+        ChangePoints(points, chunk, kind, change);
+        std::memcpy(at, points, bytes);
+        at += bytes;
+        done += chunk;
+    }
+}
+
 bool ChangeWalkedRecord(RecordWalker& walker, CFile& file, const Change& change) {
     const uint32_t kind = walker.Kind();
+    const bool pointList = ShapeOfKind(kind).variable == VariableData::Points;
+    if (BYTE* held = walker.HeldRecordForEdit()) {
+        // The fields change in the stream's own bytes and in the walker's copy together, without
+        // writing the whole fixed part back.
+        ChangeFixed(walker.FixedForEdit(), kind, change, held);
+        if (pointList) {
+            ChangeHeldPoints(held + walker.FixedSize(), walker.VariableCount(), kind, change);
+        }
+        walker.SeekBehindRecord();
+        return true;
+    }
     ChangeFixed(walker.FixedForEdit(), kind, change);
     walker.WriteEditedFixed();
 
-    if (ShapeOfKind(kind).variable == VariableData::Points) {
+    if (pointList) {
         StoredPoint points[PointChunk];
         for (uint32_t done = 0; done < walker.VariableCount();) {
             const uint32_t count = std::min(PointChunk, walker.VariableCount() - done);

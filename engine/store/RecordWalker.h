@@ -19,6 +19,10 @@
 //
 // Between two calls of Next() the caller may seek, read and write the file as it likes (read the
 // variable data, write the fixed part back, change the state); Next() positions the file itself.
+//
+// A plain CMemFile (not a class derived from it, whose reads and writes may do more) is walked in
+// its bytes, without a call of the file per read: the answers, the kept fixed part and the file's
+// position after every step are those of the walk through Read and Seek.
 
 #include "engine/store/ElementRecords.h"
 #include "engine/store/StreamHead.h"
@@ -81,6 +85,7 @@ public:
 
     void SeekToRecord() const;
     void SeekToVariableData() const;
+    void SeekBehindRecord() const;
     // Writes `bytes` (FixedSize() of them) over the record's fixed part and keeps them as the
     // fixed part; the header's kind and length are kept as checked, whatever `bytes` holds.
     void WriteFixed(const void* bytes);
@@ -91,10 +96,27 @@ public:
     // Writes the header back with a new state (selection, deletion in place).
     void WriteState(uint8_t state);
 
+    // After Record, when the stream is a plain CMemFile that still holds the whole record: its
+    // bytes, header first, for a change in place of its variable data (a write of the file; the
+    // record may lie at any alignment). Otherwise nullptr: the caller goes through the file.
+    BYTE* HeldRecordForEdit();
+
 private:
     WalkStep Finish(WalkStep step);
+    WalkStep NextInMemory();
+    // The count check of a kind with variable data, on the fixed part as read, and the step taken.
+    WalkStep TakeRecord(const RecordShape& shape, const BYTE* fixedPart);
+    // The held bytes of [position_, position_ + length) for a change in place, or nullptr.
+    BYTE* HeldBytesForEdit(ULONGLONG length);
+    // Where the memory file's bytes lie and how many: taken again whenever its revision has moved.
+    void TakeHeldBytes();
 
     CFile& file_;
+    CMemFile* memory_ = nullptr;
+    const BYTE* held_ = nullptr;
+    ULONGLONG heldLength_ = 0;
+    ULONGLONG heldRevision_ = 0;
+    bool heldTaken_ = false;
     std::unique_ptr<DrawingSetBlock> head_;
     ULONGLONG firstRecord_ = 0;
     ULONGLONG next_ = 0;
@@ -106,5 +128,7 @@ private:
     WalkStep last_ = WalkStep::Record;
     bool finished_ = false;
     ElementHeader header_{};
-    alignas(8) BYTE fixed_[LargestFixedRecordSize]{};
+    // Whole blocks of the held bytes are taken at once, so the copy has room for the last one.
+    static constexpr uint32_t FixedBlock = 16;
+    alignas(8) BYTE fixed_[(LargestFixedRecordSize + FixedBlock - 1) / FixedBlock * FixedBlock]{};
 };

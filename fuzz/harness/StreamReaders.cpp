@@ -115,6 +115,36 @@ void CheckRepair(const CMemFile& store, BYTE valid) {
               "a repaired stream is whole");
 }
 
+// The same bytes in a file of a class of its own, which the walker reads through its calls.
+class ThroughCalls : public CMemFile {};
+
+// A plain memory file is walked and changed in its own bytes, any other file through Read, Seek and
+// Write: the rescale, the stream scaling, the repair and the compaction give the same answers and
+// the same bytes either way.
+void CheckHeldAndThroughCallsAgree(const CMemFile& store, double sx, double sy) {
+    const FuzzBytes original = ContentOf(store);
+    FuzzBytes results[2];
+    for (int way = 0; way < 2; ++way) {
+        std::unique_ptr<CMemFile> file = way == 0 ? std::make_unique<CMemFile>() : std::make_unique<ThroughCalls>();
+        Fill(*file, original);
+        SHORT paper = 0, orientation = 0, frame = 0;
+        RECT margins{};
+        double x = sx, y = sy;
+        FuzzBytes& out = results[way];
+        out.push_back(zp7101(file.get(), &paper, &orientation, &frame, &x, &y, &margins));
+        zp7194(file.get(), 1.5f, -0.5f, 0, 1);
+        CMemFile compacted;
+        out.push_back(zp7108(file.get(), &compacted));
+        UINT kept = 0;
+        out.push_back(zp7195(file.get(), &kept));
+        const FuzzBytes bytes = ContentOf(*file), image = ContentOf(compacted);
+        out.insert(out.end(), reinterpret_cast<const BYTE*>(&kept), reinterpret_cast<const BYTE*>(&kept + 1));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        out.insert(out.end(), image.begin(), image.end());
+    }
+    FuzzCheck(results[0] == results[1], "a stream held in memory reads and changes as one read through calls");
+}
+
 } // namespace
 
 void FuzzStreamReaders(const uint8_t* data, size_t size) {
@@ -140,6 +170,7 @@ void FuzzStreamReaders(const uint8_t* data, size_t size) {
     SHORT paper = 0, orientation = 0, frame = 0;
     RECT margins{};
     double sx = 2.1166667, sy = (mode & 2) ? 2.6458333 : 2.1166667;
+    CheckHeldAndThroughCallsAgree(store, sx, sy);
     const BYTE rescaled = zp7101(&store, &paper, &orientation, &frame, &sx, &sy, &margins);
     if (original.empty()) {
         FuzzCheck(rescaled == 1 && store.GetLength() == HeadSize + sizeof(EndRecord),

@@ -387,9 +387,6 @@ ULONGLONG CMemFile::GetPosition() const {
     return position_;
 }
 void CMemFile::Flush() {}
-const BYTE* CMemFile::Data() const {
-    return bytes_.get();
-}
 
 void CMemFile::Touch(ULONGLONG from) {
     // A gap left by a seek past the end is zero-filled from the old end on.

@@ -126,7 +126,17 @@ public:
     void Flush() override;
 
     // The bytes held, for callers that hand them on whole (picture decoding, saving).
-    const BYTE* Data() const;
+    const BYTE* Data() const { return bytes_.get(); }
+    // The same bytes for a change in place below GetLength(), which counts as a write anywhere (the
+    // revision moves on and no byte counts as unchanged); the pointer holds until the next write,
+    // length change or close.
+    BYTE* DataForEdit() {
+        ++revision_;
+        Touch(0);
+        return bytes_.get();
+    }
+    // Seek(position, begin) for a walk over Data() that stops at many places a second.
+    void MoveTo(ULONGLONG position) { position_ = position; }
     // Reads the rest of `file` in at the position, straight into the buffer, which is sized once
     // from the file's length (a file that changes meanwhile gives what it holds); the bytes read.
     ULONGLONG ReadFrom(CFile& file);

@@ -149,6 +149,35 @@ QImage SourcePixels(const DCData& source, const DCData& destination, QRect rect)
     return out;
 }
 
+// A plain SRCCOPY between 32-bit images under a rectangular clip, row by row from the source's own
+// pixels: the bytes BlitImage would write one by one through a copy of the source. False (nothing
+// done) for anything else.
+bool CopyPlainRows(DCData& d, const DCData& s, const QRect& destination, QPoint sourceTopLeft) {
+    const QImage& from = *s.image;
+    QImage& to = *d.image;
+    auto is32Bit = [](const QImage& image) {
+        const QImage::Format f = image.format();
+        return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    };
+    if (&from == &to || from.constBits() == to.constBits() || !is32Bit(from) || !is32Bit(to)) {
+        return false;
+    }
+    raster::Target target(to, d.state);
+    if (!target.ClipIsRect()) {
+        return false;
+    }
+    const QRect area = destination & target.Bounds();
+    const QPoint shift = sourceTopLeft - destination.topLeft();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(from.constScanLine(y + shift.y())) + area.left() + shift.x();
+        auto* out = reinterpret_cast<uint32_t*>(to.scanLine(y)) + area.left();
+        for (int i = 0; i < area.width(); ++i) {
+            out[i] = 0xFF000000u | (in[i] & 0xFFFFFFu);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
@@ -216,7 +245,11 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
         if (visible.isEmpty()) {
             return TRUE;
         }
-        pixels = SourcePixels(s, d, visible.translated(sourceRect.topLeft() - destination.topLeft()));
+        const QRect from = visible.translated(sourceRect.topLeft() - destination.topLeft());
+        if (rop == SRCCOPY && IsRaster(d) && CopyPlainRows(d, s, visible, from.topLeft())) {
+            return TRUE;
+        }
+        pixels = SourcePixels(s, d, from);
         destination = visible;
     } else {
         // Stretches are limited to what a page or a window can hold.

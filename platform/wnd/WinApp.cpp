@@ -408,12 +408,16 @@ void CRecentFileList::WriteList() {
     if (!app) {
         return;
     }
-    app->WriteProfileString(m_strSectionName, nullptr, nullptr);
+    // The section anew in one write of the profile: a write an entry rewrote the file as many times
+    // on every open of a document.
+    auto settings = OpenProfile(*app);
+    settings->remove(ToQt(m_strSectionName));
     for (int i = 0; i < GetSize(); ++i) {
         CString entry;
         entry.Format(m_strEntryFormat.GetString(), i + 1);
-        app->WriteProfileString(m_strSectionName, entry, paths_[static_cast<size_t>(i)]);
+        settings->setValue(ProfileKey(m_strSectionName, entry), ToQt(paths_[static_cast<size_t>(i)]));
     }
+    settings->sync();
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* cmdUI) {

@@ -650,6 +650,23 @@ TEST_F(AppShell, RecentFilesSurviveARestart) {
     EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
 }
 
+// The list is written whole at each change, so a restart finds every entry in its place.
+TEST_F(AppShell, EveryRecentFileKeepsItsPlaceAcrossARestart) {
+    ASSERT_TRUE(Start());
+    for (int i = 4; i >= 1; --i) {
+        app->AddToRecentFileList(("/d/p" + std::to_string(i) + ".zpd").c_str());
+    }
+    app->AddToRecentFileList("/d/p3.zpd");
+    EndProgram(app);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app->m_pRecentFileList, nullptr);
+    const char* expected[] = {"/d/p3.zpd", "/d/p1.zpd", "/d/p2.zpd", "/d/p4.zpd"};
+    ASSERT_EQ(app->m_pRecentFileList->GetSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ((*app->m_pRecentFileList)[i], CString(expected[i])) << i;
+    }
+}
+
 // Grid, snap and board start raised and sink while on; enlarge and shrink always stand out; the
 // spacer has no frame.
 TEST_F(AppShell, StatusPanesShowTheirTogglesAndButtonsByTheirFrames) {

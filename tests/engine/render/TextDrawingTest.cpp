@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -231,6 +232,48 @@ TEST(DrawTextElement, AClipWindowShowsThePixelsOfTheWholeBlock) {
             }
             EXPECT_EQ(differing, 0) << c.angle << " flip " << int(c.flip) << " frame " << int(c.frame) << " at "
                                     << centre.x << "," << centre.y;
+        }
+    }
+}
+
+// A text of one line is drawn without the clip's choice of lines; a block whose only line ends in
+// CR LF goes through that choice. Both must leave the same pixels, clipped or not.
+TEST(DrawTextElement, ATextOfOneLineShowsThePixelsOfTheSameLineInABlock) {
+    const std::string line = "P17 DN50 \xD6\xD0\xB9\xFA";
+    constexpr int kSide = 300;
+    const RECT through{120, 60, 190, 130}, away{0, 0, 40, 40}, edge{95, 0, 300, 103};
+    struct Case {
+        int32_t angle;
+        uint8_t flip;
+        uint8_t frame;
+        const RECT* window;
+    } cases[] = {
+        {0, FlipNone, 0, nullptr},  {0, FlipNone, 0, &through},   {0, FlipNone, 1, &edge},
+        {0, FlipNone, 0, &away},    {450, FlipNone, 0, &through}, {1800, FlipNone, 1, &edge},
+        {-900, FlipNone, 0, &away}, {0, FlipBoth, 0, &through},   {900, FlipVertical, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const FontBlock font = Font(c.angle);
+        std::vector<COLORREF> pixels[2];
+        for (int lines = 0; lines < 2; ++lines) {
+            const std::string text = lines == 0 ? line : line + "\r\n";
+            RasterCanvas canvas(kSide, kSide);
+            canvas.dc.SetBkMode(TRANSPARENT);
+            if (c.window) {
+                canvas.dc.IntersectClipRect(c.window);
+            }
+            DrawTextElement(text.c_str(), static_cast<uint32_t>(text.size()), c.frame, c.flip, 100, 100, &font,
+                            1.0, TenthsMmPerPixel96, 1, &canvas.dc);
+            canvas.dc.SelectClipRgn(nullptr);
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    pixels[lines].push_back(canvas.At(x, y));
+                }
+            }
+        }
+        EXPECT_EQ(pixels[0], pixels[1]) << c.angle << " flip " << int(c.flip) << " frame " << int(c.frame);
+        if (c.window == nullptr) {
+            EXPECT_GT(kSide * kSide - std::count(pixels[0].begin(), pixels[0].end(), kWhite), 100) << "ink";
         }
     }
 }
