@@ -160,6 +160,7 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
          },
          10},
         {"closed", [](CMemFile& f) { f.Close(); }, 0},
+        {"changed in place", [](CMemFile& f) { f.DataForEdit()[8] = 'x'; }, 0},
     };
     for (const auto& [what, change, unchangedBelow] : changes) {
         CMemFile file;
