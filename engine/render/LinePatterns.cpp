@@ -166,6 +166,26 @@ public:
         }
     }
 
+    // A path of `count` points known only by its runs near a box: every line between two of its
+    // points that may come into the box lies within one run.
+    PatternPath(const std::vector<PatternRun>& runs, int64_t count) : count_(count) {
+        for (const PatternRun& run : runs) {
+            if (run.points.empty()) {
+                continue;
+            }
+            PathPoint k{TruncateToInt(run.points.front().x), TruncateToInt(run.points.front().y)};
+            if (run.first == 0) {
+                first_ = k;
+                firstKnown_ = true;
+            }
+            for (size_t j = 1; j < run.points.size(); ++j) {
+                const PathPoint q{TruncateToInt(run.points[j].x), TruncateToInt(run.points[j].y)};
+                segments_.push_back({k, q, run.first + static_cast<int64_t>(j) - 1, 1, 0.0f, false});
+                k = q;
+            }
+        }
+    }
+
     int64_t Count() const { return count_; }
 
     // visit(index, point, previous point) for every point in [low, high] whose step from the
@@ -177,7 +197,7 @@ public:
             return;
         }
         int64_t budget = kMaxExaminedPoints;
-        if (low <= 0 && high >= 0 && box.Touches(first_, first_)) {
+        if (low <= 0 && high >= 0 && firstKnown_ && box.Touches(first_, first_)) {
             visit(int64_t{0}, first_, first_);
         }
         auto from = std::upper_bound(segments_.begin(), segments_.end(), low,
@@ -260,6 +280,7 @@ private:
     }
 
     PathPoint first_{0, 0};
+    bool firstKnown_ = true;
     std::vector<Segment> segments_;
     int64_t count_ = 0;
     bool densify_ = false;
@@ -392,6 +413,13 @@ LinePattern FitForm(PatternForm form, uint8_t style, double tenthsMmPerPixelX, i
     }
     // The double-dot dash has the thin pen and so the thin unit.
     return FitDotted(kThinUnit, scale, pointCount, kDashDotDot);
+}
+
+PatternForm FormOf(uint8_t style) {
+    if (style <= 3) {
+        return PatternForm::Dashed;
+    }
+    return style <= 5 ? PatternForm::DashDot : PatternForm::DashDotDot;
 }
 
 void StrokeFitted(double tenthsMmPerPixelX, PatternForm form, uint8_t style, uint8_t closeEnd,
@@ -618,11 +646,17 @@ void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tent
         DrawPlainPolyline(points, dc);
         return;
     }
-    PatternForm form = PatternForm::DashDotDot;
-    if (style <= 3) {
-        form = PatternForm::Dashed;
-    } else if (style <= 5) {
-        form = PatternForm::DashDot;
-    }
+    const PatternForm form = FormOf(style);
     StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, points, densify, dc);
+}
+
+void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount, uint8_t style,
+                         double tenthsMmPerPixelX, CDC* dc) {
+    if (style < 2 || style > 6 || pointCount <= 0 || !UsablePixelFactor(tenthsMmPerPixelX) || !dc) {
+        return;
+    }
+    const PatternForm form = FormOf(style);
+    const PatternPath path(runs, pointCount);
+    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, pointCount), false, form == PatternForm::Dashed, path,
+                StrokeBoxOf(dc), dc);
 }

@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -206,7 +207,24 @@ void DrawStyledBezier(float x0, float y0, float x1, float y1, float x2, float y2
         return;
     }
     CList<tagPOINTF> points;
-    FlattenBezier(x0, y0, x1, y1, x2, y2, x3, y3, &points);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        // A solid stroke only draws the chords near the clip: a subtree away from it stands as the
+        // one chord from its start to its end, which lies away too and leaves the path where it was.
+        CList<tagPOINTF> chords;
+        WalkBezierPiecesNear(x0, y0, x1, y1, x2, y2, x3, y3, {left, top, right, bottom},
+                             [&](const BezierPiece& piece) {
+                                 if (!piece.noChord) {
+                                     chords.AddTail(piece.from);
+                                     chords.AddTail(piece.to);
+                                 }
+                                 return true;
+                             });
+        AppendWithoutDuplicates(chords, &points);
+    } else {
+        // A pattern counts the pixels of every chord before the clip: the whole subdivision is walked.
+        FlattenBezier(x0, y0, x1, y1, x2, y2, x3, y3, &points);
+    }
     StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
 }
 
@@ -228,6 +246,29 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
             }
             StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc, false);
         });
+        return;
+    }
+    // A pattern counts the spline's points, and each segment knows how many it has: the pattern is
+    // fitted to the whole count and laid, by index, over the runs near the clip alone. Their points
+    // go through floats as the whole path's do; the box is a little wider than the reach, so that
+    // the rounding of coordinates past 2^24 cannot bring a line left out into it.
+    if (style <= 6 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        const int count = curve.CountPoints();
+        if (count < 2) {
+            return;
+        }
+        auto widen = [](double v, double by) { return v + by * (2.0 + 1e-6 * std::fabs(v)); };
+        std::vector<PatternRun> runs;
+        curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0), true,
+                                  [&](int64_t first, const std::vector<POINT>& run) {
+                                      PatternRun& kept = runs.emplace_back();
+                                      kept.first = first;
+                                      kept.points.reserve(run.size());
+                                      for (const POINT& p : run) {
+                                          kept.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+                                      }
+                                  });
+        StrokePatternedRuns(runs, count, style, tenthsMmPerPixelX, dc);
         return;
     }
     CArray<POINT> emitted;
