@@ -80,3 +80,7 @@ struct PatternRun {
 // those of the whole path.
 void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount, uint8_t style,
                          double tenthsMmPerPixelX, CDC* dc);
+
+// StrokeStyledPath of the float points these positions are the truncations of, densified.
+void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, double tenthsMmPerPixelX,
+                           uint8_t closeEnd, CDC* dc);

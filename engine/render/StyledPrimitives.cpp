@@ -129,6 +129,15 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         }
         return;
     }
+    if (!arcsThroughPointLists) {
+        // A pattern counts every pixel step of the walk, which only the whole walk tells; its
+        // positions are all the stroke needs, without a list of float points.
+        std::vector<POINT> positions;
+        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
+            StrokeStyledPositions(positions, style, tenthsMmPerPixelX, kOpenEnd, dc);
+        }
+        return;
+    }
     CList<tagPOINTF> points;
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);

@@ -388,10 +388,11 @@ TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
     }
 }
 
-// Solid arcs from fifty pixels to three million round, and filled circles up to the largest fill,
-// make only the runs of their outline near the clip: each clip shows the pixels of the whole outline,
-// stroked or filled as it stands (ArcToPixelPoints whole with every step computed, its polygon filled
-// over the clip), however far the runs' steps jump over those that stay in one pixel.
+// Arcs from fifty pixels to three million round, and filled circles up to the largest fill, make
+// only what their outline shows near the clip (solid ones only its runs there): each clip shows the
+// pixels of the whole outline, stroked in its style or filled as it stands (ArcToPixelPoints whole
+// with every step computed, its polygon filled over the clip), however far the runs' steps jump over
+// those that stay in one pixel.
 TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
     auto wholeFill = [](float cx, float cy, float radius, CDC* dc, CBrush* brush) {
         CList<tagPOINTF> outline;
@@ -423,7 +424,7 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
         const float cy = static_cast<float>(60.0 + c.radius * std::sin(c.angle));
         for (const RECT& clip : clips) {
             for (int width : {1, 4}) {
-                for (uint8_t style : {uint8_t(0), uint8_t(1)}) {
+                for (uint8_t style = 0; style <= 6; ++style) {
                     std::vector<COLORREF> pixels[2];
                     for (int literal = 0; literal < 2; ++literal) {
                         RasterCanvas canvas(160, 120);
@@ -442,7 +443,7 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
                         pixels[literal] = canvas.Snapshot();
                     }
                     EXPECT_EQ(pixels[0], pixels[1]) << c.radius << " clip " << clip.left << "," << clip.top
-                                                    << " width " << width;
+                                                    << " width " << width << " style " << int(style);
                 }
             }
             // Fills reaching beyond 2^18 pixels are refused whole, as before.
