@@ -248,12 +248,14 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
     // emitted and drawn.
     double left = 0, top = 0, right = 0, bottom = 0;
     if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        // Each run's points go through floats, as the whole path's do.
+        std::vector<POINT> rounded;
         curve.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
-            CList<tagPOINTF> path;
+            rounded.clear();
             for (const POINT& p : run) {
-                path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+                rounded.push_back({TruncateToInt(static_cast<float>(p.x)), TruncateToInt(static_cast<float>(p.y))});
             }
-            StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc, false);
+            DrawPlainPolyline(rounded, dc, left, top, right, bottom);
         });
         return;
     }
