@@ -130,6 +130,15 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         return;
     }
     if (!arcsThroughPointLists) {
+        // Every pixel step of a pattern lies within the box of the walk's positions: an arc whose
+        // box stays off the stroke's reach has nothing to draw.
+        double left = 0, top = 0, right = 0, bottom = 0;
+        RECT box{};
+        if (StrokeReachOf(dc, &left, &top, &right, &bottom) &&
+            ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
+            (box.right < left || box.left > right || box.bottom < top || box.top > bottom)) {
+            return;
+        }
         // A pattern counts every pixel step of the walk, which only the whole walk tells; its
         // positions are all the stroke needs, without a list of float points.
         std::vector<POINT> positions;
