@@ -427,20 +427,27 @@ void PreviewBezier(float x0, float y0, float x1, float y1, float x2, float y2, f
     }
     // The pen is left where the last chord drawn whole would leave it.
     std::optional<tagPOINTF> skippedEnd;
-    WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, [&](const BezierPiece& piece) {
+    auto draw = [&](const BezierPiece& piece) {
         if (piece.noChord) {
             return true;
         }
         const POINT a{TruncateToInt(piece.from.x), TruncateToInt(piece.from.y)};
         const POINT b{TruncateToInt(piece.to.x), TruncateToInt(piece.to.y)};
-        if (beyond(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y))) {
+        // A subtree away from the clip ends where its last chord does.
+        if (piece.away ||
+            beyond(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y))) {
             skippedEnd = piece.to;
             return true;
         }
         skippedEnd.reset();
         Segment(piece.from, piece.to, dc);
         return true;
-    });
+    };
+    if (clipped) {
+        WalkBezierPiecesNear(x0, y0, x1, y1, x2, y2, x3, y3, {left, top, right, bottom}, draw);
+    } else {
+        WalkBezierPieces(x0, y0, x1, y1, x2, y2, x3, y3, draw);
+    }
     if (skippedEnd) {
         dc->MoveTo(TruncateToInt(skippedEnd->x), TruncateToInt(skippedEnd->y));
     }

@@ -121,7 +121,19 @@ namespace {
 
 // Answers false once the visitor stopped the walk.
 bool Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int depth,
-               const std::function<bool(const BezierPiece&)>& visit) {
+               const BezierReach* reach, const std::function<bool(const BezierPiece&)>& visit) {
+    if (reach) {
+        // Every point of the subtree's pieces is an average of its control points, so the pieces keep
+        // to their box; the margin covers the truncation to pixels and more than the float rounding.
+        const double lowX = std::min({x0, x1, x2, x3}), highX = std::max({x0, x1, x2, x3});
+        const double lowY = std::min({y0, y1, y2, y3}), highY = std::max({y0, y1, y2, y3});
+        const double marginX = 1.0 + 1e-6 * std::max(std::fabs(lowX), std::fabs(highX));
+        const double marginY = 1.0 + 1e-6 * std::max(std::fabs(lowY), std::fabs(highY));
+        if (highX + marginX < reach->left || lowX - marginX > reach->right || highY + marginY < reach->top ||
+            lowY - marginY > reach->bottom) {
+            return visit({{x0, y0}, {x3, y3}, x0 == x3 && y0 == y3, true});
+        }
+    }
     const double a = double(y3) - y0;
     const double b = double(x0) - x3;
     const double c = (double(x3) - x0) * y0 - (double(y3) - y0) * x0;
@@ -144,8 +156,8 @@ bool Subdivide(float x0, float y0, float x1, float y1, float x2, float y2, float
     const float l2x = quarter(x0, x1, x2), l2y = quarter(y0, y1, y2);
     const float r1x = quarter(x1, x2, x3), r1y = quarter(y1, y2, y3);
     const float mx = eighth(x0, x1, x2, x3), my = eighth(y0, y1, y2, y3);
-    return Subdivide(x0, y0, l1x, l1y, l2x, l2y, mx, my, depth + 1, visit) &&
-           Subdivide(mx, my, r1x, r1y, r2x, r2y, x3, y3, depth + 1, visit);
+    return Subdivide(x0, y0, l1x, l1y, l2x, l2y, mx, my, depth + 1, reach, visit) &&
+           Subdivide(mx, my, r1x, r1y, r2x, r2y, x3, y3, depth + 1, reach, visit);
 }
 
 } // namespace
@@ -791,7 +803,15 @@ bool WalkBezierPieces(float x0, float y0, float x1, float y1, float x2, float y2
     if (!AllFinite({x0, y0, x1, y1, x2, y2, x3, y3})) {
         return false;
     }
-    return Subdivide(x0, y0, x1, y1, x2, y2, x3, y3, 0, visit);
+    return Subdivide(x0, y0, x1, y1, x2, y2, x3, y3, 0, nullptr, visit);
+}
+
+bool WalkBezierPiecesNear(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                          const BezierReach& reach, const std::function<bool(const BezierPiece&)>& visit) {
+    if (!AllFinite({x0, y0, x1, y1, x2, y2, x3, y3})) {
+        return false;
+    }
+    return Subdivide(x0, y0, x1, y1, x2, y2, x3, y3, 0, &reach, visit);
 }
 
 void SubdivideBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,

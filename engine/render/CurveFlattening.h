@@ -80,9 +80,20 @@ struct BezierPiece {
     tagPOINTF from;
     tagPOINTF to;
     bool noChord;
+    bool away = false; // a whole subtree away from the reach, WalkBezierPiecesNear's only
 };
 bool WalkBezierPieces(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                       const std::function<bool(const BezierPiece&)>& visit);
+// A box of the logical plane, inclusive.
+struct BezierReach {
+    double left, top, right, bottom;
+};
+// The same leaves, in order, where they can come within the box by their truncated points; each
+// subtree whose control points (with a margin for truncation and rounding) miss it is visited as one
+// piece marked away, from its first point to its last, exactly those of its first and last leaves
+// (noChord when they are one point). Its leaves' chords all lie away from the box.
+bool WalkBezierPiecesNear(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                          const BezierReach& reach, const std::function<bool(const BezierPiece&)>& visit);
 void FlattenBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                    CList<tagPOINTF>* out);
 

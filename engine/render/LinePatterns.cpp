@@ -138,31 +138,37 @@ POINT Gdi(PathPoint p) {
 class PatternPath {
 public:
     PatternPath(const CList<tagPOINTF>& source, bool densify) : densify_(densify) {
-        POSITION pos = source.GetHeadPosition();
-        if (!pos) {
-            return;
-        }
-        const tagPOINTF& first = source.GetNext(pos);
-        first_ = {TruncateToInt(first.x), TruncateToInt(first.y)};
-        count_ = 1;
-        PathPoint k = first_;
         segments_.reserve(static_cast<size_t>(source.GetCount()));
-        while (pos) {
-            const tagPOINTF& next = source.GetNext(pos);
-            const PathPoint q{TruncateToInt(next.x), TruncateToInt(next.y)};
-            const int64_t dx = q.x - k.x, dy = q.y - k.y;
-            if (densify && dx == 0 && dy == 0) {
+        for (POSITION pos = source.GetHeadPosition(); pos;) {
+            const tagPOINTF& p = source.GetNext(pos);
+            Add({TruncateToInt(p.x), TruncateToInt(p.y)});
+        }
+    }
+    // The same path from points already truncated.
+    PatternPath(const std::vector<POINT>& source, bool densify) : densify_(densify) {
+        segments_.reserve(source.size());
+        for (const POINT& p : source) {
+            Add({p.x, p.y});
+        }
+    }
+
+    // A path of `count` points known only by its runs near a box: every line between two of its
+    // points that may come into the box lies within one run.
+    PatternPath(const std::vector<PatternRun>& runs, int64_t count) : firstKnown_(false), count_(count) {
+        for (const PatternRun& run : runs) {
+            if (run.points.empty()) {
                 continue;
             }
-            Segment segment{k, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
-            if (densify) {
-                segment.steps = std::max(std::llabs(dx), std::llabs(dy));
-                segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
-                                              : static_cast<float>(double(dy) / double(dx));
+            PathPoint k{TruncateToInt(run.points.front().x), TruncateToInt(run.points.front().y)};
+            if (run.first == 0) {
+                first_ = k;
+                firstKnown_ = true;
             }
-            count_ += segment.steps;
-            segments_.push_back(segment);
-            k = q;
+            for (size_t j = 1; j < run.points.size(); ++j) {
+                const PathPoint q{TruncateToInt(run.points[j].x), TruncateToInt(run.points[j].y)};
+                segments_.push_back({k, q, run.first + static_cast<int64_t>(j) - 1, 1, 0.0f, false});
+                k = q;
+            }
         }
     }
 
@@ -177,7 +183,7 @@ public:
             return;
         }
         int64_t budget = kMaxExaminedPoints;
-        if (low <= 0 && high >= 0 && box.Touches(first_, first_)) {
+        if (low <= 0 && high >= 0 && firstKnown_ && box.Touches(first_, first_)) {
             visit(int64_t{0}, first_, first_);
         }
         auto from = std::upper_bound(segments_.begin(), segments_.end(), low,
@@ -236,6 +242,28 @@ private:
         bool steep;
     };
 
+    void Add(PathPoint q) {
+        if (count_ == 0) {
+            first_ = q;
+            last_ = q;
+            count_ = 1;
+            return;
+        }
+        const int64_t dx = q.x - last_.x, dy = q.y - last_.y;
+        if (densify_ && dx == 0 && dy == 0) {
+            return;
+        }
+        Segment segment{last_, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
+        if (densify_) {
+            segment.steps = std::max(std::llabs(dx), std::llabs(dy));
+            segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
+                                          : static_cast<float>(double(dy) / double(dx));
+        }
+        count_ += segment.steps;
+        segments_.push_back(segment);
+        last_ = q;
+    }
+
     // Point m (0 to steps) of a segment, as DensifyPath computes it.
     static PathPoint PointOf(const Segment& s, int64_t m) {
         if (m <= 0) {
@@ -260,6 +288,8 @@ private:
     }
 
     PathPoint first_{0, 0};
+    PathPoint last_{0, 0}; // while the path is built
+    bool firstKnown_ = true;
     std::vector<Segment> segments_;
     int64_t count_ = 0;
     bool densify_ = false;
@@ -394,8 +424,16 @@ LinePattern FitForm(PatternForm form, uint8_t style, double tenthsMmPerPixelX, i
     return FitDotted(kThinUnit, scale, pointCount, kDashDotDot);
 }
 
+PatternForm FormOf(uint8_t style) {
+    if (style <= 3) {
+        return PatternForm::Dashed;
+    }
+    return style <= 5 ? PatternForm::DashDot : PatternForm::DashDotDot;
+}
+
+template <typename Source>
 void StrokeFitted(double tenthsMmPerPixelX, PatternForm form, uint8_t style, uint8_t closeEnd,
-                  bool closeWithLineTo, const CList<tagPOINTF>* path, bool densify, CDC* dc) {
+                  bool closeWithLineTo, const Source* path, bool densify, CDC* dc) {
     if (!UsablePixelFactor(tenthsMmPerPixelX) || !path || !dc) {
         return;
     }
@@ -618,11 +656,30 @@ void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tent
         DrawPlainPolyline(points, dc);
         return;
     }
-    PatternForm form = PatternForm::DashDotDot;
-    if (style <= 3) {
-        form = PatternForm::Dashed;
-    } else if (style <= 5) {
-        form = PatternForm::DashDot;
-    }
+    const PatternForm form = FormOf(style);
     StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, points, densify, dc);
+}
+
+void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount, uint8_t style,
+                         double tenthsMmPerPixelX, CDC* dc) {
+    if (style < 2 || style > 6 || pointCount <= 0 || !UsablePixelFactor(tenthsMmPerPixelX) || !dc) {
+        return;
+    }
+    const PatternForm form = FormOf(style);
+    const PatternPath path(runs, pointCount);
+    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, pointCount), false, form == PatternForm::Dashed, path,
+                StrokeBoxOf(dc), dc);
+}
+
+void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, double tenthsMmPerPixelX,
+                           uint8_t closeEnd, CDC* dc) {
+    if (style > 6 || positions.empty() || !dc) {
+        return;
+    }
+    if (style <= 1) {
+        DrawPlainPolyline(positions, dc);
+        return;
+    }
+    const PatternForm form = FormOf(style);
+    StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, &positions, true, dc);
 }

@@ -67,3 +67,20 @@ void DrawPolylineNearClip(const POINT* points, int count, CDC* dc);
 // visible part does.
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
                       double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify = true);
+
+// A run of consecutive points of a path, from its point `first` on.
+struct PatternRun {
+    int64_t first;
+    std::vector<tagPOINTF> points;
+};
+// StrokeStyledPath of a path of pointCount points taken as given (not densified), open at its end,
+// for a patterned style (2 to 6) only, from just the runs of it near the DC's clip box (the reach
+// StrokeReachOf gives, or more), in order: every line between two consecutive points that may come
+// into that box must lie within a run. The pattern is fitted to the whole count, and the pixels are
+// those of the whole path.
+void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount, uint8_t style,
+                         double tenthsMmPerPixelX, CDC* dc);
+
+// StrokeStyledPath of the float points these positions are the truncations of, densified.
+void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, double tenthsMmPerPixelX,
+                           uint8_t closeEnd, CDC* dc);

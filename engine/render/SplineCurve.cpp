@@ -16,7 +16,7 @@ constexpr int kLeafSteps = 16;
 // Gathers points of the whole emission, by their index in it, into runs of consecutive indices.
 class RunCollector {
 public:
-    explicit RunCollector(const std::function<void(const std::vector<POINT>&)>& visit) : visit_(visit) {}
+    explicit RunCollector(const std::function<void(int64_t, const std::vector<POINT>&)>& visit) : visit_(visit) {}
     void Add(int64_t at, POINT p) {
         if (at == last_) {
             return; // the end shared by two ranges
@@ -29,13 +29,13 @@ public:
     }
     void Flush() {
         if (run_.size() >= 2) {
-            visit_(run_);
+            visit_(last_ + 1 - static_cast<int64_t>(run_.size()), run_);
         }
         run_.clear();
     }
 
 private:
-    const std::function<void(const std::vector<POINT>&)>& visit_;
+    const std::function<void(int64_t, const std::vector<POINT>&)>& visit_;
     std::vector<POINT> run_;
     int64_t last_ = -2;
 };
@@ -128,12 +128,13 @@ SplineSegment::Reach SplineSegment::RangeReach(float startX, float startY, int f
 }
 
 void SplineSegment::VisitRange(float startX, float startY, int first, int last, double left, double top,
-                               double right, double bottom, const std::function<void(int, int)>& visit) const {
+                               double right, double bottom, bool everyStep,
+                               const std::function<void(int, int)>& visit) const {
     const Reach reach = RangeReach(startX, startY, first, last, left, top, right, bottom);
     if (reach == Reach::Out) {
         return;
     }
-    if (reach == Reach::OnePoint && last - first > 2) {
+    if (reach == Reach::OnePoint && last - first > 2 && !everyStep) {
         // A million steps that all truncate to one pixel draw nothing between them: their ends
         // carry the lines that join the neighbouring steps.
         visit(first, first + 1);
@@ -145,13 +146,13 @@ void SplineSegment::VisitRange(float startX, float startY, int first, int last, 
         return;
     }
     const int middle = first + (last - first) / 2;
-    VisitRange(startX, startY, first, middle, left, top, right, bottom, visit);
-    VisitRange(startX, startY, middle, last, left, top, right, bottom, visit);
+    VisitRange(startX, startY, first, middle, left, top, right, bottom, everyStep, visit);
+    VisitRange(startX, startY, middle, last, left, top, right, bottom, everyStep, visit);
 }
 
 void SplineSegment::VisitStepsNear(float startX, float startY, double left, double top, double right,
-                                   double bottom, const std::function<void(int, int)>& visit) const {
-    VisitRange(startX, startY, 0, steps_, left, top, right, bottom, visit);
+                                   double bottom, const std::function<void(int, int)>& visit, bool everyStep) const {
+    VisitRange(startX, startY, 0, steps_, left, top, right, bottom, everyStep, visit);
 }
 
 float SplineSegment::ReachX() const {
@@ -320,6 +321,12 @@ bool SplineCurve::EmittedBox(double* left, double* top, double* right, double* b
 
 void SplineCurve::EmitPointRunsNear(double left, double top, double right, double bottom,
                                     const std::function<void(const std::vector<POINT>&)>& visit) const {
+    EmitIndexedRunsNear(left, top, right, bottom, false,
+                        [&](int64_t, const std::vector<POINT>& run) { visit(run); });
+}
+
+void SplineCurve::EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
+                                      const std::function<void(int64_t, const std::vector<POINT>&)>& visit) const {
     const int segments = SegmentsWithinCap();
     RunCollector runs(visit);
     int64_t base = 0; // index of the segment's first point in the whole emission
@@ -334,11 +341,14 @@ void SplineCurve::EmitPointRunsNear(double left, double top, double right, doubl
             runs.Add(base - 1, previousEnd);
             runs.Add(base, start);
         }
-        s.VisitStepsNear(x_[i], y_[i], left, top, right, bottom, [&](int first, int last) {
-            for (int k = first; k <= last; ++k) {
-                runs.Add(base + k, s.PointAt(x_[i], y_[i], k));
-            }
-        });
+        s.VisitStepsNear(
+            x_[i], y_[i], left, top, right, bottom,
+            [&](int first, int last) {
+                for (int k = first; k <= last; ++k) {
+                    runs.Add(base + k, s.PointAt(x_[i], y_[i], k));
+                }
+            },
+            everyStep);
         previousEnd = s.PointAt(x_[i], y_[i], s.PointCount() - 1);
         base += s.PointCount();
     }

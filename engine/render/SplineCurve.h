@@ -7,6 +7,7 @@
 #include "platform/base/Collections.h"
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -25,9 +26,9 @@ public:
     // and the float rounding of the weights, stays out of the box, or, along an axis with a term
     // that is not finite, when its end points and its one inner coordinate do. Of a range whose
     // points are all one pixel only the steps at its ends are visited: the lines between the
-    // others have no length.
+    // others have no length, unless everyStep asks for them all, as a pattern counting them does.
     void VisitStepsNear(float startX, float startY, double left, double top, double right, double bottom,
-                        const std::function<void(int, int)>& visit) const;
+                        const std::function<void(int, int)>& visit, bool everyStep = false) const;
     // How far the curve can leave the box of its two ends: the tangent weights of the Hermite basis
     // never exceed 4/27.
     float ReachX() const;
@@ -41,7 +42,7 @@ private:
     Reach RangeReach(float startX, float startY, int first, int last, double left, double top, double right,
                      double bottom) const;
     void VisitRange(float startX, float startY, int first, int last, double left, double top, double right,
-                    double bottom, const std::function<void(int, int)>& visit) const;
+                    double bottom, bool everyStep, const std::function<void(int, int)>& visit) const;
 
     float dx_ = 0.0f;
     float dy_ = 0.0f;
@@ -73,6 +74,11 @@ public:
     // million pixels long costs what the box shows. Each run has at least two points.
     void EmitPointRunsNear(double left, double top, double right, double bottom,
                            const std::function<void(const std::vector<POINT>&)>& visit) const;
+    // The same runs, each with the index of its first point in the whole emission; with everyStep
+    // a run of steps that all fall on one pixel is given whole, so that every line with a point in
+    // the box is in a run, those of no length too.
+    void EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
+                             const std::function<void(int64_t, const std::vector<POINT>&)>& visit) const;
 
 private:
     void SolveTridiagonal(std::vector<float>& rhs) const;

@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,24 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         }
         return;
     }
+    if (!arcsThroughPointLists) {
+        // Every pixel step of a pattern lies within the box of the walk's positions: an arc whose
+        // box stays off the stroke's reach has nothing to draw.
+        double left = 0, top = 0, right = 0, bottom = 0;
+        RECT box{};
+        if (StrokeReachOf(dc, &left, &top, &right, &bottom) &&
+            ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
+            (box.right < left || box.left > right || box.bottom < top || box.top > bottom)) {
+            return;
+        }
+        // A pattern counts every pixel step of the walk, which only the whole walk tells; its
+        // positions are all the stroke needs, without a list of float points.
+        std::vector<POINT> positions;
+        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
+            StrokeStyledPositions(positions, style, tenthsMmPerPixelX, kOpenEnd, dc);
+        }
+        return;
+    }
     CList<tagPOINTF> points;
     if (ArcToPixelPoints(centreX, centreY, radius, startAngle, endAngle, &points)) {
         StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc);
@@ -207,7 +226,24 @@ void DrawStyledBezier(float x0, float y0, float x1, float y1, float x2, float y2
         return;
     }
     CList<tagPOINTF> points;
-    FlattenBezier(x0, y0, x1, y1, x2, y2, x3, y3, &points);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        // A solid stroke only draws the chords near the clip: a subtree away from it stands as the
+        // one chord from its start to its end, which lies away too and leaves the path where it was.
+        CList<tagPOINTF> chords;
+        WalkBezierPiecesNear(x0, y0, x1, y1, x2, y2, x3, y3, {left, top, right, bottom},
+                             [&](const BezierPiece& piece) {
+                                 if (!piece.noChord) {
+                                     chords.AddTail(piece.from);
+                                     chords.AddTail(piece.to);
+                                 }
+                                 return true;
+                             });
+        AppendWithoutDuplicates(chords, &points);
+    } else {
+        // A pattern counts the pixels of every chord before the clip: the whole subdivision is walked.
+        FlattenBezier(x0, y0, x1, y1, x2, y2, x3, y3, &points);
+    }
     StrokeStyledPath(&points, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kCloseEnd, dc);
 }
 
@@ -222,13 +258,38 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
     // emitted and drawn.
     double left = 0, top = 0, right = 0, bottom = 0;
     if (style <= 1 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        // Each run's points go through floats, as the whole path's do.
+        std::vector<POINT> rounded;
         curve.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
-            CList<tagPOINTF> path;
+            rounded.clear();
             for (const POINT& p : run) {
-                path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
+                rounded.push_back({TruncateToInt(static_cast<float>(p.x)), TruncateToInt(static_cast<float>(p.y))});
             }
-            StrokeStyledPath(&path, style, tenthsMmPerPixelX, tenthsMmPerPixelY, kOpenEnd, dc, false);
+            DrawPlainPolyline(rounded, dc, left, top, right, bottom);
         });
+        return;
+    }
+    // A pattern counts the spline's points, and each segment knows how many it has: the pattern is
+    // fitted to the whole count and laid, by index, over the runs near the clip alone. Their points
+    // go through floats as the whole path's do; the box is a little wider than the reach, so that
+    // the rounding of coordinates past 2^24 cannot bring a line left out into it.
+    if (style <= 6 && StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        const int count = curve.CountPoints();
+        if (count < 2) {
+            return;
+        }
+        auto widen = [](double v, double by) { return v + by * (2.0 + 1e-6 * std::fabs(v)); };
+        std::vector<PatternRun> runs;
+        curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0), true,
+                                  [&](int64_t first, const std::vector<POINT>& run) {
+                                      PatternRun& kept = runs.emplace_back();
+                                      kept.first = first;
+                                      kept.points.reserve(run.size());
+                                      for (const POINT& p : run) {
+                                          kept.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+                                      }
+                                  });
+        StrokePatternedRuns(runs, count, style, tenthsMmPerPixelX, dc);
         return;
     }
     CArray<POINT> emitted;

@@ -697,6 +697,9 @@ TEST(PreviewBezier, DrawsTheChordsOfTheWholeSubdivisionInsideTheClip) {
         {"just left of the clip", {{18.5f, -300}, {18, 40}, {18.9f, 80}, {18, 400}}},
         {"below the clip", {{-500, 130}, {40, 900}, {120, 300}, {700, 140}}},
         {"far bulge", {{30, 30}, {1e30f, 90}, {90, 100}, {100, 30}}},
+        {"huge", {{-3e7f, 50}, {1e8f, -4e7f}, {-1e8f, 4e7f}, {3e7f, 70}}},
+        {"tiny", {{60.2f, 60.1f}, {60.4f, 60.9f}, {60.7f, 60}, {60.9f, 60.8f}}},
+        {"ending far off", {{60, 60}, {90, 2e5f}, {-4e5f, 70}, {-9e5f, 3e5f}}},
     };
     const RECT clip{20, 20, 140, 110};
     for (const Case& c : cases) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +260,75 @@ TEST(CurveFlattening, BezierSubdivision) {
     CList<tagPOINTF> absurd;
     SubdivideBezier(0, 0, 3e38f, -3e38f, -3e38f, 3e38f, 1, 1, &absurd);
     EXPECT_LE(absurd.GetCount(), 2 << 16);
+}
+
+// The walk near a box gives every leaf of the whole walk that can reach the box, in order and
+// exactly, and stands each stretch it leaves out for one piece away, from the stretch's first point
+// to its last, whose leaves all stay off the box by their truncated points.
+TEST(CurveFlattening, BezierWalkNearABoxKeepsTheLeavesThatCanReachIt) {
+    struct Case {
+        const char* name;
+        tagPOINTF p[4];
+    } cases[] = {
+        {"crossing", {{-500, 60}, {40, -900}, {120, 900}, {700, 40}}},
+        {"along the left edge", {{20, -300}, {19.5f, 40}, {20.9f, 80}, {20, 400}}},
+        {"just off the left edge", {{18.5f, -300}, {18, 40}, {18.9f, 80}, {18, 400}}},
+        {"wholly outside", {{-500, 130}, {40, 900}, {120, 300}, {700, 140}}},
+        {"huge", {{-3e7f, 50}, {1e8f, -4e7f}, {-1e8f, 4e7f}, {3e7f, 70}}},
+        {"tiny", {{60.2f, 60.1f}, {60.4f, 60.9f}, {60.7f, 60}, {60.9f, 60.8f}}},
+        {"closed loop", {{30, 30}, {1e6f, 90}, {-1e6f, 100}, {30, 30}}},
+        {"far bulge", {{30, 30}, {1e30f, 90}, {90, 100}, {100, 30}}},
+    };
+    const BezierReach reach{20, 20, 140, 110};
+    auto reaches = [&](const BezierPiece& piece) {
+        const int64_t ax = TruncateToInt(piece.from.x), ay = TruncateToInt(piece.from.y);
+        const int64_t bx = TruncateToInt(piece.to.x), by = TruncateToInt(piece.to.y);
+        return std::max(ax, bx) >= reach.left && std::min(ax, bx) <= reach.right && std::max(ay, by) >= reach.top &&
+               std::min(ay, by) <= reach.bottom;
+    };
+    auto same = [](tagPOINTF a, tagPOINTF b) { return a.x == b.x && a.y == b.y; };
+    for (const Case& c : cases) {
+        std::vector<BezierPiece> whole, near;
+        ASSERT_TRUE(WalkBezierPieces(c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y, c.p[3].x, c.p[3].y,
+                                     [&](const BezierPiece& piece) {
+                                         whole.push_back(piece);
+                                         return true;
+                                     }));
+        ASSERT_TRUE(WalkBezierPiecesNear(c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y, c.p[3].x,
+                                         c.p[3].y, reach, [&](const BezierPiece& piece) {
+                                             near.push_back(piece);
+                                             return true;
+                                         }));
+        size_t at = 0;
+        for (const BezierPiece& piece : near) {
+            ASSERT_LT(at, whole.size()) << c.name;
+            if (!piece.away) {
+                EXPECT_TRUE(same(piece.from, whole[at].from) && same(piece.to, whole[at].to) &&
+                            piece.noChord == whole[at].noChord)
+                    << c.name << " leaf " << at;
+                ++at;
+                continue;
+            }
+            EXPECT_TRUE(same(piece.from, whole[at].from)) << c.name << " leaf " << at;
+            while (at < whole.size() && !(same(whole[at].to, piece.to) &&
+                                          (at + 1 == whole.size() || !same(whole[at + 1].to, piece.to)))) {
+                EXPECT_FALSE(reaches(whole[at])) << c.name << " leaf " << at;
+                ++at;
+            }
+            ASSERT_LT(at, whole.size()) << c.name;
+            EXPECT_FALSE(reaches(whole[at])) << c.name << " leaf " << at;
+            ++at;
+        }
+        EXPECT_EQ(at, whole.size()) << c.name;
+        // Every leaf that reaches the box is given as it stands.
+        const auto kept = std::count_if(near.begin(), near.end(), [](const BezierPiece& p) { return !p.away; });
+        const auto reaching = std::count_if(whole.begin(), whole.end(), reaches);
+        EXPECT_GE(kept, reaching) << c.name;
+        if (std::string(c.name) == "wholly outside") {
+            EXPECT_EQ(near.size(), 1u);
+        }
+    }
+    EXPECT_FALSE(WalkBezierPiecesNear(0, 0, NAN, 1, 2, 2, 3, 3, reach, [](const BezierPiece&) { return true; }));
 }
 
 TEST(CurveFlattening, RayCircleFigureSegments) {

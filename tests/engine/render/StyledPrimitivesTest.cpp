@@ -388,10 +388,11 @@ TEST(StyledPrimitives, ClippedStrokesInkTheSamePixelsAsWholeOnes) {
     }
 }
 
-// Solid arcs from fifty pixels to three million round, and filled circles up to the largest fill,
-// make only the runs of their outline near the clip: each clip shows the pixels of the whole outline,
-// stroked or filled as it stands (ArcToPixelPoints whole with every step computed, its polygon filled
-// over the clip), however far the runs' steps jump over those that stay in one pixel.
+// Arcs from fifty pixels to three million round, and filled circles up to the largest fill, make
+// only what their outline shows near the clip (solid ones only its runs there): each clip shows the
+// pixels of the whole outline, stroked in its style or filled as it stands (ArcToPixelPoints whole
+// with every step computed, its polygon filled over the clip), however far the runs' steps jump over
+// those that stay in one pixel.
 TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
     auto wholeFill = [](float cx, float cy, float radius, CDC* dc, CBrush* brush) {
         CList<tagPOINTF> outline;
@@ -423,7 +424,7 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
         const float cy = static_cast<float>(60.0 + c.radius * std::sin(c.angle));
         for (const RECT& clip : clips) {
             for (int width : {1, 4}) {
-                for (uint8_t style : {uint8_t(0), uint8_t(1)}) {
+                for (uint8_t style = 0; style <= 6; ++style) {
                     std::vector<COLORREF> pixels[2];
                     for (int literal = 0; literal < 2; ++literal) {
                         RasterCanvas canvas(160, 120);
@@ -442,7 +443,7 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
                         pixels[literal] = canvas.Snapshot();
                     }
                     EXPECT_EQ(pixels[0], pixels[1]) << c.radius << " clip " << clip.left << "," << clip.top
-                                                    << " width " << width;
+                                                    << " width " << width << " style " << int(style);
                 }
             }
             // Fills reaching beyond 2^18 pixels are refused whole, as before.
@@ -473,8 +474,40 @@ TEST(StyledPrimitives, HugeArcsAndCirclesMakeOnlyTheRunsNearTheClip) {
     }
 }
 
-// A solid spline whose curve runs far off the page, across it or along the clip's edge: only the
-// steps near the clip are emitted, with the pixels of the whole curve stroked as it stands.
+// Draws a curve the near way and its whole walk through StrokeStyledPath in every style and pen
+// under a few clips, and compares the pictures; answers whether a solid stroke under the full page
+// clip inked anything.
+namespace {
+bool ExpectNearDrawingIsTheWholeWalks(const std::string& name, const std::function<void(uint8_t, CDC*)>& near,
+                                      const std::function<void(uint8_t, CDC*)>& whole) {
+    const RECT clips[] = {{0, 0, 160, 120}, {40, 30, 90, 80}, {120, 0, 160, 50}};
+    bool inked = false;
+    for (const RECT& clip : clips) {
+        for (uint8_t style = 0; style <= 6; ++style) {
+            for (int width : {1, 3}) {
+                std::vector<COLORREF> pixels[2];
+                for (int literal = 0; literal < 2; ++literal) {
+                    RasterCanvas canvas(160, 120);
+                    canvas.dc.IntersectClipRect(&clip);
+                    ScopedPen pen(canvas.dc, width, kBlack);
+                    (literal ? whole : near)(style, &canvas.dc);
+                    pixels[literal] = canvas.Snapshot();
+                }
+                EXPECT_EQ(pixels[0], pixels[1]) << name << " clip " << clip.left << "," << clip.top << " style "
+                                                << int(style) << " width " << width;
+                if (style <= 1 && clip.left == 0) {
+                    inked = inked || std::count(pixels[1].begin(), pixels[1].end(), kWhite) != 160 * 120;
+                }
+            }
+        }
+    }
+    return inked;
+}
+} // namespace
+
+// A spline whose curve runs far off the page, across it or along the clip's edge: only the steps
+// near the clip are emitted, with the pixels of the whole curve stroked as it stands, in every style
+// (a pattern in the phase the whole count gives it).
 TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsStepsNearTheClip) {
     const std::vector<tagPOINTF> curves[] = {
         {{10, 10}, {150, 40}, {90, 20000}, {-30000, 60}, {60, 110}, {140, 70}, {4.0e5f, -2.0e5f}, {20, 100}},
@@ -483,46 +516,60 @@ TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsStepsNearTheClip) {
         {{-1e5f, 30}, {1e5f, 30}},
         {{300, 300}, {5000, 4000}},
         {{50, 50}, {51, 52}, {50.5f, 50.2f}},
+        {{40, -2e5f}, {40.5f, 2e5f}, {39.6f, -1e5f}},
+        {{-6e5f, 50}, {6e5f, 70}, {5e3f, -3e3f}, {60, 60}},
+        {{20, 20}, {140, 100}, {20, 100}, {140, 20}},
     };
-    const RECT clips[] = {{0, 0, 160, 120}, {40, 30, 90, 80}, {120, 0, 160, 50}};
     for (size_t c = 0; c < std::size(curves); ++c) {
         CList<tagPOINTF> knots;
         for (const tagPOINTF p : curves[c]) {
             knots.AddTail(p);
         }
-        for (const RECT& clip : clips) {
-            for (uint8_t style : {0, 1}) {
-                for (int width : {1, 3}) {
-                    std::vector<COLORREF> pixels[2];
-                    for (int literal = 0; literal < 2; ++literal) {
-                        RasterCanvas canvas(160, 120);
-                        canvas.dc.IntersectClipRect(&clip);
-                        ScopedPen pen(canvas.dc, width, kBlack);
-                        if (literal) {
-                            SplineCurve curve(nullptr, &knots, knots.GetCount());
-                            curve.Build();
-                            std::vector<POINT> emitted(static_cast<size_t>(curve.CountPoints()));
-                            int index = 0;
-                            curve.EmitPoints(emitted.data(), &index);
-                            CList<tagPOINTF> path;
-                            for (const POINT& p : emitted) {
-                                path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
-                            }
-                            StrokeStyledPath(&path, style, kScreen, kScreen, 0, &canvas.dc, false);
-                        } else {
-                            DrawStyledSpline(&knots, style, kScreen, kScreen, &canvas.dc);
-                        }
-                        pixels[literal] = canvas.Snapshot();
-                    }
-                    EXPECT_EQ(pixels[0], pixels[1])
-                        << "curve " << c << " clip " << clip.left << "," << clip.top << " style " << int(style)
-                        << " width " << width;
-                    if (c == 0) {
-                        EXPECT_NE(std::count(pixels[1].begin(), pixels[1].end(), kWhite), 160 * 120);
-                    }
+        const bool inked = ExpectNearDrawingIsTheWholeWalks(
+            "curve " + std::to_string(c),
+            [&](uint8_t style, CDC* dc) { DrawStyledSpline(&knots, style, kScreen, kScreen, dc); },
+            [&](uint8_t style, CDC* dc) {
+                SplineCurve curve(nullptr, &knots, knots.GetCount());
+                curve.Build();
+                std::vector<POINT> emitted(static_cast<size_t>(curve.CountPoints()));
+                int index = 0;
+                curve.EmitPoints(emitted.data(), &index);
+                CList<tagPOINTF> path;
+                for (const POINT& p : emitted) {
+                    path.AddTail({static_cast<float>(p.x), static_cast<float>(p.y)});
                 }
-            }
+                StrokeStyledPath(&path, style, kScreen, kScreen, 0, dc, false);
+            });
+        if (c == 0) {
+            EXPECT_TRUE(inked);
         }
+    }
+}
+
+// A Bezier curve crossing the clip, along its edge, wholly outside or far larger than the page
+// draws the pixels of its whole flattening, in every style and pen.
+TEST(StyledPrimitives, BezierNearTheClipInksWhatItsWholeFlatteningInks) {
+    const std::vector<tagPOINTF> curves[] = {
+        {{-500, 60}, {40, -900}, {120, 900}, {700, 40}},
+        {{40, -300}, {39.5f, 40}, {40.9f, 80}, {40, 400}},
+        {{-500, 130}, {40, 900}, {120, 300}, {700, 140}},
+        {{-3e7f, 50}, {1e8f, -4e7f}, {-1e8f, 4e7f}, {3e7f, 70}},
+        {{60, 60}, {90, 2e5f}, {-4e5f, 70}, {-9e5f, 3e5f}},
+    };
+    for (size_t c = 0; c < std::size(curves); ++c) {
+        const std::vector<tagPOINTF>& p = curves[c];
+        const bool inked = ExpectNearDrawingIsTheWholeWalks(
+            "curve " + std::to_string(c),
+            [&](uint8_t style, CDC* dc) {
+                DrawStyledBezier(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, style, kScreen,
+                                 kScreen, dc);
+            },
+            [&](uint8_t style, CDC* dc) {
+                CList<tagPOINTF> points;
+                FlattenBezier(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, &points);
+                StrokeStyledPath(&points, style, kScreen, kScreen, 1, dc);
+            });
+        EXPECT_EQ(inked, c != 2) << c;
     }
 }
 
