@@ -252,6 +252,21 @@ static std::vector<QPoint> FlattenDevice(const DCData& d, const QPainterPath& lo
     return out;
 }
 
+// A curve given in logical coordinates, stroked with the current pen: into an open path, as points
+// on a raster surface, or as the path itself on a vector device.
+static BOOL StrokeLogicalCurve(DCData& d, const QPainterPath& logical) {
+    if (AddToPath(d, logical)) {
+        return TRUE;
+    }
+    if (IsRaster(d)) {
+        DrawOps{d}.StrokePoints(FlattenDevice(d, logical), false);
+    } else if (QPainter* p = PreparePainter(d)) {
+        p->setPen(VectorPen(d));
+        p->drawPath(logical);
+    }
+    return TRUE;
+}
+
 BOOL CDC::PolyBezier(const POINT* points, int count) {
     if (m_hDC == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0) {
         return FALSE;
@@ -263,16 +278,7 @@ BOOL CDC::PolyBezier(const POINT* points, int count) {
         logical.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
                         points[i + 2].y);
     }
-    if (AddToPath(d, logical)) {
-        return TRUE;
-    }
-    if (IsRaster(d)) {
-        DrawOps{d}.StrokePoints(FlattenDevice(d, logical), false);
-    } else if (QPainter* p = PreparePainter(d)) {
-        p->setPen(VectorPen(d));
-        p->drawPath(logical);
-    }
-    return TRUE;
+    return StrokeLogicalCurve(d, logical);
 }
 
 // The elliptic arc of a GDI box from the radial through start to the radial through end,
@@ -304,16 +310,7 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     DCData& d = Data(this);
     const QRectF box = BoxRect(d, x1, y1, x2, y2).adjusted(0, 0, -1, -1);
     const QPainterPath logical = ArcPath(box, POINT{x3, y3}, POINT{x4, y4}, false);
-    if (AddToPath(d, logical)) {
-        return TRUE;
-    }
-    if (IsRaster(d)) {
-        DrawOps{d}.StrokePoints(FlattenDevice(d, logical), false);
-    } else if (QPainter* p = PreparePainter(d)) {
-        p->setPen(VectorPen(d));
-        p->drawPath(logical);
-    }
-    return TRUE;
+    return StrokeLogicalCurve(d, logical);
 }
 
 BOOL CDC::Arc(LPCRECT rect, POINT start, POINT end) {
