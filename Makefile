@@ -25,9 +25,10 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do $$b; done
 
+# The harnesses build at -O2: the sanitizers keep every check, and a faster run tries more inputs an hour.
 fuzz: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" \
 	  -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 
