@@ -68,10 +68,13 @@ void DrawPolylineNearClip(const POINT* points, int count, CDC* dc);
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
                       double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify = true);
 
-// A run of consecutive points of a path, from its point `first` on.
+// A run of consecutive points of a path, from its point `first` on. `repeats` further points after
+// its last one are that same point again, as a curve whose every step truncates to one pixel makes
+// them: they are counted and laid in the pattern without being listed.
 struct PatternRun {
     int64_t first;
     std::vector<tagPOINTF> points;
+    int64_t repeats = 0;
 };
 // StrokeStyledPath of a path of pointCount points taken as given (not densified), open at its end,
 // for a patterned style (2 to 6) only, from just the runs of it near the DC's clip box (the reach

@@ -281,9 +281,10 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
         auto widen = [](double v, double by) { return v + by * (2.0 + 1e-6 * std::fabs(v)); };
         std::vector<PatternRun> runs;
         curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0), true,
-                                  [&](int64_t first, const std::vector<POINT>& run) {
+                                  [&](int64_t first, const std::vector<POINT>& run, int64_t repeats) {
                                       PatternRun& kept = runs.emplace_back();
                                       kept.first = first;
+                                      kept.repeats = repeats;
                                       kept.points.reserve(run.size());
                                       for (const POINT& p : run) {
                                           kept.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
