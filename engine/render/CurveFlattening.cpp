@@ -30,6 +30,10 @@ struct PositionSink {
     std::vector<POINT>* out;
     void operator()(tagPOINTF, int32_t x, int32_t y) const { out->push_back({x, y}); }
 };
+struct VisitSink {
+    const std::function<void(POINT)>* visit;
+    void operator()(tagPOINTF, int32_t x, int32_t y) const { (*visit)({x, y}); }
+};
 
 // Appends to the caller's sink, keeping only points that move to another integer position than the
 // one appended last; the first point is always kept.
@@ -504,6 +508,11 @@ bool ArcToPixelPositions(float centreX, float centreY, float radius, float start
         endAngle > startAngle ? double(endAngle) - startAngle : double(endAngle) - startAngle + 2.0 * PI;
     out->reserve(out->size() + ExpectedPositions(radius, sweep));
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
+}
+
+bool ArcToPixelPositionsVisit(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                              const std::function<void(POINT)>& visit) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, VisitSink{&visit});
 }
 
 int ArcStepNear(double fromStart, double step, int steps, int margin) {

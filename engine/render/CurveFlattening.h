@@ -31,6 +31,9 @@ void SetEveryArcStepComputed(bool on);
 // The integer positions of those points (their truncations), which is all that drawing them takes.
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          std::vector<POINT>* out);
+// The same positions handed to `visit` one by one, in order, for a caller that keeps few of them.
+bool ArcToPixelPositionsVisit(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                              const std::function<void(POINT)>& visit);
 
 // The box (inclusive) of the truncated positions of ArcToPoints' points, exactly, from the steps near
 // the walk's ends and near the angles where the arc turns in x or y rather than from every step.

@@ -152,6 +152,34 @@ public:
         }
     }
 
+    // A densified path whose points are added one by one, of which only the lines that may come
+    // into the box are kept: every point of a line lies within the box of its ends.
+    explicit PatternPath(const StrokeBox& keepNear) : keepNear_(&keepNear), densify_(true) {}
+
+    void Add(PathPoint q) {
+        if (count_ == 0) {
+            first_ = q;
+            last_ = q;
+            count_ = 1;
+            return;
+        }
+        const int64_t dx = q.x - last_.x, dy = q.y - last_.y;
+        if (densify_ && dx == 0 && dy == 0) {
+            return;
+        }
+        Segment segment{last_, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
+        if (densify_) {
+            segment.steps = std::max(std::llabs(dx), std::llabs(dy));
+            segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
+                                          : static_cast<float>(double(dy) / double(dx));
+        }
+        count_ += segment.steps;
+        if (!keepNear_ || keepNear_->Touches(segment.from, segment.to)) {
+            segments_.push_back(segment);
+        }
+        last_ = q;
+    }
+
     // A path of `count` points known only by its runs near a box: every line between two of its
     // points that may come into the box lies within one run.
     PatternPath(const std::vector<PatternRun>& runs, int64_t count) : firstKnown_(false), count_(count) {
@@ -254,28 +282,6 @@ private:
         bool repeat = false; // `steps` more points, each `from` again
     };
 
-    void Add(PathPoint q) {
-        if (count_ == 0) {
-            first_ = q;
-            last_ = q;
-            count_ = 1;
-            return;
-        }
-        const int64_t dx = q.x - last_.x, dy = q.y - last_.y;
-        if (densify_ && dx == 0 && dy == 0) {
-            return;
-        }
-        Segment segment{last_, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
-        if (densify_) {
-            segment.steps = std::max(std::llabs(dx), std::llabs(dy));
-            segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
-                                          : static_cast<float>(double(dy) / double(dx));
-        }
-        count_ += segment.steps;
-        segments_.push_back(segment);
-        last_ = q;
-    }
-
     // Point m (0 to steps) of a segment, as DensifyPath computes it.
     static PathPoint PointOf(const Segment& s, int64_t m) {
         if (m <= 0) {
@@ -299,6 +305,7 @@ private:
         return {x, TruncateToInt(double(x - s.from.x) * s.slope) + s.from.y};
     }
 
+    const StrokeBox* keepNear_ = nullptr;
     PathPoint first_{0, 0};
     PathPoint last_{0, 0}; // while the path is built
     bool firstKnown_ = true;
@@ -730,4 +737,17 @@ void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, d
     }
     const PatternForm form = FormOf(style);
     StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, &positions, true, dc);
+}
+
+void StrokePatternedPositionWalk(const std::function<void(const std::function<void(POINT)>&)>& walk, uint8_t style,
+                                 double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc) {
+    if (style < 2 || style > 6 || !UsablePixelFactor(tenthsMmPerPixelX) || !dc) {
+        return;
+    }
+    const StrokeBox box = StrokeBoxOf(dc);
+    PatternPath path(box);
+    walk([&](POINT p) { path.Add({p.x, p.y}); });
+    const PatternForm form = FormOf(style);
+    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, path.Count()), closeEnd == 1, form == PatternForm::Dashed,
+                path, box, dc);
 }

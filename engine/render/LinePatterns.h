@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -87,3 +88,9 @@ void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount
 // StrokeStyledPath of the float points these positions are the truncations of, densified.
 void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, double tenthsMmPerPixelX,
                            uint8_t closeEnd, CDC* dc);
+// The same for a patterned style (2 to 6), the positions coming one by one from `walk`, which hands
+// each to its argument in order: the pattern counts the pixel steps of them all, but only the lines
+// between them that can reach the DC's clip box are kept, so an outline a million pixels round
+// costs its walk and what shows, never a list of it.
+void StrokePatternedPositionWalk(const std::function<void(const std::function<void(POINT)>&)>& walk, uint8_t style,
+                                 double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc);

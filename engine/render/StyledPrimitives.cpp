@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -141,11 +142,12 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
             return;
         }
         // A pattern counts every pixel step of the walk, which only the whole walk tells; its
-        // positions are all the stroke needs, without a list of float points.
-        std::vector<POINT> positions;
-        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
-            StrokeStyledPositions(positions, style, tenthsMmPerPixelX, kOpenEnd, dc);
-        }
+        // positions are all the stroke needs, and of them only the lines that can show are kept.
+        StrokePatternedPositionWalk(
+            [&](const std::function<void(POINT)>& each) {
+                ArcToPixelPositionsVisit(centreX, centreY, radius, startAngle, endAngle, each);
+            },
+            style, tenthsMmPerPixelX, kOpenEnd, dc);
         return;
     }
     CList<tagPOINTF> points;
