@@ -515,6 +515,31 @@ bool ArcToPixelPositionsVisit(float centreX, float centreY, float radius, float 
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, VisitSink{&visit});
 }
 
+bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle, ArcStepGrid* grid) {
+    ArcSteps steps;
+    if (!steps.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    *grid = {steps.start, steps.sweep, steps.step, steps.steps};
+    return true;
+}
+
+void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first, int last,
+                      const std::function<void(POINT)>& visit) {
+    const ArcSteps steps{grid.start, grid.sweep, grid.step, grid.steps};
+    SampleArcSteps(centreX, centreY, radius, steps, first, last, true, VisitSink{&visit});
+}
+
+POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i) {
+    const double from = grid.start + i * grid.step;
+    const double angle = i < 0 ? grid.start : i == grid.steps - 1 ? from + (grid.sweep - i * grid.step) : from + grid.step;
+    const float a = static_cast<float>(angle);
+    // As the walk's exact points and its duplicate removal make it.
+    const tagPOINTF p{static_cast<float>(centreX + double(radius) * std::cos(a)),
+                      static_cast<float>(centreY - double(radius) * std::sin(a))};
+    return {TruncateToInt(p.x), TruncateToInt(p.y)};
+}
+
 int ArcStepNear(double fromStart, double step, int steps, int margin) {
     const double at = std::floor(fromStart / step) + margin;
     return TruncateToInt(std::clamp(at, 0.0, double(steps - 1)));

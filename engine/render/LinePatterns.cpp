@@ -180,6 +180,12 @@ public:
         last_ = q;
     }
 
+    // Points left out, away from the box, which end on `to`: counted, not kept.
+    void Skip(PathPoint to, int64_t steps) {
+        count_ += steps;
+        last_ = to;
+    }
+
     // A path of `count` points known only by its runs near a box: every line between two of its
     // points that may come into the box lies within one run.
     PatternPath(const std::vector<PatternRun>& runs, int64_t count) : firstKnown_(false), count_(count) {
@@ -739,14 +745,14 @@ void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, d
     StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, &positions, true, dc);
 }
 
-void StrokePatternedPositionWalk(const std::function<void(const std::function<void(POINT)>&)>& walk, uint8_t style,
-                                 double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc) {
+void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, const PositionSkip&)>& walk,
+                                 uint8_t style, double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc) {
     if (style < 2 || style > 6 || !UsablePixelFactor(tenthsMmPerPixelX) || !dc) {
         return;
     }
     const StrokeBox box = StrokeBoxOf(dc);
     PatternPath path(box);
-    walk([&](POINT p) { path.Add({p.x, p.y}); });
+    walk([&](POINT p) { path.Add({p.x, p.y}); }, [&](POINT to, int64_t steps) { path.Skip({to.x, to.y}, steps); });
     const PatternForm form = FormOf(style);
     WalkPattern(FitForm(form, style, tenthsMmPerPixelX, path.Count()), closeEnd == 1, form == PatternForm::Dashed,
                 path, box, dc);

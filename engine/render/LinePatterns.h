@@ -89,8 +89,12 @@ void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount
 void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, double tenthsMmPerPixelX,
                            uint8_t closeEnd, CDC* dc);
 // The same for a patterned style (2 to 6), the positions coming one by one from `walk`, which hands
-// each to its argument in order: the pattern counts the pixel steps of them all, but only the lines
-// between them that can reach the DC's clip box are kept, so an outline a million pixels round
-// costs its walk and what shows, never a list of it.
-void StrokePatternedPositionWalk(const std::function<void(const std::function<void(POINT)>&)>& walk, uint8_t style,
-                                 double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc);
+// each to its first argument in order: the pattern counts the pixel steps of them all, but only the
+// lines between them that can reach the DC's clip box are kept, so an outline a million pixels
+// round costs its walk and what shows, never a list of it. A stretch of positions whose lines all
+// lie away from the box (StrokeReachOf's) may come to the second argument instead, as the position
+// it ends on and the count of pixel steps DensifyPath would give it.
+using PositionVisit = std::function<void(POINT)>;
+using PositionSkip = std::function<void(POINT to, int64_t steps)>;
+void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, const PositionSkip&)>& walk,
+                                 uint8_t style, double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc);

@@ -1,5 +1,6 @@
 #include "engine/render/StyledPrimitives.h"
 
+#include "engine/render/ArcPatternCount.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/GeometryKernel.h"
@@ -20,6 +21,7 @@
 namespace {
 
 bool arcsThroughPointLists = false;
+bool arcPatternsByWholeWalk = false;
 
 constexpr uint8_t kCloseEnd = 1;
 constexpr uint8_t kOpenEnd = 0;
@@ -136,16 +138,29 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         // box stays off the stroke's reach has nothing to draw.
         double left = 0, top = 0, right = 0, bottom = 0;
         RECT box{};
+        // The whole circle's box, widened by the float rounding and the truncation of a point, holds
+        // the walk's positions too, and costs nothing to look at.
+        const double r = std::fabs(double(radius));
+        const double slack = 2.0 + (r + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 1e-6;
         if (StrokeReachOf(dc, &left, &top, &right, &bottom) &&
-            ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
-            (box.right < left || box.left > right || box.bottom < top || box.top > bottom)) {
+            (centreX + r + slack < left || centreX - r - slack > right || centreY + r + slack < top ||
+             centreY - r - slack > bottom ||
+             (ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
+              (box.right < left || box.left > right || box.bottom < top || box.top > bottom)))) {
             return;
         }
-        // A pattern counts every pixel step of the walk, which only the whole walk tells; its
-        // positions are all the stroke needs, and of them only the lines that can show are kept.
+        // A pattern counts every pixel step of the walk: only the stretches near the reach are
+        // walked, those away from it counted from their ends where that is sure, the rest walked
+        // too; of the positions walked only the lines that can show are kept.
+        const bool reach = StrokeReachOf(dc, &left, &top, &right, &bottom);
         StrokePatternedPositionWalk(
-            [&](const std::function<void(POINT)>& each) {
-                ArcToPixelPositionsVisit(centreX, centreY, radius, startAngle, endAngle, each);
+            [&](const PositionVisit& each, const PositionSkip& skip) {
+                if (reach && !arcPatternsByWholeWalk) {
+                    WalkArcPositionsNear(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
+                                         each, skip);
+                } else {
+                    ArcToPixelPositionsVisit(centreX, centreY, radius, startAngle, endAngle, each);
+                }
             },
             style, tenthsMmPerPixelX, kOpenEnd, dc);
         return;
@@ -158,6 +173,10 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
 
 void DrawArcsThroughPointLists(bool on) {
     arcsThroughPointLists = on;
+}
+
+void CountArcPatternsByWholeWalk(bool on) {
+    arcPatternsByWholeWalk = on;
 }
 
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
