@@ -42,7 +42,8 @@ public:
         // place, the float coordinate within half of one; the truncations of two points differ from
         // the points' own difference by less than two (one across zero, whose bin is two wide).
         const double r = std::fabs(double(r_));
-        const double pointError = r * 2.4e-7 + (std::max(std::fabs(double(cx_)), std::fabs(double(cy_))) + r) * 1.2e-7 + 1e-6;
+        const double pointError =
+            r * 2.4e-7 + (std::max(std::fabs(double(cx_)), std::fabs(double(cy_))) + r) * 1.2e-7 + 1e-6;
         pairError_ = 2.0 + 2.0 * pointError;
         margin_ = 2.0 * (1.0 + pointError) + 1.0;
         // Two consecutive float angles of the walk are at least a step less one unit apart.

@@ -515,7 +515,8 @@ bool ArcToPixelPositionsVisit(float centreX, float centreY, float radius, float 
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, VisitSink{&visit});
 }
 
-bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle, ArcStepGrid* grid) {
+bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                   ArcStepGrid* grid) {
     ArcSteps steps;
     if (!steps.Make(centreX, centreY, radius, startAngle, endAngle)) {
         return false;
@@ -524,15 +525,17 @@ bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle,
     return true;
 }
 
-void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first, int last,
-                      const std::function<void(POINT)>& visit) {
+void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first,
+                      int last, const std::function<void(POINT)>& visit) {
     const ArcSteps steps{grid.start, grid.sweep, grid.step, grid.steps};
     SampleArcSteps(centreX, centreY, radius, steps, first, last, true, VisitSink{&visit});
 }
 
 POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i) {
     const double from = grid.start + i * grid.step;
-    const double angle = i < 0 ? grid.start : i == grid.steps - 1 ? from + (grid.sweep - i * grid.step) : from + grid.step;
+    const double angle = i < 0                 ? grid.start
+                         : i == grid.steps - 1 ? from + (grid.sweep - i * grid.step)
+                                               : from + grid.step;
     const float a = static_cast<float>(angle);
     // As the walk's exact points and its duplicate removal make it.
     const tagPOINTF p{static_cast<float>(centreX + double(radius) * std::cos(a)),

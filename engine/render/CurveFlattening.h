@@ -44,11 +44,12 @@ struct ArcStepGrid {
     double step = 0.0;
     int steps = 0;
 };
-bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle, ArcStepGrid* grid);
+bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                   ArcStepGrid* grid);
 // The positions the walk appends for steps first to last, after the position step first - 1 ended
 // on, as the whole walk appends them there.
-void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first, int last,
-                      const std::function<void(POINT)>& visit);
+void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first,
+                      int last, const std::function<void(POINT)>& visit);
 // The position the walk is on after step i: its last kept position, which truncates the point at
 // the float angle the step ends on; i = -1 gives the walk's first point.
 POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i);

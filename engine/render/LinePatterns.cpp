@@ -204,8 +204,8 @@ public:
                 k = q;
             }
             if (run.repeats > 0) {
-                segments_.push_back({k, k, run.first + static_cast<int64_t>(run.points.size()) - 1, run.repeats,
-                                     0.0f, false, true});
+                segments_.push_back({k, k, run.first + static_cast<int64_t>(run.points.size()) - 1,
+                                     run.repeats, 0.0f, false, true});
             }
         }
     }
@@ -441,15 +441,16 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
     std::vector<Step> steps;
     PathPoint lastPoint{0, 0};
     bool lastNear = false;
-    path.ForEachNear(box, last - backwards, last, [&](int64_t from, PathPoint p, PathPoint previous, int64_t through) {
-        for (int64_t index = std::max(from, last - backwards + 1); index <= through; ++index) {
-            steps.push_back({index, p, index == from ? previous : p});
-        }
-        if (through == last) {
-            lastPoint = p;
-            lastNear = true;
-        }
-    });
+    path.ForEachNear(
+        box, last - backwards, last, [&](int64_t from, PathPoint p, PathPoint previous, int64_t through) {
+            for (int64_t index = std::max(from, last - backwards + 1); index <= through; ++index) {
+                steps.push_back({index, p, index == from ? previous : p});
+            }
+            if (through == last) {
+                lastPoint = p;
+                lastNear = true;
+            }
+        });
     connected = -1;
     if (lastNear) {
         lines.MoveTo(lastPoint);
@@ -752,8 +753,14 @@ void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, 
     }
     const StrokeBox box = StrokeBoxOf(dc);
     PatternPath path(box);
-    walk([&](POINT p) { path.Add({p.x, p.y}); }, [&](POINT to, int64_t steps) { path.Skip({to.x, to.y}, steps); });
+    walk(
+        [&](POINT p) {
+            path.Add({p.x, p.y});
+        },
+        [&](POINT to, int64_t steps) {
+            path.Skip({to.x, to.y}, steps);
+        });
     const PatternForm form = FormOf(style);
-    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, path.Count()), closeEnd == 1, form == PatternForm::Dashed,
-                path, box, dc);
+    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, path.Count()), closeEnd == 1,
+                form == PatternForm::Dashed, path, box, dc);
 }

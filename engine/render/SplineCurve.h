@@ -82,8 +82,9 @@ public:
     // that all fall on one pixel is given as its first point and their count, so that every line
     // with a point in the box is in a run, those of no length too. A run of one point then comes
     // only with repeats.
-    void EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
-                             const std::function<void(int64_t, const std::vector<POINT>&, int64_t)>& visit) const;
+    void
+    EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
+                        const std::function<void(int64_t, const std::vector<POINT>&, int64_t)>& visit) const;
 
 private:
     void SolveTridiagonal(std::vector<float>& rhs) const;

@@ -141,7 +141,8 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         // The whole circle's box, widened by the float rounding and the truncation of a point, holds
         // the walk's positions too, and costs nothing to look at.
         const double r = std::fabs(double(radius));
-        const double slack = 2.0 + (r + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 1e-6;
+        const double slack =
+            2.0 + (r + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 1e-6;
         if (StrokeReachOf(dc, &left, &top, &right, &bottom) &&
             (centreX + r + slack < left || centreX - r - slack > right || centreY + r + slack < top ||
              centreY - r - slack > bottom ||
@@ -156,8 +157,8 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         StrokePatternedPositionWalk(
             [&](const PositionVisit& each, const PositionSkip& skip) {
                 if (reach && !arcPatternsByWholeWalk) {
-                    WalkArcPositionsNear(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                                         each, skip);
+                    WalkArcPositionsNear(centreX, centreY, radius, startAngle, endAngle, left, top, right,
+                                         bottom, each, skip);
                 } else {
                     ArcToPixelPositionsVisit(centreX, centreY, radius, startAngle, endAngle, each);
                 }
@@ -301,8 +302,8 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
         }
         auto widen = [](double v, double by) { return v + by * (2.0 + 1e-6 * std::fabs(v)); };
         std::vector<PatternRun> runs;
-        curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0), true,
-                                  [&](int64_t first, const std::vector<POINT>& run, int64_t repeats) {
+        curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0),
+                                  true, [&](int64_t first, const std::vector<POINT>& run, int64_t repeats) {
                                       PatternRun& kept = runs.emplace_back();
                                       kept.first = first;
                                       kept.repeats = repeats;

@@ -23,8 +23,8 @@ struct Arc {
 };
 
 std::string Describe(const Arc& a) {
-    return "centre " + std::to_string(a.cx) + "," + std::to_string(a.cy) + " radius " + std::to_string(a.radius) +
-           " angles " + std::to_string(a.start) + " to " + std::to_string(a.end);
+    return "centre " + std::to_string(a.cx) + "," + std::to_string(a.cy) + " radius " +
+           std::to_string(a.radius) + " angles " + std::to_string(a.start) + " to " + std::to_string(a.end);
 }
 
 struct Stroke {
@@ -52,8 +52,8 @@ std::vector<COLORREF> Draw(const Arc& a, const Stroke& s, const RECT& clip, bool
 
 // An arc whose rim passes (x, y) of the surface at the given angle from its centre.
 Arc Through(double x, double y, double radius, double angle, float start, float end) {
-    return {static_cast<float>(x - radius * std::cos(angle)), static_cast<float>(y + radius * std::sin(angle)),
-            static_cast<float>(radius), start, end};
+    return {static_cast<float>(x - radius * std::cos(angle)),
+            static_cast<float>(y + radius * std::sin(angle)), static_cast<float>(radius), start, end};
 }
 
 } // namespace
@@ -63,8 +63,10 @@ Arc Through(double x, double y, double radius, double angle, float start, float 
 // same length.
 TEST(ArcPatternCount, CountedStretchesAddUpToTheWholeWalk) {
     const Arc arcs[] = {
-        Through(30, 30, 1.5e5, 1.2, 0.0f, 6.2831855f), Through(10, 50, 2.0e5, 4.0, 3.5f, 1.0f),
-        Through(64, 0, 5.0e4, 0.79, 0.0f, 6.2831855f), Through(-900, 30, 9.0e5, 2.2, 1.0f, 5.0f),
+        Through(30, 30, 1.5e5, 1.2, 0.0f, 6.2831855f),
+        Through(10, 50, 2.0e5, 4.0, 3.5f, 1.0f),
+        Through(64, 0, 5.0e4, 0.79, 0.0f, 6.2831855f),
+        Through(-900, 30, 9.0e5, 2.2, 1.0f, 5.0f),
         {32, 32, 4500, 0.0f, 6.2831855f},
     };
     for (const Arc& a : arcs) {
@@ -111,10 +113,10 @@ TEST(ArcPatternCount, PatternedArcsInkWhatTheirWholeWalkInks) {
         {30, 34, 300, 0.3f, 4.0f},
         Through(32, 32, 4500, 2.0, 0.0f, 6.2831855f),
         Through(20, 40, 1.5e5, 1.2, 0.0f, 6.2831855f),
-        Through(0, 32, 2.0e5, 3.1415926, 5.0f, 0.5f),     // along the clip's left edge, the end before the start
-        Through(50, 10, 6.0e5, 0.7854, 0.5f, 1.2f),       // near a diagonal
+        Through(0, 32, 2.0e5, 3.1415926, 5.0f, 0.5f), // along the clip's left edge, the end before the start
+        Through(50, 10, 6.0e5, 0.7854, 0.5f, 1.2f),   // near a diagonal
         Through(32, -40, 3.0e5, 1.5707963, 0.0f, 6.2831855f), // just outside the top
-        Through(300, 300, 2.5e5, 3.9, 0.0f, 6.2831855f),  // wholly outside
+        Through(300, 300, 2.5e5, 3.9, 0.0f, 6.2831855f),      // wholly outside
         Through(40, 40, 1.0e6, 5.9, 5.0f, 0.5f),
         Through(12, 50, 1.0e7, 2.3, 0.0f, 6.2831855f),
     };
@@ -142,9 +144,12 @@ TEST(ArcPatternCount, RandomArcsInkWhatTheirWholeWalkInks) {
         const double radius = std::pow(10.0, 3.0 + 3.5 * unit(random));
         const float start = static_cast<float>(-7.0 + 14.0 * unit(random));
         const float end = static_cast<float>(-7.0 + 14.0 * unit(random));
-        const Arc a = Through(kSide * unit(random), kSide * unit(random), radius, 2.0 * PI * unit(random), start, end);
-        const Stroke s{static_cast<uint8_t>(2 + n % 5), n % 3 == 0 ? 3 : 1, n % 2 ? R2_XORPEN : R2_COPYPEN, n % 4 != 0};
-        EXPECT_EQ(Draw(a, s, clip, false), Draw(a, s, clip, true)) << Describe(a) << " style " << int(s.style);
+        const Arc a =
+            Through(kSide * unit(random), kSide * unit(random), radius, 2.0 * PI * unit(random), start, end);
+        const Stroke s{static_cast<uint8_t>(2 + n % 5), n % 3 == 0 ? 3 : 1, n % 2 ? R2_XORPEN : R2_COPYPEN,
+                       n % 4 != 0};
+        EXPECT_EQ(Draw(a, s, clip, false), Draw(a, s, clip, true))
+            << Describe(a) << " style " << int(s.style);
     }
 }
 
@@ -152,10 +157,10 @@ TEST(ArcPatternCount, RandomArcsInkWhatTheirWholeWalkInks) {
 // pixels are those of its walk drawn through a list of its points, which looks at no box.
 TEST(ArcPatternCount, CirclesJustBeyondTheSurfaceAreNotCulledByTheirBox) {
     const Arc arcs[] = {
-        Through(32, -2, 1.0e5, 4.712389, 0.0f, 6.2831855f), // its lowest pixel two rows above
+        Through(32, -2, 1.0e5, 4.712389, 0.0f, 6.2831855f),  // its lowest pixel two rows above
         Through(20, 66, 2.0e5, 1.5707963, 0.0f, 6.2831855f), // its highest two rows below
-        Through(-3, 40, 3.0e4, 0.0, 0.0f, 6.2831855f),      // its rightmost three columns left
-        Through(67, 10, 5.0e4, 3.1415926, 2.0f, 4.0f),      // its leftmost three columns right
+        Through(-3, 40, 3.0e4, 0.0, 0.0f, 6.2831855f),       // its rightmost three columns left
+        Through(67, 10, 5.0e4, 3.1415926, 2.0f, 4.0f),       // its leftmost three columns right
     };
     const RECT clip{0, 0, kSide, kSide};
     for (const Arc& a : arcs) {

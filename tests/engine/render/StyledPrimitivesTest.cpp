@@ -485,7 +485,8 @@ bool ExpectNearDrawingIsTheWholeWalks(const std::string& name, const std::functi
     for (const RECT& clip : clips) {
         for (uint8_t style = 0; style <= 6; ++style) {
             // A wide pen in XOR paints each of its lines on its own: lines drawn twice cancel.
-            for (auto [width, rop] : {std::pair{1, R2_COPYPEN}, std::pair{3, R2_COPYPEN}, std::pair{3, R2_XORPEN}}) {
+            for (auto [width, rop] :
+                 {std::pair{1, R2_COPYPEN}, std::pair{3, R2_COPYPEN}, std::pair{3, R2_XORPEN}}) {
                 std::vector<COLORREF> pixels[2];
                 for (int literal = 0; literal < 2; ++literal) {
                     RasterCanvas canvas(160, 120);
@@ -495,8 +496,9 @@ bool ExpectNearDrawingIsTheWholeWalks(const std::string& name, const std::functi
                     (literal ? whole : near)(style, &canvas.dc);
                     pixels[literal] = canvas.Snapshot();
                 }
-                EXPECT_EQ(pixels[0], pixels[1]) << name << " clip " << clip.left << "," << clip.top << " style "
-                                                << int(style) << " width " << width << " rop " << rop;
+                EXPECT_EQ(pixels[0], pixels[1])
+                    << name << " clip " << clip.left << "," << clip.top << " style " << int(style)
+                    << " width " << width << " rop " << rop;
                 if (style <= 1 && clip.left == 0 && rop == R2_COPYPEN) {
                     inked = inked || std::count(pixels[1].begin(), pixels[1].end(), kWhite) != 160 * 120;
                 }
