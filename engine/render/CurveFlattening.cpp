@@ -30,6 +30,10 @@ struct PositionSink {
     std::vector<POINT>* out;
     void operator()(tagPOINTF, int32_t x, int32_t y) const { out->push_back({x, y}); }
 };
+struct VisitSink {
+    const std::function<void(POINT)>* visit;
+    void operator()(tagPOINTF, int32_t x, int32_t y) const { (*visit)({x, y}); }
+};
 
 // Appends to the caller's sink, keeping only points that move to another integer position than the
 // one appended last; the first point is always kept.
@@ -504,6 +508,39 @@ bool ArcToPixelPositions(float centreX, float centreY, float radius, float start
         endAngle > startAngle ? double(endAngle) - startAngle : double(endAngle) - startAngle + 2.0 * PI;
     out->reserve(out->size() + ExpectedPositions(radius, sweep));
     return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, PositionSink{out});
+}
+
+bool ArcToPixelPositionsVisit(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                              const std::function<void(POINT)>& visit) {
+    return SampleArc(centreX, centreY, radius, startAngle, endAngle, true, VisitSink{&visit});
+}
+
+bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                   ArcStepGrid* grid) {
+    ArcSteps steps;
+    if (!steps.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    *grid = {steps.start, steps.sweep, steps.step, steps.steps};
+    return true;
+}
+
+void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first,
+                      int last, const std::function<void(POINT)>& visit) {
+    const ArcSteps steps{grid.start, grid.sweep, grid.step, grid.steps};
+    SampleArcSteps(centreX, centreY, radius, steps, first, last, true, VisitSink{&visit});
+}
+
+POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i) {
+    const double from = grid.start + i * grid.step;
+    const double angle = i < 0                 ? grid.start
+                         : i == grid.steps - 1 ? from + (grid.sweep - i * grid.step)
+                                               : from + grid.step;
+    const float a = static_cast<float>(angle);
+    // As the walk's exact points and its duplicate removal make it.
+    const tagPOINTF p{static_cast<float>(centreX + double(radius) * std::cos(a)),
+                      static_cast<float>(centreY - double(radius) * std::sin(a))};
+    return {TruncateToInt(p.x), TruncateToInt(p.y)};
 }
 
 int ArcStepNear(double fromStart, double step, int steps, int margin) {

@@ -31,6 +31,28 @@ void SetEveryArcStepComputed(bool on);
 // The integer positions of those points (their truncations), which is all that drawing them takes.
 bool ArcToPixelPositions(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          std::vector<POINT>* out);
+// The same positions handed to `visit` one by one, in order, for a caller that keeps few of them.
+bool ArcToPixelPositionsVisit(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                              const std::function<void(POINT)>& visit);
+
+// The step grid of that walk: step i runs from the angle start + i step to that plus step (the
+// last step, steps - 1, to start + sweep), each point at the angle rounded to a float. False as
+// ArcToPoints.
+struct ArcStepGrid {
+    double start = 0.0;
+    double sweep = 0.0;
+    double step = 0.0;
+    int steps = 0;
+};
+bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                   ArcStepGrid* grid);
+// The positions the walk appends for steps first to last, after the position step first - 1 ended
+// on, as the whole walk appends them there.
+void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first,
+                      int last, const std::function<void(POINT)>& visit);
+// The position the walk is on after step i: its last kept position, which truncates the point at
+// the float angle the step ends on; i = -1 gives the walk's first point.
+POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i);
 
 // The box (inclusive) of the truncated positions of ArcToPoints' points, exactly, from the steps near
 // the walk's ends and near the angles where the arc turns in x or y rather than from every step.

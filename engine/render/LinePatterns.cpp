@@ -152,6 +152,40 @@ public:
         }
     }
 
+    // A densified path whose points are added one by one, of which only the lines that may come
+    // into the box are kept: every point of a line lies within the box of its ends.
+    explicit PatternPath(const StrokeBox& keepNear) : keepNear_(&keepNear), densify_(true) {}
+
+    void Add(PathPoint q) {
+        if (count_ == 0) {
+            first_ = q;
+            last_ = q;
+            count_ = 1;
+            return;
+        }
+        const int64_t dx = q.x - last_.x, dy = q.y - last_.y;
+        if (densify_ && dx == 0 && dy == 0) {
+            return;
+        }
+        Segment segment{last_, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
+        if (densify_) {
+            segment.steps = std::max(std::llabs(dx), std::llabs(dy));
+            segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
+                                          : static_cast<float>(double(dy) / double(dx));
+        }
+        count_ += segment.steps;
+        if (!keepNear_ || keepNear_->Touches(segment.from, segment.to)) {
+            segments_.push_back(segment);
+        }
+        last_ = q;
+    }
+
+    // Points left out, away from the box, which end on `to`: counted, not kept.
+    void Skip(PathPoint to, int64_t steps) {
+        count_ += steps;
+        last_ = to;
+    }
+
     // A path of `count` points known only by its runs near a box: every line between two of its
     // points that may come into the box lies within one run.
     PatternPath(const std::vector<PatternRun>& runs, int64_t count) : firstKnown_(false), count_(count) {
@@ -169,14 +203,19 @@ public:
                 segments_.push_back({k, q, run.first + static_cast<int64_t>(j) - 1, 1, 0.0f, false});
                 k = q;
             }
+            if (run.repeats > 0) {
+                segments_.push_back({k, k, run.first + static_cast<int64_t>(run.points.size()) - 1,
+                                     run.repeats, 0.0f, false, true});
+            }
         }
     }
 
     int64_t Count() const { return count_; }
 
-    // visit(index, point, previous point) for every point in [low, high] whose step from the
-    // previous point may show in the box, in path order; the first point is its own previous one.
-    // Points far from the box are not even computed.
+    // visit(index, point, previous point, through) for every point in [low, high] whose step from
+    // the previous point may show in the box, in path order; the first point is its own previous
+    // one. Points far from the box are not even computed. A stretch of repeats of one point comes
+    // as one visit whose points index to through are all that point, each with it as its previous.
     template <typename Visit>
     void ForEachNear(const StrokeBox& box, int64_t low, int64_t high, Visit visit) const {
         if (count_ == 0) {
@@ -184,7 +223,7 @@ public:
         }
         int64_t budget = kMaxExaminedPoints;
         if (low <= 0 && high >= 0 && firstKnown_ && box.Touches(first_, first_)) {
-            visit(int64_t{0}, first_, first_);
+            visit(int64_t{0}, first_, first_, int64_t{0});
         }
         auto from = std::upper_bound(segments_.begin(), segments_.end(), low,
                                      [](int64_t index, const Segment& s) { return index <= s.base; });
@@ -195,6 +234,12 @@ public:
             const Segment& s = *it;
             int64_t first = std::max<int64_t>(1, low - s.base);
             int64_t last = std::min<int64_t>(s.steps, high - s.base);
+            if (s.repeat) {
+                if (first <= last && box.Touches(s.from, s.from)) {
+                    visit(s.base + first, s.from, s.from, s.base + last);
+                }
+                continue;
+            }
             if (densify_) {
                 // Along the major axis each step moves one pixel: keep the steps inside the box there.
                 const int64_t start = s.steep ? s.from.y : s.from.x;
@@ -222,7 +267,7 @@ public:
             for (int64_t m = first; m <= last; ++m) {
                 const PathPoint p = PointOf(s, m);
                 if (box.Touches(previous, p)) {
-                    visit(s.base + m, p, previous);
+                    visit(s.base + m, p, previous, s.base + m);
                 }
                 previous = p;
             }
@@ -240,29 +285,8 @@ private:
         int64_t steps;
         float slope;
         bool steep;
+        bool repeat = false; // `steps` more points, each `from` again
     };
-
-    void Add(PathPoint q) {
-        if (count_ == 0) {
-            first_ = q;
-            last_ = q;
-            count_ = 1;
-            return;
-        }
-        const int64_t dx = q.x - last_.x, dy = q.y - last_.y;
-        if (densify_ && dx == 0 && dy == 0) {
-            return;
-        }
-        Segment segment{last_, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
-        if (densify_) {
-            segment.steps = std::max(std::llabs(dx), std::llabs(dy));
-            segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
-                                          : static_cast<float>(double(dy) / double(dx));
-        }
-        count_ += segment.steps;
-        segments_.push_back(segment);
-        last_ = q;
-    }
 
     // Point m (0 to steps) of a segment, as DensifyPath computes it.
     static PathPoint PointOf(const Segment& s, int64_t m) {
@@ -287,6 +311,7 @@ private:
         return {x, TruncateToInt(double(x - s.from.x) * s.slope) + s.from.y};
     }
 
+    const StrokeBox* keepNear_ = nullptr;
     PathPoint first_{0, 0};
     PathPoint last_{0, 0}; // while the path is built
     bool firstKnown_ = true;
@@ -338,12 +363,27 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
         lengths[k] = std::max<int64_t>(runs[k], 1);
         period += lengths[k];
     }
+    int64_t dashesPerPeriod = 0;
+    for (int k = 0; k < pattern.cycleRuns; k += 2) {
+        dashesPerPeriod += lengths[k];
+    }
+    // How many of the points before index n lie in dashes.
+    auto dashesBefore = [&](int64_t n) {
+        int64_t dashes = n / period * dashesPerPeriod;
+        int64_t rest = n % period;
+        for (int k = 0; k < pattern.cycleRuns && rest > 0; ++k) {
+            const int64_t taken = std::min(rest, lengths[k]);
+            dashes += k % 2 == 0 ? taken : 0;
+            rest -= taken;
+        }
+        return dashes;
+    };
     PolylineBatch lines(dc);
     int run = 0;
     int64_t counter = 0;
     int64_t expected = 0;   // the index the walk reaches next without a jump
     int64_t connected = -1; // the index whose point is the current position
-    path.ForEachNear(box, 0, count - 1, [&](int64_t index, PathPoint p, PathPoint previous) {
+    path.ForEachNear(box, 0, count - 1, [&](int64_t index, PathPoint p, PathPoint previous, int64_t through) {
         if (index != expected) {
             int64_t at = index % period;
             run = 0;
@@ -352,6 +392,26 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
                 ++run;
             }
             counter = at;
+        }
+        if (through > index) {
+            // Each point of the stretch in a dash is a line of no length at p, which a thin pen does
+            // not draw and a wide one covers alike every time: once, or for an even count twice
+            // (every raster operation undoes itself or repeats its result), gives the same pixels.
+            const int64_t dashes = dashesBefore(through + 1) - dashesBefore(index);
+            if (dashes > 0) {
+                // Where the walk comes to the stretch in a dash, it goes on from the point before.
+                if (run % 2 != 0 || counter == 0 || connected != index - 1) {
+                    lines.MoveTo(p);
+                }
+                lines.LineTo(p);
+                if (dashes % 2 == 0) {
+                    lines.LineTo(p);
+                }
+            }
+            const bool endsInDash = dashesBefore(through + 1) - dashesBefore(through) == 1;
+            connected = endsInDash ? through : -1;
+            expected = -1;
+            return;
         }
         if (run % 2 == 0) {
             if (counter == 0) {
@@ -381,15 +441,16 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
     std::vector<Step> steps;
     PathPoint lastPoint{0, 0};
     bool lastNear = false;
-    path.ForEachNear(box, last - backwards, last, [&](int64_t index, PathPoint p, PathPoint previous) {
-        if (index > last - backwards) {
-            steps.push_back({index, p, previous});
-        }
-        if (index == last) {
-            lastPoint = p;
-            lastNear = true;
-        }
-    });
+    path.ForEachNear(
+        box, last - backwards, last, [&](int64_t from, PathPoint p, PathPoint previous, int64_t through) {
+            for (int64_t index = std::max(from, last - backwards + 1); index <= through; ++index) {
+                steps.push_back({index, p, index == from ? previous : p});
+            }
+            if (through == last) {
+                lastPoint = p;
+                lastNear = true;
+            }
+        });
     connected = -1;
     if (lastNear) {
         lines.MoveTo(lastPoint);
@@ -559,7 +620,8 @@ void DrawPlainPolyline(const CList<tagPOINTF>* points, CDC* dc) {
     PolylineBatch lines(dc);
     int64_t connected = -1;
     path.ForEachNear(StrokeBoxOf(dc), 0, path.Count() - 1,
-                     [&](int64_t index, PathPoint p, PathPoint previous) {
+                     // Listed points come one at a time, never as a stretch of repeats.
+                     [&](int64_t index, PathPoint p, PathPoint previous, int64_t) {
                          if (index == 0) {
                              lines.MoveTo(p);
                          } else {
@@ -682,4 +744,23 @@ void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, d
     }
     const PatternForm form = FormOf(style);
     StrokeFitted(tenthsMmPerPixelX, form, style, closeEnd, form == PatternForm::Dashed, &positions, true, dc);
+}
+
+void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, const PositionSkip&)>& walk,
+                                 uint8_t style, double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc) {
+    if (style < 2 || style > 6 || !UsablePixelFactor(tenthsMmPerPixelX) || !dc) {
+        return;
+    }
+    const StrokeBox box = StrokeBoxOf(dc);
+    PatternPath path(box);
+    walk(
+        [&](POINT p) {
+            path.Add({p.x, p.y});
+        },
+        [&](POINT to, int64_t steps) {
+            path.Skip({to.x, to.y}, steps);
+        });
+    const PatternForm form = FormOf(style);
+    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, path.Count()), closeEnd == 1,
+                form == PatternForm::Dashed, path, box, dc);
 }

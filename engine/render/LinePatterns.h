@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -68,10 +69,13 @@ void DrawPolylineNearClip(const POINT* points, int count, CDC* dc);
 void StrokeStyledPath(const CList<tagPOINTF>* points, uint8_t style, double tenthsMmPerPixelX,
                       double tenthsMmPerPixelY, uint8_t closeEnd, CDC* dc, bool densify = true);
 
-// A run of consecutive points of a path, from its point `first` on.
+// A run of consecutive points of a path, from its point `first` on. `repeats` further points after
+// its last one are that same point again, as a curve whose every step truncates to one pixel makes
+// them: they are counted and laid in the pattern without being listed.
 struct PatternRun {
     int64_t first;
     std::vector<tagPOINTF> points;
+    int64_t repeats = 0;
 };
 // StrokeStyledPath of a path of pointCount points taken as given (not densified), open at its end,
 // for a patterned style (2 to 6) only, from just the runs of it near the DC's clip box (the reach
@@ -84,3 +88,13 @@ void StrokePatternedRuns(const std::vector<PatternRun>& runs, int64_t pointCount
 // StrokeStyledPath of the float points these positions are the truncations of, densified.
 void StrokeStyledPositions(const std::vector<POINT>& positions, uint8_t style, double tenthsMmPerPixelX,
                            uint8_t closeEnd, CDC* dc);
+// The same for a patterned style (2 to 6), the positions coming one by one from `walk`, which hands
+// each to its first argument in order: the pattern counts the pixel steps of them all, but only the
+// lines between them that can reach the DC's clip box are kept, so an outline a million pixels
+// round costs its walk and what shows, never a list of it. A stretch of positions whose lines all
+// lie away from the box (StrokeReachOf's) may come to the second argument instead, as the position
+// it ends on and the count of pixel steps DensifyPath would give it.
+using PositionVisit = std::function<void(POINT)>;
+using PositionSkip = std::function<void(POINT to, int64_t steps)>;
+void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, const PositionSkip&)>& walk,
+                                 uint8_t style, double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc);

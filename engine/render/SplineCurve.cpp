@@ -16,7 +16,8 @@ constexpr int kLeafSteps = 16;
 // Gathers points of the whole emission, by their index in it, into runs of consecutive indices.
 class RunCollector {
 public:
-    explicit RunCollector(const std::function<void(int64_t, const std::vector<POINT>&)>& visit) : visit_(visit) {}
+    explicit RunCollector(const std::function<void(int64_t, const std::vector<POINT>&, int64_t)>& visit)
+        : visit_(visit) {}
     void Add(int64_t at, POINT p) {
         if (at == last_) {
             return; // the end shared by two ranges
@@ -27,15 +28,23 @@ public:
         run_.push_back(p);
         last_ = at;
     }
-    void Flush() {
-        if (run_.size() >= 2) {
-            visit_(last_ + 1 - static_cast<int64_t>(run_.size()), run_);
+    // Points first to last, all p: the run so far ends with the first and its repeats, and the last
+    // begins the next run, which the line on from it needs.
+    void AddRepeated(int64_t first, int64_t last, POINT p) {
+        Add(first, p);
+        Flush(last - first);
+        run_.push_back(p);
+        last_ = last;
+    }
+    void Flush(int64_t repeats = 0) {
+        if (run_.size() >= 2 || (!run_.empty() && repeats > 0)) {
+            visit_(last_ + 1 - static_cast<int64_t>(run_.size()), run_, repeats);
         }
         run_.clear();
     }
 
 private:
-    const std::function<void(int64_t, const std::vector<POINT>&)>& visit_;
+    const std::function<void(int64_t, const std::vector<POINT>&, int64_t)>& visit_;
     std::vector<POINT> run_;
     int64_t last_ = -2;
 };
@@ -129,9 +138,14 @@ SplineSegment::Reach SplineSegment::RangeReach(float startX, float startY, int f
 
 void SplineSegment::VisitRange(float startX, float startY, int first, int last, double left, double top,
                                double right, double bottom, bool everyStep,
-                               const std::function<void(int, int)>& visit) const {
+                               const std::function<void(int, int)>& visit,
+                               const std::function<void(int, int)>* onePixel) const {
     const Reach reach = RangeReach(startX, startY, first, last, left, top, right, bottom);
     if (reach == Reach::Out) {
+        return;
+    }
+    if (reach == Reach::OnePoint && last - first > 2 && everyStep && onePixel) {
+        (*onePixel)(first, last);
         return;
     }
     if (reach == Reach::OnePoint && last - first > 2 && !everyStep) {
@@ -146,13 +160,14 @@ void SplineSegment::VisitRange(float startX, float startY, int first, int last, 
         return;
     }
     const int middle = first + (last - first) / 2;
-    VisitRange(startX, startY, first, middle, left, top, right, bottom, everyStep, visit);
-    VisitRange(startX, startY, middle, last, left, top, right, bottom, everyStep, visit);
+    VisitRange(startX, startY, first, middle, left, top, right, bottom, everyStep, visit, onePixel);
+    VisitRange(startX, startY, middle, last, left, top, right, bottom, everyStep, visit, onePixel);
 }
 
 void SplineSegment::VisitStepsNear(float startX, float startY, double left, double top, double right,
-                                   double bottom, const std::function<void(int, int)>& visit, bool everyStep) const {
-    VisitRange(startX, startY, 0, steps_, left, top, right, bottom, everyStep, visit);
+                                   double bottom, const std::function<void(int, int)>& visit, bool everyStep,
+                                   const std::function<void(int, int)>* onePixel) const {
+    VisitRange(startX, startY, 0, steps_, left, top, right, bottom, everyStep, visit, onePixel);
 }
 
 float SplineSegment::ReachX() const {
@@ -322,11 +337,12 @@ bool SplineCurve::EmittedBox(double* left, double* top, double* right, double* b
 void SplineCurve::EmitPointRunsNear(double left, double top, double right, double bottom,
                                     const std::function<void(const std::vector<POINT>&)>& visit) const {
     EmitIndexedRunsNear(left, top, right, bottom, false,
-                        [&](int64_t, const std::vector<POINT>& run) { visit(run); });
+                        [&](int64_t, const std::vector<POINT>& run, int64_t) { visit(run); });
 }
 
-void SplineCurve::EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
-                                      const std::function<void(int64_t, const std::vector<POINT>&)>& visit) const {
+void SplineCurve::EmitIndexedRunsNear(
+    double left, double top, double right, double bottom, bool everyStep,
+    const std::function<void(int64_t, const std::vector<POINT>&, int64_t)>& visit) const {
     const int segments = SegmentsWithinCap();
     RunCollector runs(visit);
     int64_t base = 0; // index of the segment's first point in the whole emission
@@ -341,6 +357,9 @@ void SplineCurve::EmitIndexedRunsNear(double left, double top, double right, dou
             runs.Add(base - 1, previousEnd);
             runs.Add(base, start);
         }
+        const std::function<void(int, int)> onePixel = [&](int first, int last) {
+            runs.AddRepeated(base + first, base + last, s.PointAt(x_[i], y_[i], first));
+        };
         s.VisitStepsNear(
             x_[i], y_[i], left, top, right, bottom,
             [&](int first, int last) {
@@ -348,7 +367,7 @@ void SplineCurve::EmitIndexedRunsNear(double left, double top, double right, dou
                     runs.Add(base + k, s.PointAt(x_[i], y_[i], k));
                 }
             },
-            everyStep);
+            everyStep, &onePixel);
         previousEnd = s.PointAt(x_[i], y_[i], s.PointCount() - 1);
         base += s.PointCount();
     }

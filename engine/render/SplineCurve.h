@@ -26,9 +26,11 @@ public:
     // and the float rounding of the weights, stays out of the box, or, along an axis with a term
     // that is not finite, when its end points and its one inner coordinate do. Of a range whose
     // points are all one pixel only the steps at its ends are visited: the lines between the
-    // others have no length, unless everyStep asks for them all, as a pattern counting them does.
+    // others have no length, unless everyStep asks for them all, as a pattern counting them does:
+    // then such a range of more than two steps goes to onePixel(first, last) where one is given.
     void VisitStepsNear(float startX, float startY, double left, double top, double right, double bottom,
-                        const std::function<void(int, int)>& visit, bool everyStep = false) const;
+                        const std::function<void(int, int)>& visit, bool everyStep = false,
+                        const std::function<void(int, int)>* onePixel = nullptr) const;
     // How far the curve can leave the box of its two ends: the tangent weights of the Hermite basis
     // never exceed 4/27.
     float ReachX() const;
@@ -42,7 +44,8 @@ private:
     Reach RangeReach(float startX, float startY, int first, int last, double left, double top, double right,
                      double bottom) const;
     void VisitRange(float startX, float startY, int first, int last, double left, double top, double right,
-                    double bottom, bool everyStep, const std::function<void(int, int)>& visit) const;
+                    double bottom, bool everyStep, const std::function<void(int, int)>& visit,
+                    const std::function<void(int, int)>* onePixel) const;
 
     float dx_ = 0.0f;
     float dy_ = 0.0f;
@@ -74,11 +77,14 @@ public:
     // million pixels long costs what the box shows. Each run has at least two points.
     void EmitPointRunsNear(double left, double top, double right, double bottom,
                            const std::function<void(const std::vector<POINT>&)>& visit) const;
-    // The same runs, each with the index of its first point in the whole emission; with everyStep
-    // a run of steps that all fall on one pixel is given whole, so that every line with a point in
-    // the box is in a run, those of no length too.
-    void EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
-                             const std::function<void(int64_t, const std::vector<POINT>&)>& visit) const;
+    // The same runs, each with the index of its first point in the whole emission and the count of
+    // repeats of its last point that follow it (0 unless everyStep); with everyStep a run of steps
+    // that all fall on one pixel is given as its first point and their count, so that every line
+    // with a point in the box is in a run, those of no length too. A run of one point then comes
+    // only with repeats.
+    void
+    EmitIndexedRunsNear(double left, double top, double right, double bottom, bool everyStep,
+                        const std::function<void(int64_t, const std::vector<POINT>&, int64_t)>& visit) const;
 
 private:
     void SolveTridiagonal(std::vector<float>& rhs) const;

@@ -1,5 +1,6 @@
 #include "engine/render/StyledPrimitives.h"
 
+#include "engine/render/ArcPatternCount.h"
 #include "engine/render/CurveFlattening.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/GeometryKernel.h"
@@ -13,12 +14,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 bool arcsThroughPointLists = false;
+bool arcPatternsByWholeWalk = false;
 
 constexpr uint8_t kCloseEnd = 1;
 constexpr uint8_t kOpenEnd = 0;
@@ -135,17 +138,32 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         // box stays off the stroke's reach has nothing to draw.
         double left = 0, top = 0, right = 0, bottom = 0;
         RECT box{};
+        // The whole circle's box, widened by the float rounding and the truncation of a point, holds
+        // the walk's positions too, and costs nothing to look at.
+        const double r = std::fabs(double(radius));
+        const double slack =
+            2.0 + (r + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 1e-6;
         if (StrokeReachOf(dc, &left, &top, &right, &bottom) &&
-            ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
-            (box.right < left || box.left > right || box.bottom < top || box.top > bottom)) {
+            (centreX + r + slack < left || centreX - r - slack > right || centreY + r + slack < top ||
+             centreY - r - slack > bottom ||
+             (ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
+              (box.right < left || box.left > right || box.bottom < top || box.top > bottom)))) {
             return;
         }
-        // A pattern counts every pixel step of the walk, which only the whole walk tells; its
-        // positions are all the stroke needs, without a list of float points.
-        std::vector<POINT> positions;
-        if (ArcToPixelPositions(centreX, centreY, radius, startAngle, endAngle, &positions)) {
-            StrokeStyledPositions(positions, style, tenthsMmPerPixelX, kOpenEnd, dc);
-        }
+        // A pattern counts every pixel step of the walk: only the stretches near the reach are
+        // walked, those away from it counted from their ends where that is sure, the rest walked
+        // too; of the positions walked only the lines that can show are kept.
+        const bool reach = StrokeReachOf(dc, &left, &top, &right, &bottom);
+        StrokePatternedPositionWalk(
+            [&](const PositionVisit& each, const PositionSkip& skip) {
+                if (reach && !arcPatternsByWholeWalk) {
+                    WalkArcPositionsNear(centreX, centreY, radius, startAngle, endAngle, left, top, right,
+                                         bottom, each, skip);
+                } else {
+                    ArcToPixelPositionsVisit(centreX, centreY, radius, startAngle, endAngle, each);
+                }
+            },
+            style, tenthsMmPerPixelX, kOpenEnd, dc);
         return;
     }
     CList<tagPOINTF> points;
@@ -156,6 +174,10 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
 
 void DrawArcsThroughPointLists(bool on) {
     arcsThroughPointLists = on;
+}
+
+void CountArcPatternsByWholeWalk(bool on) {
+    arcPatternsByWholeWalk = on;
 }
 
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
@@ -280,10 +302,11 @@ void DrawStyledSpline(const CList<tagPOINTF>* points, uint8_t style, double tent
         }
         auto widen = [](double v, double by) { return v + by * (2.0 + 1e-6 * std::fabs(v)); };
         std::vector<PatternRun> runs;
-        curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0), true,
-                                  [&](int64_t first, const std::vector<POINT>& run) {
+        curve.EmitIndexedRunsNear(widen(left, -1.0), widen(top, -1.0), widen(right, 1.0), widen(bottom, 1.0),
+                                  true, [&](int64_t first, const std::vector<POINT>& run, int64_t repeats) {
                                       PatternRun& kept = runs.emplace_back();
                                       kept.first = first;
+                                      kept.repeats = repeats;
                                       kept.points.reserve(run.size());
                                       for (const POINT& p : run) {
                                           kept.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});

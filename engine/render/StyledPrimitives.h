@@ -33,6 +33,9 @@ bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float star
 // Tests draw plain arcs the general way, through one list of float points of the whole walk, as the
 // reference for the direct way and for its runs near the clip.
 void DrawArcsThroughPointLists(bool on);
+// Patterned arcs walk every step to count their pixel steps, as the reference for counting the
+// stretches away from the clip from their ends.
+void CountArcPatternsByWholeWalk(bool on);
 // Fills erase the area first (white on a white page, the page colour otherwise) unless the pattern is
 // solid; an outline larger than any page could be (a damaged record) is not filled.
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,

@@ -5,6 +5,7 @@
 
 #include "Delvane.h"
 #include "engine/render/BoundsIndex.h"
+#include "engine/render/StyledPrimitives.h"
 #include "fuzz/harness/FuzzHarnesses.h"
 #include "fuzz/harness/FuzzSupport.h"
 #include "platform/gdi/DC.h"
@@ -54,7 +55,9 @@ void FuzzRenderer(const uint8_t* data, size_t size) {
     FuzzCheck(HasIdentityTransform(dc), "drawing a stream leaves the world transform alone");
     if ((mode & 0x0C) == 0x0C) {
         // The paint that the store's bounds index leads shows what the walk of every record, each
-        // tested against the clip, shows. A quarter of the inputs are painted twice for it.
+        // tested against the clip, shows, and patterned arcs counted from the ends of their
+        // stretches away from the clip what their whole walk shows. A quarter of the inputs are
+        // painted twice for it.
         CDC full;
         full.CreateCompatibleDC(nullptr);
         CBitmap fullSurface;
@@ -63,10 +66,12 @@ void FuzzRenderer(const uint8_t* data, size_t size) {
         full.SetGraphicsMode((mode & 1) ? GM_ADVANCED : GM_COMPATIBLE);
         full.SetBkMode(TRANSPARENT);
         UseBoundsIndex(false);
+        CountArcPatternsByWholeWalk(true);
         zp7107(selected, 0, &full, &store, zoom, TenthsMmPerPixel, TenthsMmPerPixel, (mode >> 1) & 1);
+        CountArcPatternsByWholeWalk(false);
         UseBoundsIndex(true);
         FuzzCheck(SurfaceBits(surface) == SurfaceBits(fullSurface),
-                  "the indexed paint shows the pixels of the walk of every record");
+                  "the indexed paint shows the pixels of the walk of every record, arcs walked whole");
         full.SelectObject(fullPrevious);
     }
     zp7129(&dc, &store, zoom, 0.0, TenthsMmPerPixel, position % (store.GetLength() + 1), 0);

@@ -484,18 +484,22 @@ bool ExpectNearDrawingIsTheWholeWalks(const std::string& name, const std::functi
     bool inked = false;
     for (const RECT& clip : clips) {
         for (uint8_t style = 0; style <= 6; ++style) {
-            for (int width : {1, 3}) {
+            // A wide pen in XOR paints each of its lines on its own: lines drawn twice cancel.
+            for (auto [width, rop] :
+                 {std::pair{1, R2_COPYPEN}, std::pair{3, R2_COPYPEN}, std::pair{3, R2_XORPEN}}) {
                 std::vector<COLORREF> pixels[2];
                 for (int literal = 0; literal < 2; ++literal) {
                     RasterCanvas canvas(160, 120);
                     canvas.dc.IntersectClipRect(&clip);
+                    canvas.dc.SetROP2(rop);
                     ScopedPen pen(canvas.dc, width, kBlack);
                     (literal ? whole : near)(style, &canvas.dc);
                     pixels[literal] = canvas.Snapshot();
                 }
-                EXPECT_EQ(pixels[0], pixels[1]) << name << " clip " << clip.left << "," << clip.top << " style "
-                                                << int(style) << " width " << width;
-                if (style <= 1 && clip.left == 0) {
+                EXPECT_EQ(pixels[0], pixels[1])
+                    << name << " clip " << clip.left << "," << clip.top << " style " << int(style)
+                    << " width " << width << " rop " << rop;
+                if (style <= 1 && clip.left == 0 && rop == R2_COPYPEN) {
                     inked = inked || std::count(pixels[1].begin(), pixels[1].end(), kWhite) != 160 * 120;
                 }
             }
@@ -519,6 +523,11 @@ TEST(StyledPrimitives, SplineFarOffThePageEmitsOnlyItsStepsNearTheClip) {
         {{40, -2e5f}, {40.5f, 2e5f}, {39.6f, -1e5f}},
         {{-6e5f, 50}, {6e5f, 70}, {5e3f, -3e3f}, {60, 60}},
         {{20, 20}, {140, 100}, {20, 100}, {140, 20}},
+        // A chord past the float range makes every tangent undefined: the inner steps of the
+        // segments within the point cap all truncate to one pixel, the origin, whether the segment
+        // starts there or away from it.
+        {{0, 0}, {400, 0}, {3e38f, 0}, {-3e38f, 0}},
+        {{30, 40}, {30, 4000}, {3e38f, 3e38f}, {-3e38f, -3e38f}},
     };
     for (size_t c = 0; c < std::size(curves); ++c) {
         CList<tagPOINTF> knots;
