@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
 
 // An A4 portrait drawing at the screen's pixel size: lines, rectangles, circles and texts spread
@@ -75,7 +77,19 @@ inline std::string ManyElements(int count) {
 
 struct Program {
     Program() {
-        folder = std::filesystem::temp_directory_path() / "velmora-view-bench";
+        // A folder of this process: the view benchmarks of every checkout on the machine would
+        // share one, and each run empties it at its start. Those of ended runs are cleared.
+        const std::string prefix = "velmora-view-bench-";
+        std::error_code ignored;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 &&
+                !std::filesystem::exists("/proc/" + name.substr(prefix.size()), ignored)) {
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+        folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
