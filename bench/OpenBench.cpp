@@ -1,9 +1,13 @@
 // Opening a 100 MB document to its first painted view, against reading the same file into memory
-// and one redraw of it by the engine into a bitmap of the visible area. The document holds
+// and one redraw of it by the engine into a new bitmap of the visible area. The document holds
 // freehand lines of 200 points and lines over an A4 page. Each round opens, paints and closes the
 // document, and reads and redraws, the two in turn going first; nine rounds, the counters give the
 // medians and their ratio, and the ratio the same open work would give against a redraw five times
 // faster.
+//
+// The redraw's bitmap is made for each redraw, as the view makes one for each paint: drawn into one
+// bitmap kept from round to round, the same redraw costs 60 to 80 ms less, and the difference was
+// counted as the open's work.
 //
 // On the shared machine the redraw of this store moves by 15 to 40 % in spells of seconds, while a
 // loop of plain arithmetic keeps its time; a spell that changes between the two sides' medians
@@ -84,7 +88,8 @@ void BM_OpenAgainstReadAndRedraw(benchmark::State& state) {
         doc->OnCloseDocument();
         AfxPumpMessages();
     };
-    // The same visible area as the view's, drawn from a fresh read of the file.
+    // The same visible area as the view's, drawn from a fresh read of the file into a bitmap made
+    // for the redraw, as the view's paint makes its own.
     auto readAndRedraw = [&] {
         const auto a = Clock::now();
         CFile file;
@@ -93,7 +98,8 @@ void BM_OpenAgainstReadAndRedraw(benchmark::State& state) {
         store.ReadFrom(file);
         file.Close();
         reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-        zp7107(0, 0, &area->memory, &store, zoom, tx, ty, 0);
+        bench::VisibleArea target(*area);
+        zp7107(0, 0, &target.memory, &store, zoom, tx, ty, 0);
         references.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         megabytes = static_cast<double>(store.GetLength()) / 1e6;
     };

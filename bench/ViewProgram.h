@@ -135,16 +135,27 @@ struct VisibleArea {
         const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
                       pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
         shown.IntersectRect(z, client);
+        Make(CPoint(z.left - shown.left, z.top - shown.top));
+    }
+    // A new bitmap of the same area as `other`'s.
+    explicit VisibleArea(const VisibleArea& other) : shown(other.shown) { Make(other.origin); }
+    VisibleArea& operator=(const VisibleArea&) = delete;
+
+    CRect shown;
+    CPoint origin; // of the printable area in the bitmap
+    CDC screen, memory;
+    CBitmap bitmap;
+
+private:
+    void Make(CPoint at) {
+        origin = at;
         screen.CreateCompatibleDC(nullptr);
         memory.CreateCompatibleDC(&screen);
         memory.SetGraphicsMode(GM_ADVANCED);
         bitmap.CreateCompatibleBitmap(&screen, shown.Width(), shown.Height());
         memory.SelectObject(&bitmap);
-        memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
+        memory.SetViewportOrg(origin.x, origin.y);
     }
-    CRect shown;
-    CDC screen, memory;
-    CBitmap bitmap;
 };
 
 // The median of what was measured.
