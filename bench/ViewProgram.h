@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
 
 // An A4 portrait drawing at the screen's pixel size: lines, rectangles, circles and texts spread
@@ -75,7 +77,19 @@ inline std::string ManyElements(int count) {
 
 struct Program {
     Program() {
-        folder = std::filesystem::temp_directory_path() / "velmora-view-bench";
+        // A folder of this process: the view benchmarks of every checkout on the machine would
+        // share one, and each run empties it at its start. Those of ended runs are cleared.
+        const std::string prefix = "velmora-view-bench-";
+        std::error_code ignored;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 &&
+                !std::filesystem::exists("/proc/" + name.substr(prefix.size()), ignored)) {
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+        folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -121,16 +135,27 @@ struct VisibleArea {
         const CRect z(pr.left, pr.top, pr.left + static_cast<int>((pr.right - pr.left) * g.zoom),
                       pr.top + static_cast<int>((pr.bottom - pr.top) * g.zoom));
         shown.IntersectRect(z, client);
+        Make(CPoint(z.left - shown.left, z.top - shown.top));
+    }
+    // A new bitmap of the same area as `other`'s.
+    explicit VisibleArea(const VisibleArea& other) : shown(other.shown) { Make(other.origin); }
+    VisibleArea& operator=(const VisibleArea&) = delete;
+
+    CRect shown;
+    CPoint origin; // of the printable area in the bitmap
+    CDC screen, memory;
+    CBitmap bitmap;
+
+private:
+    void Make(CPoint at) {
+        origin = at;
         screen.CreateCompatibleDC(nullptr);
         memory.CreateCompatibleDC(&screen);
         memory.SetGraphicsMode(GM_ADVANCED);
         bitmap.CreateCompatibleBitmap(&screen, shown.Width(), shown.Height());
         memory.SelectObject(&bitmap);
-        memory.SetViewportOrg(z.left - shown.left, z.top - shown.top);
+        memory.SetViewportOrg(origin.x, origin.y);
     }
-    CRect shown;
-    CDC screen, memory;
-    CBitmap bitmap;
 };
 
 // The median of what was measured.
