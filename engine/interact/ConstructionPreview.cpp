@@ -466,11 +466,27 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     const CPen* current = dc->GetCurrentPen();
     if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
         StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        // A thin line of no length draws nothing, and runs that meet on one pixel draw as one
+        // polyline: a curve that crowds its steps on a few pixels costs those pixels, not its steps.
+        std::vector<POINT> joined;
+        auto draw = [&] {
+            if (joined.size() >= 2) {
+                dc->Polyline(joined.data(), static_cast<int>(joined.size()));
+            }
+            joined.clear();
+        };
+        auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
         spline.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
-            if (run.size() >= 2) {
-                dc->Polyline(run.data(), static_cast<int>(run.size()));
+            if (!joined.empty() && !same(joined.back(), run.front())) {
+                draw();
+            }
+            for (const POINT& p : run) {
+                if (joined.empty() || !same(joined.back(), p)) {
+                    joined.push_back(p);
+                }
             }
         });
+        draw();
         return;
     }
     const int count = spline.CountPoints();

@@ -648,6 +648,10 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
         {"tiny", {{50, 50}, {51, 52}, {50.5f, 50.2f}}},
         {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}},
         {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}},
+        // Slowing to a halt where it turns back, the curve puts hundreds of steps on each pixel.
+        {"turning back in the clip", {{-1e6f, 60}, {60, 60}, {-1e6f, 61}}},
+        {"turning back on a slant", {{1e6f, 8e5f}, {70, 52}, {9e5f, 1e6f}}},
+        {"turning back on the clip's edge", {{-1e6f, 20}, {20, 20}, {-1e6f, 20.5f}, {9e5f, 1e6f}}},
     };
     struct Pen {
         int style, width;
