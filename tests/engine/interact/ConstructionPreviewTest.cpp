@@ -652,6 +652,7 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
         {"turning back in the clip", {{-1e6f, 60}, {60, 60}, {-1e6f, 61}}},
         {"turning back on a slant", {{1e6f, 8e5f}, {70, 52}, {9e5f, 1e6f}}},
         {"turning back on the clip's edge", {{-1e6f, 20}, {20, 20}, {-1e6f, 20.5f}, {9e5f, 1e6f}}},
+        {"a pixel across, the height beyond floats", {{40, -3e38f}, {39, 3e38f}, {60, 50}}},
     };
     struct Pen {
         int style, width;
