@@ -505,33 +505,23 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
 void PreviewEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full, CDC* dc) {
     const float mx = static_cast<float>(x0 + (double(x1) - x0) * 0.5);
     const float my = static_cast<float>(y0 + (double(y1) - y0) * 0.5);
-    // Under a thin pen only the runs near the clip are drawn, each segment on its own as one
-    // polyline draws it, and the pen is left where the whole outline would leave it.
+    // Under a thin pen the outline's stretches away from the clip are each one line that draws
+    // nothing there; the pen is left where the whole outline leaves it.
     double left = 0, top = 0, right = 0, bottom = 0;
     LOGPEN pen{};
     const CPen* current = dc->GetCurrentPen();
     if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
         StrokeReachOf(dc, &left, &top, &right, &bottom)) {
-        bool axisDrawn = false;
-        auto axis = [&] {
-            if (!axisDrawn) {
-                DrawPlainSegment(mx, my, x2, y2, dc);
-                axisDrawn = true;
-            }
-        };
-        POINT last{};
-        if (!EllipsePositionRunsNear(
-                x0, y0, x1, y1, x2, y2, full, kPreviewEllipseStep, left, top, right, bottom,
-                [&](const std::vector<POINT>& run) {
-                    axis();
-                    dc->MoveTo(run.front());
-                    dc->PolylineTo(run.data() + 1, static_cast<int>(run.size() - 1));
-                },
-                &last)) {
+        std::vector<POINT> positions;
+        if (!EllipsePositionsNear(x0, y0, x1, y1, x2, y2, full, kPreviewEllipseStep, left, top, right, bottom,
+                                  &positions)) {
             return;
         }
-        axis();
-        dc->MoveTo(last);
+        DrawPlainSegment(mx, my, x2, y2, dc);
+        dc->MoveTo(positions.front());
+        if (positions.size() > 1) {
+            dc->PolylineTo(positions.data() + 1, static_cast<int>(positions.size() - 1));
+        }
         return;
     }
     CList<tagPOINTF> points;

@@ -57,36 +57,32 @@ void EllipseWalk::At(float t, double* x, double* y) const {
     *y = cy + u * sinTurn + v * cosTurn;
 }
 
-bool EllipsePositionRunsNear(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
-                             float parameterStep, double left, double top, double right, double bottom,
-                             const std::function<void(const std::vector<POINT>&)>& visit, POINT* last) {
+bool EllipsePositionsNear(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                          float parameterStep, double left, double top, double right, double bottom,
+                          std::vector<POINT>* positions) {
     const std::optional<EllipseWalk> walk = EllipseWalk::Of(x0, y0, x1, y1, x2, y2, full);
     if (!walk || !(parameterStep > 0.0f)) {
         return false;
     }
+    positions->clear();
     // Along either axis no point moves further than the longer semi-axis times the parameter's
     // change. The slack takes in the truncation to a pixel and the rounding of the doubles and of
     // their floats.
     const double speed = walk->semiA;
     const double slack = 3.0 + 1e-6 * (std::fabs(walk->cx) + std::fabs(walk->cy) + speed);
-    auto position = [&](float t, double* x, double* y) {
+    auto add = [&](float t, double* x, double* y) {
         walk->At(t, x, y);
-        return POINT{TruncateToInt(static_cast<float>(*x)), TruncateToInt(static_cast<float>(*y))};
+        const POINT p{TruncateToInt(static_cast<float>(*x)), TruncateToInt(static_cast<float>(*y))};
+        if (positions->empty() || p.x != positions->back().x || p.y != positions->back().y) {
+            positions->push_back(p);
+        }
     };
-    std::vector<POINT> run;
-    POINT previous{};
-    bool any = false;
-    // The walk may skip while it stays within `clearance` of the last point worked out, at anchorT.
+    // The walk may step over parameters while they stay within `clearance` of the last point
+    // worked out, at anchorT.
     float anchorT = 0.0f;
     double clearance = 0.0;
     float previousT = 0.0f;
     bool skipped = false;
-    auto flush = [&] {
-        if (run.size() >= 2) {
-            visit(run);
-        }
-        run.clear();
-    };
     walk->ForEachParameter(parameterStep, [&](float t) {
         if (clearance > 0.0 && (double(t) - anchorT) * speed < clearance) {
             skipped = true;
@@ -95,26 +91,19 @@ bool EllipsePositionRunsNear(float x0, float y0, float x1, float y1, float x2, f
         }
         double x = 0, y = 0;
         if (skipped) {
-            // Every line up to the step before this one kept clear of the box; the one from that
-            // step may not.
-            flush();
-            previous = position(previousT, &x, &y);
-            run.push_back(previous);
+            // The lines up to the step before this one keep clear of the box, the one from it may
+            // not: that step stands for the stretch.
+            add(previousT, &x, &y);
             skipped = false;
         }
-        const POINT p = position(t, &x, &y);
-        if (!any || p.x != previous.x || p.y != previous.y) {
-            run.push_back(p);
-            previous = p;
-            any = true;
-        }
-        const double gap = std::max({left - x, x - right, top - y, y - bottom});
+        add(t, &x, &y);
+        const double gap = std::max(std::max(left - x, x - right), std::max(top - y, y - bottom));
         clearance = gap - slack;
         anchorT = t;
-        previousT = t;
     });
-    flush();
-    double x = 0, y = 0;
-    *last = position(walk->t1, &x, &y);
+    if (skipped) {
+        double x = 0, y = 0;
+        add(previousT, &x, &y);
+    }
     return true;
 }

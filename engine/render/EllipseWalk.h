@@ -6,7 +6,6 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,11 +35,10 @@ struct EllipseWalk {
 };
 
 // The integer positions of EllipseToPoints's points for that step, each one that repeats the one
-// before it left out, cut to what a box (inclusive) can show: runs, in order, that hold every line
-// between two consecutive positions that may come into the box. A stretch of the walk that keeps
-// clear of the box is stepped over without its points being worked out, so an ellipse a million
-// pixels round costs what the box shows. *last is the last position of the whole walk. False, and
-// no visit, where EllipseToPoints appends nothing.
-bool EllipsePositionRunsNear(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
-                             float parameterStep, double left, double top, double right, double bottom,
-                             const std::function<void(const std::vector<POINT>&)>& visit, POINT* last);
+// before it left out, as a polyline through them draws them where a box (inclusive) can show it: a
+// stretch of the walk that keeps clear of the box stands as the line between its ends, and its
+// points are not worked out, so an ellipse a million pixels round costs what the box shows. The
+// first and last positions are those of the whole walk. False where EllipseToPoints appends nothing.
+bool EllipsePositionsNear(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
+                          float parameterStep, double left, double top, double right, double bottom,
+                          std::vector<POINT>* positions);
