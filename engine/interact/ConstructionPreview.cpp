@@ -1,6 +1,7 @@
 #include "engine/interact/ConstructionPreview.h"
 
 #include "engine/render/CurveFlattening.h"
+#include "engine/render/EllipseWalk.h"
 #include "engine/render/GeometryKernel.h"
 #include "engine/render/LinePatterns.h"
 #include "engine/render/SplineCurve.h"
@@ -466,11 +467,27 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
     const CPen* current = dc->GetCurrentPen();
     if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
         StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        // A thin line of no length draws nothing, and runs that meet on one pixel draw as one
+        // polyline: a curve that crowds its steps on a few pixels costs those pixels, not its steps.
+        std::vector<POINT> joined;
+        auto draw = [&] {
+            if (joined.size() >= 2) {
+                dc->Polyline(joined.data(), static_cast<int>(joined.size()));
+            }
+            joined.clear();
+        };
+        auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
         spline.EmitPointRunsNear(left, top, right, bottom, [&](const std::vector<POINT>& run) {
-            if (run.size() >= 2) {
-                dc->Polyline(run.data(), static_cast<int>(run.size()));
+            if (!joined.empty() && !same(joined.back(), run.front())) {
+                draw();
+            }
+            for (const POINT& p : run) {
+                if (joined.empty() || !same(joined.back(), p)) {
+                    joined.push_back(p);
+                }
             }
         });
+        draw();
         return;
     }
     const int count = spline.CountPoints();
@@ -486,12 +503,31 @@ void PreviewSpline(const float* extraPoint, const CList<tagPOINTF>* points, CDC*
 }
 
 void PreviewEllipse(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full, CDC* dc) {
+    const float mx = static_cast<float>(x0 + (double(x1) - x0) * 0.5);
+    const float my = static_cast<float>(y0 + (double(y1) - y0) * 0.5);
+    // Under a thin pen the outline's stretches away from the clip are each one line that draws
+    // nothing there; the pen is left where the whole outline leaves it.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    LOGPEN pen{};
+    const CPen* current = dc->GetCurrentPen();
+    if (current && current->GetLogPen(&pen) && pen.lopnWidth.x <= 1 &&
+        StrokeReachOf(dc, &left, &top, &right, &bottom)) {
+        std::vector<POINT> positions;
+        if (!EllipsePositionsNear(x0, y0, x1, y1, x2, y2, full, kPreviewEllipseStep, left, top, right, bottom,
+                                  &positions)) {
+            return;
+        }
+        DrawPlainSegment(mx, my, x2, y2, dc);
+        dc->MoveTo(positions.front());
+        if (positions.size() > 1) {
+            dc->PolylineTo(positions.data() + 1, static_cast<int>(positions.size() - 1));
+        }
+        return;
+    }
     CList<tagPOINTF> points;
     if (!EllipseToPoints(x0, y0, x1, y1, x2, y2, full, &points, kPreviewEllipseStep)) {
         return;
     }
-    const float mx = static_cast<float>(x0 + (double(x1) - x0) * 0.5);
-    const float my = static_cast<float>(y0 + (double(y1) - y0) * 0.5);
     DrawPlainSegment(mx, my, x2, y2, dc);
     ConnectedLine(points, dc);
 }

@@ -1,5 +1,6 @@
 #include "engine/render/CurveFlattening.h"
 
+#include "engine/render/EllipseWalk.h"
 #include "engine/render/GeometryKernel.h"
 #include "platform/base/Numbers.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -776,57 +778,16 @@ void FlattenArc(float centreX, float centreY, float radius, float startAngle, fl
 // Small ellipses rely on the duplicate removal.
 bool EllipseToPoints(float x0, float y0, float x1, float y1, float x2, float y2, uint8_t full,
                      CList<tagPOINTF>* out, float parameterStep) {
-    if (!AllFinite({x0, y0, x1, y1, x2, y2}) || !(parameterStep > 0.0f)) {
+    const std::optional<EllipseWalk> walk = EllipseWalk::Of(x0, y0, x1, y1, x2, y2, full);
+    if (!walk || !(parameterStep > 0.0f)) {
         return false;
     }
-    if (TruncateToInt(x0) == TruncateToInt(x1) && TruncateToInt(y0) == TruncateToInt(y1)) {
-        return false;
-    }
-    const float cx = static_cast<float>(x0 + (double(x1) - x0) * 0.5);
-    const float cy = static_cast<float>(y0 + (double(y1) - y0) * 0.5);
-    const float a0 = VectorAngle(cx, cy, x0, y0);
-    const float a1 = VectorAngle(cx, cy, x1, y1);
-    float semiA = PointDistance(cx, cy, x1, y1);
-    float semiB = PointDistance(cx, cy, x2, y2);
-    if (semiA == 0.0f || semiB == 0.0f || !std::isfinite(semiA) || !std::isfinite(semiB)) {
-        return false;
-    }
-    // The longer semi-axis always runs along the parameter's zero direction.
-    const bool exchanged = semiB > semiA;
-    float turn;
-    if (exchanged) {
-        std::swap(semiA, semiB);
-        turn = static_cast<float>(std::max(a0, a1) + 0.5 * PI);
-    } else {
-        turn = std::min(a0, a1);
-    }
-
-    float t0 = 0.0f;
-    float t1 = static_cast<float>(2.0 * PI);
-    if (!full) {
-        const float a2 = VectorAngle(cx, cy, x2, y2);
-        const bool between = a2 >= std::min(a0, a1) && a2 <= std::max(a0, a1);
-        const double first = exchanged ? (between ? 0.5 : 1.5) : (between ? 0.0 : 1.0);
-        t0 = static_cast<float>(first * PI);
-        t1 = static_cast<float>((first + 1.0) * PI);
-    }
-
-    const double cosTurn = std::cos(turn);
-    const double sinTurn = std::sin(turn);
     DistinctAppender appender(ListSink{out});
-    auto pointAt = [&](float t) {
-        const double u = semiA * std::cos(double(t));
-        const double v = semiB * std::sin(double(t));
-        appender.Add(cx + u * cosTurn - v * sinTurn, cy + u * sinTurn + v * cosTurn);
-    };
-    for (float t = t0;;) {
-        pointAt(t);
-        t += parameterStep;
-        if (t > t1) {
-            pointAt(t1);
-            break;
-        }
-    }
+    walk->ForEachParameter(parameterStep, [&](float t) {
+        double x = 0, y = 0;
+        walk->At(t, &x, &y);
+        appender.Add(x, y);
+    });
     return true;
 }
 

@@ -122,12 +122,15 @@ SplineSegment::Reach SplineSegment::RangeReach(float startX, float startY, int f
         auto slope = [&](double t) { return (3.0 * c3 * t + 2.0 * c2) * t + c1; };
         const double p0 = at(ta), p3 = at(tb);
         const double p1 = p0 + slope(ta) * span / 3.0, p2 = p3 - slope(tb) * span / 3.0;
-        const double margin =
-            1.0 + 1e-6 * (std::fabs(d) + std::fabs(t0) + std::fabs(t1)) + 1e-12 * std::fabs(start);
-        const double lo = std::min(std::min(p0, p1), std::min(p2, p3)) - margin;
-        const double hi = std::max(std::max(p0, p1), std::max(p2, p3)) + margin;
-        single = false;
-        return hi >= low && lo <= high;
+        const double rounding = 1e-6 * (std::fabs(d) + std::fabs(t0) + std::fabs(t1)) + 1e-12 * std::fabs(start);
+        const double margin = 1.0 + rounding;
+        const double least = std::min(std::min(p0, p1), std::min(p2, p3));
+        const double most = std::max(std::max(p0, p1), std::max(p2, p3));
+        // Truncation never decreases, so when the hull's ends before it truncate alike every point
+        // does: a segment of a million steps that moves a pixel along this axis (the other one not
+        // finite) is a few ranges of one pixel, not a million steps.
+        single = single && TruncateToInt(least - rounding) == TruncateToInt(most + rounding);
+        return most + margin >= low && least - margin <= high;
     };
     if (!axis(dx_, startX, startTangentX_, endTangentX_, &POINT::x, left, right) ||
         !axis(dy_, startY, startTangentY_, endTangentY_, &POINT::y, top, bottom)) {

@@ -36,13 +36,15 @@ void CheckPreviews(CMemFile& store, ToolState& state, CDC& dc, const CBitmap& su
     const FuzzBytes original = ContentOf(store);
     // Each pair must give the surface back, so the surface before one pair is the one before all.
     const FuzzBytes before = SurfaceBits(surface);
+    FuzzBytes after;
     for (uint8_t code : {ToolMoveBaseTaken, ToolRotateCentreTaken, ToolMirrorFirstTaken, ToolDragging}) {
         for (uint32_t step : {0u, 1u}) {
             state.toolCode = code;
             state.stepCount = step;
             DrawTransformPreview(&store, cursor.x, cursor.y, 3, -2, zoom, TenthsMmPerPixel, &dc, &state);
             DrawTransformPreview(&store, cursor.x, cursor.y, 3, -2, zoom, TenthsMmPerPixel, &dc, &state);
-            FuzzCheck(SurfaceBits(surface) == before, "a preview drawn twice leaves the surface as it was");
+            ReadSurfaceBits(surface, &after);
+            FuzzCheck(after == before, "a preview drawn twice leaves the surface as it was");
         }
     }
     FuzzCheck(ContentOf(store) == original, "the preview only reads the store");

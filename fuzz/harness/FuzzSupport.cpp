@@ -47,14 +47,20 @@ void WriteStoreFromInput(FuzzInput& input, bool raw, CFile& store) {
 }
 
 FuzzBytes SurfaceBits(const CBitmap& bitmap) {
-    BITMAPINFO info{};
     FuzzBytes bits;
-    if (GetDIBits(nullptr, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS) > 0) {
-        bits.resize(info.bmiHeader.biSizeImage);
-        GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(info.bmiHeader.biHeight), bits.data(), &info,
-                  DIB_RGB_COLORS);
-    }
+    ReadSurfaceBits(bitmap, &bits);
     return bits;
+}
+
+void ReadSurfaceBits(const CBitmap& bitmap, FuzzBytes* bits) {
+    BITMAPINFO info{};
+    if (GetDIBits(nullptr, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS) > 0) {
+        bits->resize(info.bmiHeader.biSizeImage);
+        GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(info.bmiHeader.biHeight), bits->data(), &info,
+                  DIB_RGB_COLORS);
+    } else {
+        bits->clear();
+    }
 }
 
 FuzzBytes ContentOf(const CMemFile& file) {

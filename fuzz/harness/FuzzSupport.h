@@ -50,6 +50,8 @@ FuzzBytes ContentOf(const CMemFile& file);
 // surface before and after cost more than the drawing they check.
 class CBitmap;
 FuzzBytes SurfaceBits(const CBitmap& bitmap);
+// The same into a buffer kept between reads, for checks that read one surface many times.
+void ReadSurfaceBits(const CBitmap& bitmap, FuzzBytes* bits);
 void Fill(CMemFile& file, const FuzzBytes& bytes);
 
 // The bytes of every element record of a stream walk, in stream order, and how the walk ended.

@@ -713,10 +713,25 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID
                                    image.format() == QImage::Format_ARGB32 ||
                                    image.format() == QImage::Format_ARGB32_Premultiplied)) {
             // A 32-bit surface is read a row at a time: its words are the DIB's, less the alpha byte.
-            const auto* from = reinterpret_cast<const uint32_t*>(image.constScanLine(imageRow));
-            std::memcpy(dst, from, size_t(width) * 4);
-            for (int x = 0; x < width; ++x) {
-                dst[x * 4 + 3] = 0;
+            // Eight pixels a turn, through words that need no alignment: the checks of feedback
+            // drawing read whole surfaces many times, and an instrumented build pays for each turn.
+            const uchar* from = image.constScanLine(imageRow);
+            constexpr uint64_t kNoAlpha = 0x00FFFFFF00FFFFFFull;
+            int x = 0;
+            for (; x + 8 <= width; x += 8) {
+                uint64_t words[4];
+                std::memcpy(words, from + size_t(x) * 4, sizeof(words));
+                words[0] &= kNoAlpha;
+                words[1] &= kNoAlpha;
+                words[2] &= kNoAlpha;
+                words[3] &= kNoAlpha;
+                std::memcpy(dst + size_t(x) * 4, words, sizeof(words));
+            }
+            for (; x < width; ++x) {
+                uint32_t word = 0;
+                std::memcpy(&word, from + size_t(x) * 4, 4);
+                word &= 0x00FFFFFFu;
+                std::memcpy(dst + size_t(x) * 4, &word, 4);
             }
             continue;
         }

@@ -462,6 +462,15 @@ struct DrawOps {
     std::vector<QPoint> Points(const POINT* points, int count) const {
         std::vector<QPoint> out;
         out.reserve(count);
+        int64_t dx = 0, dy = 0;
+        if (WholePixelShift(d, &dx, &dy)) {
+            // A whole-pixel shift rounds to itself: the sum, saturated, is what the mapping gives,
+            // without a transform built and applied for each of a curve's points.
+            for (int i = 0; i < count; ++i) {
+                out.emplace_back(SaturatedAdd(points[i].x, dx), SaturatedAdd(points[i].y, dy));
+            }
+            return out;
+        }
         for (int i = 0; i < count; ++i) {
             out.push_back(ToDevice(d, points[i].x, points[i].y));
         }

@@ -766,6 +766,37 @@ TEST(GdiBitmaps, BitBltCopiesAndGetDIBitsReadsBottomUp) {
     EXPECT_EQ(target.At(1, 0), kBlack);
 }
 
+// A 32-bit read gives each pixel's blue, green and red with a zero fourth byte, bottom row first,
+// into a buffer at any byte offset, for widths that do and do not fill whole blocks of eight.
+TEST(GdiBitmaps, GetDIBitsReadsEveryPixelOfAThirtyTwoBitSurface) {
+    for (int width : {1, 7, 8, 13, 48}) {
+        const int height = 3;
+        Canvas canvas(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                canvas.dc.SetPixel(x, y, RGB(x * 5, y * 70, 255 - x));
+            }
+        }
+        BITMAPINFO info{};
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biBitCount = 32;
+        std::vector<uint8_t> buffer(size_t(width) * height * 4 + 1, 0xAB);
+        uint8_t* bits = buffer.data() + 1;
+        ASSERT_EQ(GetDIBits(canvas.dc.m_hDC, canvas.bitmap, 0, height, bits, &info, DIB_RGB_COLORS), height);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = bits + size_t(height - 1 - y) * width * 4;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* pixel = row + x * 4;
+                ASSERT_EQ(RGB(pixel[2], pixel[1], pixel[0]), RGB(x * 5, y * 70, 255 - x))
+                    << width << " wide at " << x << "," << y;
+                ASSERT_EQ(pixel[3], 0) << width << " wide at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(buffer[0], 0xAB) << "nothing before the buffer given";
+    }
+}
+
 LOGFONT SongFont(int height) {
     LOGFONT lf;
     lf.lfHeight = height;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -589,6 +590,75 @@ TEST(PreviewBezier, AStraightCurveDrawsItsChordAndOneEndingAtItsStartNothing) {
     EXPECT_TRUE(far.IsBlank());
 }
 
+namespace {
+
+// Two surfaces clipped alike, scrolled and not, for each thin pen style: draw(preview, reference,
+// style) draws on them in that pen.
+void ForEachThinPenAndScroll(std::initializer_list<int> styles, const RECT& clip,
+                             const std::function<void(FeedbackSurface&, FeedbackSurface&, int)>& draw) {
+    for (int style : styles) {
+        for (const POINT origin : {POINT{0, 0}, POINT{-13, 7}}) {
+            FeedbackSurface preview(160, 120, origin), reference(160, 120, origin);
+            CPen pen(style, 1, FeedbackSurface::kPenColour);
+            CPen* previous[2] = {preview->SelectObject(&pen), reference->SelectObject(&pen)};
+            preview->IntersectClipRect(&clip);
+            reference->IntersectClipRect(&clip);
+            draw(preview, reference, style);
+            preview->SelectObject(previous[0]);
+            reference->SelectObject(previous[1]);
+        }
+    }
+}
+
+} // namespace
+
+// Through a clip, scrolled and in every thin pen style, the rubber band of an ellipse draws the
+// pixels of its whole outline as one polyline after its axis line, leaves the pen where that
+// outline ends, and a second call takes it away; an ellipse far larger than the surface included.
+TEST(PreviewEllipse, DrawsWhatTheWholeOutlineDrawsInsideTheClip) {
+    struct Case {
+        const char* name;
+        tagPOINTF p0, p1, p2;
+        uint8_t full;
+    } cases[] = {
+        {"inside", {40, 60}, {120, 60}, {80, 30}, 1},
+        {"half, slanted", {30, 20}, {130, 100}, {60, 90}, 0},
+        {"around the clip", {-3e5f, 60}, {3e5f, 60}, {80, 2e5f}, 1},
+        {"rim through the clip", {-2e5f, 40}, {60, 45}, {-1e5f, 9e4f}, 1},
+        {"half with its rim through the clip", {60, -2e5f}, {65, 60}, {1e5f, -1e5f}, 0},
+        {"thin and crossing", {-1e6f, -1e6f}, {1e6f, 1e6f}, {80, 60}, 1},
+        {"far outside", {3e5f, 3e5f}, {4e5f, 3e5f}, {3.5e5f, 2e5f}, 1},
+        {"no height", {10, 10}, {150, 100}, {80, 55}, 1},
+    };
+    for (const Case& c : cases) {
+        CList<tagPOINTF> outline;
+        const bool drawn = EllipseToPoints(c.p0.x, c.p0.y, c.p1.x, c.p1.y, c.p2.x, c.p2.y, c.full, &outline, 0.01f);
+        std::vector<POINT> whole;
+        for (POSITION pos = outline.GetHeadPosition(); pos;) {
+            const tagPOINTF& p = outline.GetNext(pos);
+            whole.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+        }
+        ForEachThinPenAndScroll({PS_SOLID, PS_DOT, PS_DASHDOT}, {20, 20, 140, 110},
+                                [&](FeedbackSurface& preview, FeedbackSurface& reference, int style) {
+            preview->MoveTo(1, 2);
+            reference->MoveTo(1, 2);
+            PreviewEllipse(c.p0.x, c.p0.y, c.p1.x, c.p1.y, c.p2.x, c.p2.y, c.full, preview.Dc());
+            if (drawn) {
+                DrawPlainSegment(static_cast<float>(c.p0.x + (double(c.p1.x) - c.p0.x) * 0.5),
+                                 static_cast<float>(c.p0.y + (double(c.p1.y) - c.p0.y) * 0.5), c.p2.x, c.p2.y,
+                                 reference.Dc());
+                reference->MoveTo(whole.front());
+                reference->PolylineTo(whole.data() + 1, static_cast<int>(whole.size() - 1));
+            }
+            EXPECT_TRUE(preview.SameAs(reference)) << c.name << " style " << style << "\n"
+                                                   << preview.InkedList() << "\nexpected " << reference.InkedList();
+            EXPECT_EQ(preview->GetCurrentPosition(), reference->GetCurrentPosition()) << c.name;
+            PreviewEllipse(c.p0.x, c.p0.y, c.p1.x, c.p1.y, c.p2.x, c.p2.y, c.full, preview.Dc());
+            EXPECT_TRUE(preview.IsBlank()) << c.name << " style " << style;
+        });
+    }
+}
+
 TEST(PreviewEllipse, HalfFollowsTheThirdPointsSideAndACentredThirdPointDrawsNothing) {
     auto inkRows = [](const FeedbackSurface& s) {
         int top = 1 << 20, bottom = -1;
@@ -648,11 +718,12 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
         {"tiny", {{50, 50}, {51, 52}, {50.5f, 50.2f}}},
         {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}},
         {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}},
+        // Slowing to a halt where it turns back, the curve puts hundreds of steps on each pixel.
+        {"turning back in the clip", {{-1e6f, 60}, {60, 60}, {-1e6f, 61}}},
+        {"turning back on a slant", {{1e6f, 8e5f}, {70, 52}, {9e5f, 1e6f}}},
+        {"turning back on the clip's edge", {{-1e6f, 20}, {20, 20}, {-1e6f, 20.5f}, {9e5f, 1e6f}}},
+        {"a pixel across, the height beyond floats", {{40, -3e38f}, {39, 3e38f}, {60, 50}}},
     };
-    struct Pen {
-        int style, width;
-    } pens[] = {{PS_SOLID, 1}, {PS_DOT, 1}, {PS_DASH, 1}, {PS_DASHDOT, 1}};
-    const RECT clip{20, 20, 140, 110};
     for (const Curve& c : curves) {
         CList<tagPOINTF> knots;
         for (const tagPOINTF& p : c.knots) {
@@ -663,24 +734,15 @@ TEST(PreviewSpline, AHugeCurveDrawsWhatTheWholeCurveDrawsInsideTheClip) {
         std::vector<POINT> whole(static_cast<size_t>(curve.CountPoints()));
         int index = 0;
         curve.EmitPoints(whole.data(), &index);
-        for (const Pen& pen : pens) {
-            for (const POINT origin : {POINT{0, 0}, POINT{-13, 7}}) {
-                FeedbackSurface preview(160, 120, origin), reference(160, 120, origin);
-                CPen drawn(pen.style, pen.width, FeedbackSurface::kPenColour);
-                CPen* previous[2] = {preview->SelectObject(&drawn), reference->SelectObject(&drawn)};
-                preview->IntersectClipRect(&clip);
-                reference->IntersectClipRect(&clip);
-                PreviewSpline(nullptr, &knots, preview.Dc());
-                reference->Polyline(whole.data(), static_cast<int>(whole.size()));
-                EXPECT_TRUE(preview.SameAs(reference))
-                    << c.name << " style " << pen.style << " width " << pen.width << " origin " << origin.x << "\n"
-                    << preview.InkedList() << "\nexpected " << reference.InkedList();
-                PreviewSpline(nullptr, &knots, preview.Dc());
-                EXPECT_TRUE(preview.IsBlank()) << c.name << " style " << pen.style;
-                preview->SelectObject(previous[0]);
-                reference->SelectObject(previous[1]);
-            }
-        }
+        ForEachThinPenAndScroll({PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOT}, {20, 20, 140, 110},
+                                [&](FeedbackSurface& preview, FeedbackSurface& reference, int style) {
+            PreviewSpline(nullptr, &knots, preview.Dc());
+            reference->Polyline(whole.data(), static_cast<int>(whole.size()));
+            EXPECT_TRUE(preview.SameAs(reference)) << c.name << " style " << style << "\n"
+                                                   << preview.InkedList() << "\nexpected " << reference.InkedList();
+            PreviewSpline(nullptr, &knots, preview.Dc());
+            EXPECT_TRUE(preview.IsBlank()) << c.name << " style " << style;
+        });
     }
 }
 

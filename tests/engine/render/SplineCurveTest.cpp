@@ -152,6 +152,9 @@ TEST(SplineCurve, RunsNearABoxHoldEveryLineOfTheWholeCurveThatReachesIt) {
         {"tangents beyond floats", {{14, 3e38f}, {20, -3e38f}, {3e38f, 30}}, {0, 0, 47, 47}, 400},
         {"both tangents beyond floats", {{-3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}, {0, 0, 47, 47}, 400},
         {"inside", {{5, 5}, {40, 12}, {20, 40}}, {0, 0, 47, 47}, 100},
+        // A chord beyond floats makes a million steps that, this side of it, cross one pixel.
+        {"a pixel across, the height beyond floats", {{4, -3e38f}, {3, 3e38f}}, {0, 0, 47, 47}, 400},
+        {"a pixel down, the width beyond floats", {{3e38f, 20}, {-3e38f, 21}}, {0, 0, 47, 47}, 400},
     };
     for (const Case& c : cases) {
         CList<tagPOINTF> list;
