@@ -6,6 +6,8 @@
 
 #include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
+#include "engine/render/CurveFlattening.h"
+#include "engine/render/GeometryKernel.h"
 #include "engine/store/RecordWalker.h"
 
 #include <gtest/gtest.h>
@@ -272,11 +274,23 @@ TEST(SnapEquivalence, HugeCurvesCrossingOrPassingTheCursorAnswerAsTheLiteralSear
                          static_cast<float>(centre.y - radius * std::sin(angle))};
     };
     const tagPOINTF farLeft{200.0f - 1.0e7f, 200.0f};
+    // At 1e10 the float cosine stays 1 over the first few hundred thousand steps, so the walk's points
+    // stand hundreds of pixels off the exact circle there: the cursor on one of them.
+    const tagPOINTF coarseCentre{-1.0e10f, 200.0f};
+    const float coarseRadius = PointDistance(coarseCentre.x, coarseCentre.y, 0.0f, 200.0f);
+    ArcSteps coarse;
+    ASSERT_TRUE(coarse.Make(coarseCentre.x, coarseCentre.y, coarseRadius, 0.0f, static_cast<float>(2.0 * PI)));
+    const auto coarseAngle = static_cast<float>(coarse.start + 126000 * coarse.step);
+    const tagPOINTF coarsePoint{
+        static_cast<float>(coarseCentre.x + double(coarseRadius) * std::cos(coarseAngle)),
+        static_cast<float>(coarseCentre.y - double(coarseRadius) * std::sin(coarseAngle))};
     const tagPOINTF below{200.0f, 205.0f + 3.0e7f};
     const struct {
         const char* name;
         Bytes record;
+        tagPOINTF cursor = {200.0f, 200.0f};
     } figures[] = {
+        {"circle of coarse float points", CircleAt(coarseCentre, {0, 200}, FillNone), coarsePoint},
         {"circle through the cursor", CircleAt(farLeft, {200, 200}, FillNone)},
         {"filled circle through the cursor", CircleAt(farLeft, {200, 200}, FillSolid, StateSelected)},
         {"circle passing five pixels by", CircleAt(below, {200, 205}, FillNone)},
@@ -312,7 +326,7 @@ TEST(SnapEquivalence, HugeCurvesCrossingOrPassingTheCursorAnswerAsTheLiteralSear
                 ToolState start;
                 start.snapOn = static_cast<uint8_t>(++k % 4 != 0);
                 start.selectedCount = 1;
-                const tagPOINTF cursor{200.0f + dx, 200.0f + dy};
+                const tagPOINTF cursor{figure.cursor.x + dx, figure.cursor.y + dy};
                 const ToolStateFields plain =
                     SnapBothWays(start, cursor, 1.0, store.get(), &dc,
                                  std::string(figure.name) + " at " + std::to_string(cursor.x) + "," +
