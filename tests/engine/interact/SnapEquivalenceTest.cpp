@@ -279,7 +279,8 @@ TEST(SnapEquivalence, HugeCurvesCrossingOrPassingTheCursorAnswerAsTheLiteralSear
     const tagPOINTF coarseCentre{-1.0e10f, 200.0f};
     const float coarseRadius = PointDistance(coarseCentre.x, coarseCentre.y, 0.0f, 200.0f);
     ArcSteps coarse;
-    ASSERT_TRUE(coarse.Make(coarseCentre.x, coarseCentre.y, coarseRadius, 0.0f, static_cast<float>(2.0 * PI)));
+    ASSERT_TRUE(
+        coarse.Make(coarseCentre.x, coarseCentre.y, coarseRadius, 0.0f, static_cast<float>(2.0 * PI)));
     const auto coarseAngle = static_cast<float>(coarse.start + 126000 * coarse.step);
     const tagPOINTF coarsePoint{
         static_cast<float>(coarseCentre.x + double(coarseRadius) * std::cos(coarseAngle)),
