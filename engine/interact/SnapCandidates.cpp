@@ -428,8 +428,25 @@ CandidateOutcome RecordCandidates::Rectangle() {
             ArcFromThreePoints(r.firstTangent.x, r.firstTangent.y, r.arcMiddle.x, r.arcMiddle.y,
                                r.secondTangent.x, r.secondTangent.y, &cx, &cy, &radius, &start, &end)) {
             ArcSteps grid;
-            if (standIns && grid.Make(cx, cy, radius, start, end) &&
-                OutsideArcWalk(cx, cy, radius, start, end, reach, c_.ix, c_.iy)) {
+            if (SnapShortcutsOn() && ShortcutBoundsHold({cx, cy, radius})) {
+                // Only the steps about the band of rows within reach of the cursor: the others could
+                // take nothing, and between two runs the arc stays on one side of the band, as the
+                // chord that stands in for it does, so no crossing of the cursor's row is lost.
+                const double band = reach + 4.0;
+                bool firstRun = true;
+                ArcToPixelPointRuns(cx, cy, radius, start, end, double(cx) - radius - 16.0, c_.iy - band,
+                                    double(cx) + radius + 16.0, c_.iy + band, true,
+                                    [&](const CList<tagPOINTF>& run) {
+                                        if (!firstRun) {
+                                            untested.push_back(outline.size() - 1);
+                                        }
+                                        firstRun = false;
+                                        for (POSITION pos = run.GetHeadPosition(); pos;) {
+                                            outline.push_back(run.GetNext(pos));
+                                        }
+                                    });
+            } else if (standIns && grid.Make(cx, cy, radius, start, end) &&
+                       OutsideArcWalk(cx, cy, radius, start, end, reach, c_.ix, c_.iy)) {
                 auto pointAt = [&](double angle) {
                     const float a = static_cast<float>(angle);
                     return tagPOINTF{static_cast<float>(cx + double(radius) * std::cos(a)),
