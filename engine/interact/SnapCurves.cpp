@@ -84,7 +84,8 @@ void ArcWalkBox(double cx, double cy, double radius, const ArcSteps& grid, doubl
     // The circle turns in x or y at the quarter turns.
     const double quarter = std::numbers::pi / 2.0;
     const double firstQuarter = std::ceil(from / quarter);
-    if (!(to - from < 4.0 * quarter) || !std::isfinite(firstQuarter)) {
+    // Far out the quarter turns are too coarse to count one by one: the whole circle's box.
+    if (!(to - from < 4.0 * quarter) || !(std::fabs(from) < 1.0e6)) {
         take(cx - radius, cy - radius);
         take(cx + radius, cy + radius);
         return;
