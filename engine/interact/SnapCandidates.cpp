@@ -250,6 +250,20 @@ std::vector<tagPOINTF> CirclePolygonAboutRow(tagPOINTF centre, float radius, int
 
 } // namespace
 
+// True when every point of the walk of the arc lies farther than `reach` from the cursor in x or in
+// y, however its float rounding falls; false for an arc that the walk draws nothing of.
+bool OutsideArcWalk(float cx, float cy, float radius, float start, float end, double reach, int32_t ix,
+                    int32_t iy) {
+    ArcSteps grid;
+    if (!grid.Make(cx, cy, radius, start, end)) {
+        return false;
+    }
+    double box[4];
+    ArcWalkBox(cx, cy, radius, grid, box);
+    const double margin = reach + ArcPointError(cx, cy, radius, grid) + 1.0;
+    return ix < box[0] - margin || ix > box[2] + margin || iy < box[1] - margin || iy > box[3] + margin;
+}
+
 CandidateOutcome RecordCandidates::Circle() {
     const size_t centre = offsetof(CircleRecord, centre);
     const size_t rim = offsetof(CircleRecord, rim);
@@ -284,6 +298,12 @@ CandidateOutcome RecordCandidates::Circle() {
     std::vector<tagPOINTF> shape;
     if (ShortcutBoundsHold({c.x, c.y, radius})) {
         shape = CirclePolygonAboutRow(c, radius, c_.iy);
+    } else if (MarkedUnboundedForHarvest()) {
+        return CandidateOutcome::Continue;
+    } else if (SnapShortcutsOn() && OutsideArcWalk(c.x, c.y, radius, 0.0f, fullTurn, 2.0, c_.ix, c_.iy)) {
+        // The polygon lies within the box of its points, which can be far smaller than the circle:
+        // the walk of a huge one stops at its cap of steps.
+        return CandidateOutcome::Continue;
     } else {
         CList<tagPOINTF> list;
         FlattenArc(c.x, c.y, radius, 0.0f, fullTurn, &list);
@@ -390,24 +410,73 @@ CandidateOutcome RecordCandidates::Rectangle() {
     if (outOfReach) {
         return CandidateOutcome::Continue;
     }
+    // Beyond the bounds the shortcuts hold for, a corner's arc whose points all lie out of reach
+    // stands as its first and last positions, the chord between them left untested: its segments
+    // could take nothing, and the loop of the arc and the chord lies in a box away from the cursor,
+    // so it changes no crossing count of the inside test.
+    const bool standIns = SnapShortcutsOn() && !ShortcutBoundsHold({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x,
+                                                                    q[2].y, q[3].x, q[3].y});
+    if (standIns && MarkedUnboundedForHarvest()) {
+        return CandidateOutcome::Continue;
+    }
     std::vector<tagPOINTF> outline;
+    std::vector<size_t> untested; // segments (outline[k], outline[k + 1]) that stand in for an arc
     for (int i = 0; i < 4; ++i) {
         const CornerRounding& r = rounding[i];
         float cx = 0, cy = 0, radius = 0, start = 0, end = 0;
         if (results[i] == 1 &&
             ArcFromThreePoints(r.firstTangent.x, r.firstTangent.y, r.arcMiddle.x, r.arcMiddle.y,
                                r.secondTangent.x, r.secondTangent.y, &cx, &cy, &radius, &start, &end)) {
-            CList<tagPOINTF> arc;
-            FlattenArc(cx, cy, radius, start, end, &arc);
-            for (POSITION pos = arc.GetHeadPosition(); pos;) {
-                outline.push_back(arc.GetNext(pos));
+            ArcSteps grid;
+            if (SnapShortcutsOn() && ShortcutBoundsHold({cx, cy, radius})) {
+                // Only the steps about the band of rows within reach of the cursor: the others could
+                // take nothing, and between two runs the arc stays on one side of the band, as the
+                // chord that stands in for it does, so no crossing of the cursor's row is lost.
+                const double band = reach + 4.0;
+                bool firstRun = true;
+                ArcToPixelPointRuns(cx, cy, radius, start, end, double(cx) - radius - 16.0, c_.iy - band,
+                                    double(cx) + radius + 16.0, c_.iy + band, true,
+                                    [&](const CList<tagPOINTF>& run) {
+                                        if (!firstRun) {
+                                            untested.push_back(outline.size() - 1);
+                                        }
+                                        firstRun = false;
+                                        for (POSITION pos = run.GetHeadPosition(); pos;) {
+                                            outline.push_back(run.GetNext(pos));
+                                        }
+                                    });
+            } else if (standIns && grid.Make(cx, cy, radius, start, end) &&
+                       OutsideArcWalk(cx, cy, radius, start, end, reach, c_.ix, c_.iy)) {
+                auto pointAt = [&](double angle) {
+                    const float a = static_cast<float>(angle);
+                    return tagPOINTF{static_cast<float>(cx + double(radius) * std::cos(a)),
+                                     static_cast<float>(cy - double(radius) * std::sin(a))};
+                };
+                // The last point the flattening keeps truncates as the arc's end does, whose angle
+                // is summed as the walk sums it.
+                const double lastFrom = grid.start + (grid.steps - 1) * grid.step;
+                outline.push_back(pointAt(grid.start));
+                untested.push_back(outline.size() - 1);
+                outline.push_back(pointAt(lastFrom + (grid.sweep - (grid.steps - 1) * grid.step)));
+            } else {
+                CList<tagPOINTF> arc;
+                FlattenArc(cx, cy, radius, start, end, &arc);
+                for (POSITION pos = arc.GetHeadPosition(); pos;) {
+                    outline.push_back(arc.GetNext(pos));
+                }
             }
         }
         outline.push_back(r.firstTangent);
         outline.push_back(rounding[(i + 1) % 4].secondTangent);
     }
-    if (Polyline(outline)) {
-        return CandidateOutcome::Final;
+    for (size_t k = 0, next = 0; k + 1 < outline.size(); ++k) {
+        if (next < untested.size() && untested[next] == k) {
+            ++next;
+            continue;
+        }
+        if (Segment(&outline[k].x, &outline[k + 1].x)) {
+            return CandidateOutcome::Final;
+        }
     }
     if (!Filled(offsetof(RectangleRecord, fill))) {
         return CandidateOutcome::Continue;

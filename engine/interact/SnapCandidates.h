@@ -9,6 +9,7 @@
 #include <vector>
 
 class CDC;
+struct ArcSteps;
 
 // One record as a pass examines it: its fixed part in copy (screen) units, header first.
 struct SnapRecord {
@@ -62,3 +63,9 @@ bool SnapTestInside(const std::vector<tagPOINTF>& shape, int32_t ix, int32_t iy)
 // True when no point of the spline through `points` (in copy units) can come nearer to the cursor
 // than the current best, so that it need not be built.
 bool SplineOutOfReach(const std::vector<tagPOINTF>& points, int32_t ix, int32_t iy, const ToolState* ts);
+
+// How far a float point of the walk of an arc (CurveFlattening.h) can lie from the exact circle at
+// its step's angle; and the box (left, top, right, bottom) of the exact circle over the angles the
+// walk visits, from its start to its last step's, and its end.
+double ArcPointError(double cx, double cy, double radius, const ArcSteps& grid);
+void ArcWalkBox(double cx, double cy, double radius, const ArcSteps& grid, double box[4]);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -56,31 +57,76 @@ bool RingOutOfReach(double cx, double cy, double inner, double outer, double pix
 
 } // namespace
 
+// How far a float point of an arc's walk can lie from the exact circle point at its step's angle:
+// the float angle, the float sine and cosine (a few units in their last place) and the float
+// coordinates each add a part in 2^23 or less of the figure's size.
+double ArcPointError(double cx, double cy, double radius, const ArcSteps& grid) {
+    const double angle = std::max(std::fabs(grid.start), std::fabs(grid.start + grid.sweep));
+    return std::ldexp((std::max(std::fabs(cx), std::fabs(cy)) + radius) * (2.0 + angle), -21) + 1.0;
+}
+
+// The box (left, top, right, bottom) of the exact circle over the angles the walk visits: from its
+// start to its last step's, and its end.
+void ArcWalkBox(double cx, double cy, double radius, const ArcSteps& grid, double box[4]) {
+    const double from = grid.start, to = grid.start + (grid.steps - 1) * grid.step;
+    box[0] = box[1] = INFINITY;
+    box[2] = box[3] = -INFINITY;
+    auto take = [&](double x, double y) {
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+    };
+    auto at = [&](double a) { take(cx + radius * std::cos(a), cy - radius * std::sin(a)); };
+    at(from);
+    at(to);
+    at(grid.start + grid.sweep);
+    // The circle turns in x or y at the quarter turns.
+    const double quarter = std::numbers::pi / 2.0;
+    const double firstQuarter = std::ceil(from / quarter);
+    // Far out the quarter turns are too coarse to count one by one: the whole circle's box.
+    if (!(to - from < 4.0 * quarter) || !(std::fabs(from) < 1.0e6)) {
+        take(cx - radius, cy - radius);
+        take(cx + radius, cy + radius);
+        return;
+    }
+    for (double k = firstQuarter; k * quarter <= to; k += 1.0) {
+        switch (((TruncateToInt(std::fmod(k, 4.0)) % 4) + 4) % 4) {
+        case 0:
+            take(cx + radius, cy);
+            break;
+        case 1:
+            take(cx, cy - radius);
+            break;
+        case 2:
+            take(cx - radius, cy);
+            break;
+        default:
+            take(cx, cy + radius);
+            break;
+        }
+    }
+}
+
 bool SnapTestArc(float centreX, float centreY, float radius, float startAngle, float endAngle, int32_t ix,
                  int32_t iy, ToolState* ts, uint64_t* recordPos, uint32_t elementKind,
                  uint32_t recordLength) {
-    if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
-        return false;
-    }
-    double start = startAngle;
-    double end = endAngle;
-    if (end <= start) {
-        end += 2.0 * PI;
-    }
-    const double circumference = 2.0 * PI * radius;
+    ArcSteps grid;
     // A negative radius comes only from a damaged record; the flattening draws nothing for it either.
-    if (!(circumference > 0.0)) {
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
         return false;
     }
     const double stepLength = ArcStepLength(radius);
+    const bool bounded = Bounded({centreX, centreY, radius});
     // A chord of one step dips at most its own length inside the circle.
-    if (Bounded({centreX, centreY, radius}) &&
-        RingOutOfReach(centreX, centreY, radius - stepLength, radius, kRasterSlack, ix, iy, ts)) {
+    if (bounded && RingOutOfReach(centreX, centreY, radius - stepLength, radius, kRasterSlack, ix, iy, ts)) {
         return false;
     }
-    const double step = stepLength / circumference;
-    const double sweep = end - start;
-    const int steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+    if (!bounded && MarkedUnboundedForHarvest()) {
+        return false;
+    }
+    const int steps = grid.steps;
+    const double start = grid.start, step = grid.step, sweep = grid.sweep;
     auto pointAt = [&](double angle) {
         const float a = static_cast<float>(angle);
         return tagPOINTF{static_cast<float>(centreX + double(radius) * std::cos(a)),
@@ -93,42 +139,67 @@ bool SnapTestArc(float centreX, float centreY, float radius, float startAngle, f
         tagPOINTF b = pointAt(from + length);
         return SnapTestOnSegment(&a.x, &b.x, ix, iy, ts, recordPos, elementKind, recordLength);
     };
-    // Only the steps whose chords pass within reach can change the result: they lie within the angle
-    // that a disc of that reach about the cursor takes up seen from the centre. Visited in order, they
-    // give what the whole walk gives.
-    const double dx = double(ix) - centreX, dy = double(iy) - centreY;
-    const double distance = BoundLength(dx, dy);
-    const double near = Reach(ts) + kRasterSlack + stepLength;
-    if (Bounded({centreX, centreY, radius}) && distance > near) {
-        const double cursorAngle = std::atan2(-dy, dx);
-        const double half = std::asin(near / distance);
-        std::vector<std::pair<int, int>> ranges;
-        for (int turn = -1; turn <= 2; ++turn) {
-            const double from = cursorAngle + turn * 2.0 * PI - half - start;
-            const double to = cursorAngle + turn * 2.0 * PI + half - start;
-            if (to < -step || from > sweep + step) {
-                continue;
+    auto walkAll = [&] {
+        for (int i = 0; i < steps; ++i) {
+            if (visit(i)) {
+                return true;
             }
-            const int first = ArcStepNear(from, step, steps, -2);
-            const int last = ArcStepNear(to, step, steps, 2);
-            ranges.emplace_back(first, last);
-        }
-        std::sort(ranges.begin(), ranges.end());
-        int next = 0;
-        for (auto [first, last] : ranges) {
-            for (int i = std::max(first, next); i <= last; ++i) {
-                if (visit(i)) {
-                    return true;
-                }
-            }
-            next = std::max(next, last + 1);
         }
         return false;
-    }
-    for (int i = 0; i < steps; ++i) {
-        if (visit(i)) {
-            return true;
+    };
+    const double dx = double(ix) - centreX, dy = double(iy) - centreY;
+    const double distance = BoundLength(dx, dy);
+    // Below 2^22 a point of the walk lies within the slack of the exact circle. Beyond, it lies
+    // within ArcPointError of it, and a chord that the segment test does not leave out by its box
+    // has an end within its reach and its length of the cursor (in both axes, so a little more
+    // across).
+    double near = Reach(ts) + kRasterSlack + stepLength;
+    if (!bounded) {
+        if (!SnapShortcutsOn() || !std::isfinite(distance)) {
+            return walkAll();
         }
+        const double error = ArcPointError(centreX, centreY, radius, grid);
+        near = 1.5 * (Reach(ts) + 1.0 + stepLength + 2.0 * error) + error + kRasterSlack;
+        if (std::fabs(distance - double(radius)) > near) {
+            return false;
+        }
+        double box[4];
+        ArcWalkBox(centreX, centreY, radius, grid, box);
+        const double margin = near + error;
+        if (ix < box[0] - margin || ix > box[2] + margin || iy < box[1] - margin || iy > box[3] + margin) {
+            return false;
+        }
+    }
+    // Only the steps whose chords pass within reach can change the result: they lie within the angle
+    // that a disc of that reach about the cursor takes up seen from the centre, and the last step,
+    // which ends at the arc's end whatever its length. Visited in order, they give what the whole
+    // walk gives.
+    const double lowestTurn = std::floor(start / (2.0 * PI)) - 1.0;
+    const double highestTurn = std::ceil((start + sweep) / (2.0 * PI)) + 1.0;
+    if (!(distance > near) || !(highestTurn - lowestTurn <= 8.0) || !(std::fabs(lowestTurn) < 64.0)) {
+        return walkAll();
+    }
+    const int lowest = TruncateToInt(lowestTurn), highest = TruncateToInt(highestTurn);
+    const double cursorAngle = std::atan2(-dy, dx);
+    const double half = std::asin(near / distance);
+    std::vector<std::pair<int, int>> ranges{{steps - 1, steps - 1}};
+    for (int turn = lowest; turn <= highest; ++turn) {
+        const double from = cursorAngle + turn * 2.0 * PI - half - start;
+        const double to = cursorAngle + turn * 2.0 * PI + half - start;
+        if (to < -step || from > sweep + step) {
+            continue;
+        }
+        ranges.emplace_back(ArcStepNear(from, step, steps, -2), ArcStepNear(to, step, steps, 2));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    int next = 0;
+    for (auto [first, last] : ranges) {
+        for (int i = std::max(first, next); i <= last; ++i) {
+            if (visit(i)) {
+                return true;
+            }
+        }
+        next = std::max(next, last + 1);
     }
     return false;
 }
@@ -143,8 +214,9 @@ bool SnapTestRayCircleFigure(float centreX, float centreY, float radius1X, float
     // Rays, polygon edges and circles all lie within the larger radius of the centre.
     const double outer = std::max(PointDistance(centreX, centreY, radius1X, radius1Y),
                                   PointDistance(centreX, centreY, radius2X, radius2Y));
-    if (Bounded({centreX, centreY, outer}) &&
-        RingOutOfReach(centreX, centreY, 0.0, outer, kRasterSlack, ix, iy, ts)) {
+    const bool bounded = Bounded({centreX, centreY, outer});
+    if ((bounded && RingOutOfReach(centreX, centreY, 0.0, outer, kRasterSlack, ix, iy, ts)) ||
+        (!bounded && MarkedUnboundedForHarvest())) {
         return false;
     }
     CList<tagPOINTF> segments;
@@ -185,7 +257,9 @@ bool SnapTestEllipse(float x0, float y0, float x1, float y1, float x2, float y2,
     const double cx = x0 + (double(x1) - x0) * 0.5;
     const double cy = y0 + (double(y1) - y0) * 0.5;
     const double outer = std::max(BoundLength(x1 - cx, y1 - cy), BoundLength(x2 - cx, y2 - cy));
-    if (Bounded({cx, cy, outer}) && RingOutOfReach(cx, cy, 0.0, outer, kRasterSlack, ix, iy, ts)) {
+    const bool bounded = Bounded({cx, cy, outer});
+    if ((bounded && RingOutOfReach(cx, cy, 0.0, outer, kRasterSlack, ix, iy, ts)) ||
+        (!bounded && MarkedUnboundedForHarvest())) {
         return false;
     }
     // The flattening drops points that fall on the pixel of the one before; a walk over them would
@@ -216,9 +290,12 @@ bool SnapTestBezier(float x0, float y0, float x1, float y1, float x2, float y2, 
     const double reach = Reach(ts) + kRasterSlack;
     NoteSnapBox(std::min({x0, x1, x2, x3}), std::min({y0, y1, y2, y3}), std::max({x0, x1, x2, x3}),
                 std::max({y0, y1, y2, y3}));
-    if (Bounded({x0, y0, x1, y1, x2, y2, x3, y3}) &&
-        (ix <= std::min({x0, x1, x2, x3}) - reach || ix >= std::max({x0, x1, x2, x3}) + reach ||
-         iy <= std::min({y0, y1, y2, y3}) - reach || iy >= std::max({y0, y1, y2, y3}) + reach)) {
+    const bool bounded = Bounded({x0, y0, x1, y1, x2, y2, x3, y3});
+    if (bounded && (ix <= std::min({x0, x1, x2, x3}) - reach || ix >= std::max({x0, x1, x2, x3}) + reach ||
+                    iy <= std::min({y0, y1, y2, y3}) - reach || iy >= std::max({y0, y1, y2, y3}) + reach)) {
+        return false;
+    }
+    if (!bounded && MarkedUnboundedForHarvest()) {
         return false;
     }
     // The subdivision's leaves, left halves first, down to its depth cap; a piece without a chord
@@ -384,9 +461,13 @@ bool SnapTestSpline(CList<tagPOINTF>* points, int32_t ix, int32_t iy, ToolState*
         }
         return false;
     };
+    if (!boxed && MarkedUnboundedForHarvest()) {
+        return false;
+    }
     // Every chord that a segment out of the cursor's reach makes is out of reach as well, so only the
-    // runs of segments about the cursor are made; the index's harvest still takes the whole curve.
-    if (boxed && !CurrentSnapHarvest()) {
+    // runs of segments about the cursor are made, whatever the curve's size: the runs allow for the
+    // float rounding of its points. The index's harvest takes the whole of a bounded curve.
+    if (SnapShortcutsOn() && !CurrentSnapHarvest()) {
         const double margin = Reach(ts) + kRasterSlack;
         bool hit = false;
         spline.EmitPointRunsNear(double(ix) - margin, double(iy) - margin, double(ix) + margin,

@@ -47,6 +47,17 @@ inline void NoteSnapKeyPoint(float x, float y) {
     }
 }
 
+// A shape beyond the bounds that the shortcuts hold for: while an index is being made its record is
+// marked to be examined on every move, so the shape need not be walked for it. False when no index
+// is being made.
+inline bool MarkedUnboundedForHarvest() {
+    if (CurrentSnapHarvest()) {
+        NoteSnapBox(-1.0e30, -1.0e30, 1.0e30, 1.0e30);
+        return true;
+    }
+    return false;
+}
+
 // No hit of any candidate lies farther than this from the box of what its record offers: the
 // largest tolerance, the slack that the curves' shortcuts add to it, and two pixels for the float
 // rounding of the box.

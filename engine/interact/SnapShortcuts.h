@@ -11,7 +11,8 @@ void SetSnapShortcuts(bool on);
 
 // Whether a shortcut that bounds a shape by distances may be taken: below 2^22 a shape's float
 // points are within a quarter of a pixel of the exact curve, so the bounds hold with a few pixels to
-// spare. Larger shapes are searched in full.
+// spare. Larger shapes are searched in full, or (arcs, circles, rounded corners and splines) over
+// the steps that a bound of their float rounding leaves within reach.
 inline bool ShortcutBoundsHold(std::initializer_list<double> coordinates) {
     constexpr double kBoundedMagnitude = 4194304.0;
     if (!SnapShortcutsOn()) {

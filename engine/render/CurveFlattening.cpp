@@ -183,33 +183,29 @@ bool everyArcStep = false;
 // Steps a run takes at most, from one rotation each.
 constexpr int kMaxRun = 64;
 
-// The step grid of an arc's walk: every point comes from an angle start + i * step, as a float.
-struct ArcSteps {
-    double start = 0.0;
-    double sweep = 0.0;
-    double step = 0.0;
-    int steps = 0;
+} // namespace
 
-    bool Make(float centreX, float centreY, float radius, float startAngle, float endAngle) {
-        if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
-            return false;
-        }
-        start = startAngle;
-        double end = endAngle;
-        if (end <= start) {
-            end += 2.0 * PI;
-        }
-        const double circumference = 2.0 * PI * radius;
-        // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
-        if (!(circumference > 0.0)) {
-            return false;
-        }
-        step = ArcStepLength(radius) / circumference;
-        sweep = end - start;
-        steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
-        return true;
+bool ArcSteps::Make(float centreX, float centreY, float radius, float startAngle, float endAngle) {
+    if (!AllFinite({centreX, centreY, radius, startAngle, endAngle})) {
+        return false;
     }
-};
+    start = startAngle;
+    double end = endAngle;
+    if (end <= start) {
+        end += 2.0 * PI;
+    }
+    const double circumference = 2.0 * PI * radius;
+    // Radii are distances; a negative one comes only from a damaged record and draws nothing either.
+    if (!(circumference > 0.0)) {
+        return false;
+    }
+    step = ArcStepLength(radius) / circumference;
+    sweep = end - start;
+    steps = std::min(TruncateToInt(sweep / step), kMaxPrimitivePoints / 2 - 1) + 1;
+    return true;
+}
+
+namespace {
 
 // Steps first to last (inclusive) of the walk, appended as the whole walk appends them there: the
 // duplicate removal starts from the point the step before ended on, as it would have.

@@ -15,6 +15,18 @@
 // from radius 4000).
 double ArcStepLength(double radius);
 
+// The step grid of an arc's walk: every point comes from an angle start + i * step, as a float; the
+// last step (steps - 1) ends at start + sweep whatever its length. Make is false, with the grid
+// untouched or partly set, for a circle of no circumference or a shape that has no finite values.
+struct ArcSteps {
+    double start = 0.0;
+    double sweep = 0.0;
+    double step = 0.0;
+    int steps = 0;
+
+    bool Make(float centreX, float centreY, float radius, float startAngle, float endAngle);
+};
+
 // The arc from start to end (a full circle when they are equal). False, with nothing appended, for a
 // circle of no circumference or a shape that has no finite coordinates.
 bool ArcToPoints(float centreX, float centreY, float radius, float startAngle, float endAngle,
@@ -61,7 +73,8 @@ bool ArcPositionBox(float centreX, float centreY, float radius, float startAngle
 
 // The box of three of those positions: the walk's first point, its last step's first and its end.
 // It lies within ArcPositionBox's, and costs three points whatever the arc.
-bool ArcEndsPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle, RECT* box);
+bool ArcEndsPositionBox(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                        RECT* box);
 
 // The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
 // moved by `margin` steps and kept within the walk, whatever the angle.

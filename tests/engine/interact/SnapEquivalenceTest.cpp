@@ -6,6 +6,8 @@
 
 #include "engine/interact/SnapIndex.h"
 #include "engine/interact/SnapShortcuts.h"
+#include "engine/render/CurveFlattening.h"
+#include "engine/render/GeometryKernel.h"
 #include "engine/store/RecordWalker.h"
 
 #include <gtest/gtest.h>
@@ -262,8 +264,93 @@ TEST(SnapEquivalence, SplinesLeftUnbuiltOnlyOutOfReach) {
     }
 }
 
+// Figures beyond 2^22, where the float points of a curve stray from the exact one by more than the
+// bounds' slack, that cross the cursor's neighbourhood or pass just by it: the walk, the index and the
+// literal search answer alike, though the first two look only at the steps that rounding leaves
+// within reach. A circle of radius 3e7 is walked only over its cap of steps.
+TEST(SnapEquivalence, HugeCurvesCrossingOrPassingTheCursorAnswerAsTheLiteralSearch) {
+    auto onCircle = [](tagPOINTF centre, double radius, double angle) {
+        return tagPOINTF{static_cast<float>(centre.x + radius * std::cos(angle)),
+                         static_cast<float>(centre.y - radius * std::sin(angle))};
+    };
+    const tagPOINTF farLeft{200.0f - 1.0e7f, 200.0f};
+    // At 1e10 the float cosine stays 1 over the first few hundred thousand steps, so the walk's points
+    // stand hundreds of pixels off the exact circle there: the cursor on one of them.
+    const tagPOINTF coarseCentre{-1.0e10f, 200.0f};
+    const float coarseRadius = PointDistance(coarseCentre.x, coarseCentre.y, 0.0f, 200.0f);
+    ArcSteps coarse;
+    ASSERT_TRUE(
+        coarse.Make(coarseCentre.x, coarseCentre.y, coarseRadius, 0.0f, static_cast<float>(2.0 * PI)));
+    const auto coarseAngle = static_cast<float>(coarse.start + 126000 * coarse.step);
+    const tagPOINTF coarsePoint{
+        static_cast<float>(coarseCentre.x + double(coarseRadius) * std::cos(coarseAngle)),
+        static_cast<float>(coarseCentre.y - double(coarseRadius) * std::sin(coarseAngle))};
+    const tagPOINTF below{200.0f, 205.0f + 3.0e7f};
+    const struct {
+        const char* name;
+        Bytes record;
+        tagPOINTF cursor = {200.0f, 200.0f};
+    } figures[] = {
+        {"circle of coarse float points", CircleAt(coarseCentre, {0, 200}, FillNone), coarsePoint},
+        {"circle through the cursor", CircleAt(farLeft, {200, 200}, FillNone)},
+        {"filled circle through the cursor", CircleAt(farLeft, {200, 200}, FillSolid, StateSelected)},
+        {"circle passing five pixels by", CircleAt(below, {200, 205}, FillNone)},
+        {"filled circle passing by", CircleAt(below, {200, 205}, FillSolid)},
+        {"circle far off its cap of steps", CircleAt({200.0f, 200.0f - 3.0e7f}, {200, 200}, FillSolid)},
+        {"arc through the cursor",
+         ThreePoints(ElementArc, onCircle(farLeft, 1.0e7, -0.001), onCircle(farLeft, 1.0e7, 0.0),
+                     onCircle(farLeft, 1.0e7, 0.001))},
+        {"arc ending by the cursor",
+         ThreePoints(ElementArc, onCircle(farLeft, 1.0e7, 0.002), onCircle(farLeft, 1.0e7, 0.001),
+                     onCircle(farLeft, 1.0e7, 0.0))},
+        {"rectangle with huge corners far off",
+         RectangleOf(-2.0e7f, -2.0e7f, 210, 210, FillSolid, StateNormal, {5.0e6f, 5.0e6f, 5.0e6f, 5.0e6f})},
+        {"rectangle with a corner arc about the cursor",
+         RectangleOf(-1.0e7f, -1.0e7f, 300, 300, FillNone, StateSelected, {100, 100, 100, 100})},
+        {"filled rectangle with a corner arc about the cursor",
+         RectangleOf(-1.0e7f, -1.0e7f, 300, 300, FillSolid, StateNormal, {100, 100, 100, 100})},
+        {"filled rectangle, the cursor between a corner's arc and its chord",
+         RectangleOf(0, 0, 5000, 5000, FillSolid, StateNormal, {1000, 1000, 1000, 1000}), {4700.0f, 4500.0f}},
+        {"filled rectangle with the cursor where a corner of a million crosses its row",
+         RectangleOf(-3.0e6f, -3.0e6f, 300, 300, FillSolid, StateNormal, {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f}),
+         {static_cast<float>(300.0 - 1.0e6 + std::sqrt(1.0e12 - (1.0e6 - 300.0) * (1.0e6 - 300.0))), 0.0f}},
+        {"rectangle with the cursor on a corner of a million",
+         RectangleOf(-3.0e6f, -3.0e6f, 300, 300, FillNone, StateNormal, {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f}),
+         {static_cast<float>(300.0 - 1.0e6 + std::sqrt(1.0e12 - (1.0e6 - 300.0) * (1.0e6 - 300.0))), 0.0f}},
+        {"spline across the cursor",
+         PointListBytes(ElementSpline, {{-1.0e7f, 200}, {200, 195}, {1.0e7f, 210}})},
+        {"spline passing by", PointListBytes(ElementSpline, {{-3.0e7f, 150}, {210, 190}, {3.0e7f, 160}})},
+    };
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const float offsets[] = {-9.0f, 0.0f, 4.0f, 11.0f};
+    int onElement = 0;
+    for (const auto& figure : figures) {
+        StreamBuilder stream;
+        stream.Add(figure.record);
+        const std::unique_ptr<CMemFile> store = stream.File();
+        int k = 0;
+        for (const float dy : offsets) {
+            for (const float dx : offsets) {
+                ToolState start;
+                start.snapOn = static_cast<uint8_t>(++k % 4 != 0);
+                start.selectedCount = 1;
+                const tagPOINTF cursor{figure.cursor.x + dx, figure.cursor.y + dy};
+                const ToolStateFields plain =
+                    SnapBothWays(start, cursor, 1.0, store.get(), &dc,
+                                 std::string(figure.name) + " at " + std::to_string(cursor.x) + "," +
+                                     std::to_string(cursor.y));
+                onElement += plain.snapKind >= SnapKeyPoint && plain.snapKind <= SnapInside ? 1 : 0;
+            }
+        }
+    }
+    // The figures must be met, not only passed.
+    EXPECT_GT(onElement, 40);
+}
+
 // One move with the shortcuts and one without, from the same start.
-void ExpectSameMove(const ToolState& start, tagPOINTF cursor, CFile* store, CDC* dc, const std::string& where) {
+void ExpectSameMove(const ToolState& start, tagPOINTF cursor, CFile* store, CDC* dc,
+                    const std::string& where) {
     ToolState fast;
     static_cast<ToolStateFields&>(fast) = start;
     UpdateSnapPoint(cursor.x, cursor.y, 1.0, Scale96, Scale96, store, dc, &fast);
