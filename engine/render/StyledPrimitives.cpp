@@ -32,32 +32,42 @@ bool IsDrawnStyle(uint8_t style) {
 // it would take the memory of the whole machine.
 constexpr int64_t kMaxFillExtent = 1 << 18;
 
-// The closed outline as a polygon region, erased in the page colour (unless the fill is solid, which
-// covers everything anyway) and filled with the caller's brush.
-void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
+// Whether logical pixels are device pixels moved by whole pixels.
+bool WholePixelShift(CDC* dc) {
+    if (dc->GetGraphicsMode() != GM_ADVANCED) {
+        return true;
+    }
+    XFORM world{};
+    return dc->GetWorldTransform(&world) && world.eM11 == 1.0f && world.eM22 == 1.0f && world.eM12 == 0.0f &&
+           world.eM21 == 0.0f && world.eDx == std::floor(world.eDx) && world.eDy == std::floor(world.eDy);
+}
+
+// The closed outline, at its truncated positions, as a polygon region, erased in the page colour
+// (unless the fill is solid, which covers everything anyway) and filled with the caller's brush.
+void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc, CBrush* brush,
                  uint8_t whitePage) {
-    std::vector<POINT> polygon;
-    polygon.reserve(static_cast<size_t>(outline.GetCount()));
+    if (polygon.empty()) {
+        return;
+    }
     int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    for (POSITION pos = outline.GetHeadPosition(); pos;) {
-        const tagPOINTF& p = outline.GetNext(pos);
-        const POINT q{TruncateToInt(p.x), TruncateToInt(p.y)};
+    for (const POINT& q : polygon) {
         left = std::min<int64_t>(left, q.x);
         right = std::max<int64_t>(right, q.x);
         top = std::min<int64_t>(top, q.y);
         bottom = std::max<int64_t>(bottom, q.y);
-        polygon.push_back(q);
     }
-    if (polygon.empty() || right - left > kMaxFillExtent || bottom - top > kMaxFillExtent) {
+    if (right - left > kMaxFillExtent || bottom - top > kMaxFillExtent) {
         return;
     }
-    // Only the pixels the clip shows are filled: the region is built over the clip box alone (a
-    // few pixels wider), with the pixels of the whole region there.
-    constexpr int kMargin = 4;
+    // Only the pixels the clip shows are filled: the region is built over the clip box alone, with
+    // the pixels of the whole region there. A world transform that turns or scales may bring a pixel
+    // just outside the logical clip box into the device clip: it gets a few pixels to spare; where
+    // logical pixels are device pixels shifted, the box is exact.
+    const int margin = WholePixelShift(dc) ? 0 : 4;
     RECT clip{};
     const bool clipped = dc->GetClipBox(&clip) != ERROR;
-    const RECT limit{TruncateToIntOffset(clip.left, -kMargin), TruncateToIntOffset(clip.top, -kMargin),
-                     TruncateToIntOffset(clip.right, kMargin), TruncateToIntOffset(clip.bottom, kMargin)};
+    const RECT limit{TruncateToIntOffset(clip.left, -margin), TruncateToIntOffset(clip.top, -margin),
+                     TruncateToIntOffset(clip.right, margin), TruncateToIntOffset(clip.bottom, margin)};
     const INT count = static_cast<INT>(polygon.size());
     CRgn region;
     if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, clipped ? &limit : nullptr)) {
@@ -70,6 +80,52 @@ void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, 
         }
     }
     dc->FillRgn(&region, brush);
+}
+
+void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
+                 uint8_t whitePage) {
+    std::vector<POINT> polygon;
+    polygon.reserve(static_cast<size_t>(outline.GetCount()));
+    for (POSITION pos = outline.GetHeadPosition(); pos;) {
+        const tagPOINTF& p = outline.GetNext(pos);
+        polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+    }
+    FillPolygon(polygon, fillPattern, dc, brush, whitePage);
+}
+
+// A solid run of an arc's walk near the reach (inclusive): the lines that can show, each as the
+// whole path draws it, the lines between them left out. Only a run across the reach's edge needs
+// the look at each line; one within it goes to the device whole.
+void DrawRunNear(const std::vector<POINT>& run, CDC* dc, double left, double top, double right, double bottom,
+                 std::vector<POINT>* batch) {
+    auto inside = [&](POINT p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+    if (std::all_of(run.begin(), run.end(), inside)) {
+        DrawPlainPolyline(run, dc, left, top, right, bottom);
+        return;
+    }
+    auto flush = [&] {
+        if (!batch->empty()) {
+            dc->PolylineTo(batch->data(), static_cast<int>(batch->size()));
+            batch->clear();
+        }
+    };
+    bool connected = false;
+    for (size_t i = 0; i + 1 < run.size(); ++i) {
+        const POINT a = run[i], b = run[i + 1];
+        const bool touches = std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
+                             std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
+        if (!touches) {
+            connected = false;
+            continue;
+        }
+        if (!connected) {
+            flush();
+            dc->MoveTo(a);
+            connected = true;
+        }
+        batch->push_back(b);
+    }
+    flush();
 }
 
 } // namespace
@@ -107,8 +163,9 @@ bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float star
     if (!StrokeReachOf(dc, &left, &top, &right, &bottom)) {
         return false;
     }
+    std::vector<POINT> batch;
     ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                           [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc, left, top, right, bottom); });
+                           [&](const std::vector<POINT>& run) { DrawRunNear(run, dc, left, top, right, bottom, &batch); });
     return true;
 }
 
@@ -179,19 +236,14 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
     // edges that cross them: the runs of the outline near those rows, joined by edges that stay above
     // or below them, make the same pixels. The runs keep the arc's ends, so that its closing chord is
     // the whole outline's; and their box lies within the whole one, which is within the extent.
+    // The polygon takes the truncated positions of the points alone.
     RECT clip{};
     if (dc->GetClipBox(&clip) != ERROR) {
         constexpr double kWide = 1.0e30;
-        if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
-                                 kWide, double(clip.bottom) + 1.0, true, [&](const CList<tagPOINTF>& run) {
-                                     for (POSITION pos = run.GetHeadPosition(); pos;) {
-                                         points.AddTail(run.GetNext(pos));
-                                     }
-                                 })) {
-            return;
-        }
-        if (!points.IsEmpty()) {
-            FillOutline(points, fillPattern, dc, brush, whitePage);
+        std::vector<POINT> polygon;
+        if (ArcToPixelPositionRunsKeepingEnds(centreX, centreY, radius, startAngle, endAngle, -kWide,
+                                              double(clip.top) - 1.0, kWide, double(clip.bottom) + 1.0, &polygon)) {
+            FillPolygon(polygon, fillPattern, dc, brush, whitePage);
         }
         return;
     }

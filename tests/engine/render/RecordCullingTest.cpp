@@ -119,6 +119,22 @@ struct FullWalk {
     ~FullWalk() { UseRecordCulling(true); }
 };
 
+namespace {
+
+// Counts the strip's pixels that differ between two pages, and those the reference drew.
+std::pair<int, int> StripDifference(const RenderPage& page, const RenderPage& reference, const RECT& strip) {
+    int differ = 0, drawn = 0;
+    for (int y = strip.top; y < strip.bottom; ++y) {
+        for (int x = strip.left; x < strip.right; ++x) {
+            differ += page.At(x, y) != reference.At(x, y);
+            drawn += reference.At(x, y) != reference.Background();
+        }
+    }
+    return {differ, drawn};
+}
+
+} // namespace
+
 TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
     constexpr int kWidth = 360, kHeight = 260;
     const RECT strips[] = {{0, 117, kWidth, 131}, {203, 0, 211, kHeight}, {40, 40, 41, 250}, {0, 0, kWidth, kHeight}};
@@ -126,6 +142,10 @@ TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
         const StreamBuilder builder = RandomDrawing(seed).Build();
         const uint64_t selected = seed % 3 == 0 ? 0 : seed % 3 == 1 ? 1 : 5;
         for (double zoom : {1.0, 3.0, 6.1}) {
+            // The page painted whole, as a full repaint paints it: a strip shows what it shows.
+            auto store = builder.File();
+            RenderPage page(kWidth, kHeight, seed % 2 == 0);
+            page.Draw(*store, zoom, selected);
             for (const RECT& strip : strips) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " zoom " << zoom << " strip " << strip.left
                                                 << ", " << strip.top);
@@ -139,15 +159,62 @@ TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
                     FullWalk reference;
                     full.Draw(*store, zoom, selected);
                 }
-                int differ = 0, drawn = 0;
-                for (int y = strip.top; y < strip.bottom; ++y) {
-                    for (int x = strip.left; x < strip.right; ++x) {
-                        differ += culled.At(x, y) != full.At(x, y);
-                        drawn += full.At(x, y) != full.Background();
+                const auto [differ, drawn] = StripDifference(culled, full, strip);
+                EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
+                EXPECT_EQ(StripDifference(culled, page, strip).first, 0) << "against the whole page";
+            }
+        }
+    }
+}
+
+// Circles and rectangles across the edges of a scroll's strip, of every fill pattern and pen the
+// records take (thin, thick, the halo of a multi-selection), with radii from under a pixel to far
+// beyond the page: the strip shows the pixels of the whole page at every zoom.
+TEST(RecordCulling, FillsAndWidePensAcrossAStripEdgeShowTheWholePagesPixels) {
+    constexpr int kWidth = 360, kHeight = 260;
+    const RECT strip{0, 117, kWidth, 131};
+    for (double zoom : {1.0, 3.0, 6.1}) {
+        StreamBuilder builder(ExampleHead());
+        int n = 0;
+        for (uint8_t pattern = 0; pattern <= 7; ++pattern) {
+            for (double radius : {0.4, 2.3, 9.0, 26.0, 170.0, 2600.0}) {
+                for (double edge : {double(strip.top), double(strip.bottom)}) {
+                    for (double offset : {-1.04, -0.45, 0.3, 1.02}) {
+                        ++n;
+                        const uint8_t state = n % 5 == 0 ? StateSelected : StateNormal;
+                        const PenStyle pen{uint8_t(n % 6), uint8_t(n % 16)};
+                        const float x = float((20 + 37 * n % 320) / zoom);
+                        const float y = float((edge + offset * radius * zoom) / zoom);
+                        CircleRecord circle{};
+                        circle.pen = pen;
+                        circle.fill = {pattern, uint8_t(n % 16)};
+                        circle.centre = {x, y};
+                        circle.rim = {x + float(radius), y};
+                        builder.Add(RecordBytes(ElementCircle, circle, {}, state));
+                        RectangleRecord box{};
+                        box.pen = pen;
+                        box.fill = circle.fill;
+                        const float w = float(radius * 1.7), h = float(radius * 2.0);
+                        const float top = y - float(radius);
+                        box.corners[0] = {x, top};
+                        box.corners[1] = {x, top + h};
+                        box.corners[2] = {x + w, top + h};
+                        box.corners[3] = {x + w, top};
+                        builder.Add(RecordBytes(ElementRectangle, box, {}, state));
                     }
                 }
-                EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
             }
+        }
+        for (uint64_t selected : {uint64_t{1}, uint64_t{5}}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " selected " << selected);
+            auto store = builder.File();
+            RenderPage page(kWidth, kHeight, false), shown(kWidth, kHeight, false);
+            page.Draw(*store, zoom, selected);
+            shown.dc.IntersectClipRect(&strip);
+            shown.Draw(*store, zoom, selected);
+            const auto [differ, drawn] = StripDifference(shown, page, strip);
+            EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
+            EXPECT_GT(drawn, kWidth * (strip.bottom - strip.top) / 2);
         }
     }
 }
