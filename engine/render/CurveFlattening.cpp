@@ -573,12 +573,15 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
 
 bool ArcToPixelPositionRunsKeepingEnds(float centreX, float centreY, float radius, float startAngle,
                                        float endAngle, double left, double top, double right, double bottom,
-                                       std::vector<POINT>* out) {
+                                       std::vector<POINT>* out, std::vector<size_t>* runStarts) {
     ArcSteps grid;
     if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
         return false;
     }
     ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, true, [&](int first, int last) {
+        if (runStarts) {
+            runStarts->push_back(out->size());
+        }
         out->reserve(out->size() + ExpectedPositions(radius, (last - first + 1) * grid.step));
         SampleArcSteps(centreX, centreY, radius, grid, first, last, true, PositionSink{out}, true);
     });

@@ -57,9 +57,11 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
                          const std::function<void(const CList<tagPOINTF>&)>& visit);
 // The runs with the ends kept, as the integer positions of their points, appended to `out` one after
 // another: the outline of a fill near the box, as truncating ArcToPixelPointRuns' points gives it.
+// Where each run starts in `out` goes to runStarts when given: each run's lines are lines of the
+// whole walk, those between two runs are not.
 bool ArcToPixelPositionRunsKeepingEnds(float centreX, float centreY, float radius, float startAngle,
                                        float endAngle, double left, double top, double right, double bottom,
-                                       std::vector<POINT>* out);
+                                       std::vector<POINT>* out, std::vector<size_t>* runStarts = nullptr);
 // The same runs (without the ends kept) as the integer positions of their points, for drawing.
 bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
                             double left, double top, double right, double bottom,

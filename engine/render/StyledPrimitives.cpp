@@ -96,11 +96,15 @@ void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, 
 // A solid run of an arc's walk near the reach (inclusive): the lines that can show, each as the
 // whole path draws it, the lines between them left out. Only a run across the reach's edge needs
 // the look at each line; one within it goes to the device whole.
-void DrawRunNear(const std::vector<POINT>& run, CDC* dc, double left, double top, double right, double bottom,
+void DrawRunNear(const POINT* run, size_t count, CDC* dc, double left, double top, double right, double bottom,
                  std::vector<POINT>* batch) {
+    if (count == 0) {
+        return;
+    }
     auto inside = [&](POINT p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
-    if (std::all_of(run.begin(), run.end(), inside)) {
-        DrawPlainPolyline(run, dc, left, top, right, bottom);
+    if (std::all_of(run, run + count, inside)) {
+        dc->MoveTo(run[0]);
+        dc->PolylineTo(run + 1, static_cast<int>(count - 1));
         return;
     }
     auto flush = [&] {
@@ -110,7 +114,7 @@ void DrawRunNear(const std::vector<POINT>& run, CDC* dc, double left, double top
         }
     };
     bool connected = false;
-    for (size_t i = 0; i + 1 < run.size(); ++i) {
+    for (size_t i = 0; i + 1 < count; ++i) {
         const POINT a = run[i], b = run[i + 1];
         const bool touches = std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
                              std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
@@ -126,6 +130,30 @@ void DrawRunNear(const std::vector<POINT>& run, CDC* dc, double left, double top
         batch->push_back(b);
     }
     flush();
+}
+
+// The outline a fill last took of an arc, near a band of rows and at any column, as runs of lines
+// of the whole walk: the stroke drawn right after it (a circle's own) takes its runs instead of
+// walking the arc again when its reach lies within the band. Its rows take the widest pen a record
+// strokes with (the halo of a multi-selection, 3 pixels on a screen) and the few pixels of the
+// reach beyond it.
+constexpr double kStrokeRows = 8.0;
+
+struct BandWalk {
+    bool valid = false;
+    float centreX = 0, centreY = 0, radius = 0, startAngle = 0, endAngle = 0;
+    double top = 0, bottom = 0;
+    std::vector<POINT> positions;
+    std::vector<size_t> runStarts;
+
+    bool Of(float cx, float cy, float r, float start, float end) const {
+        return valid && centreX == cx && centreY == cy && radius == r && startAngle == start && endAngle == end;
+    }
+};
+
+BandWalk& LastBandWalk() {
+    thread_local BandWalk walk;
+    return walk;
 }
 
 } // namespace
@@ -164,8 +192,21 @@ bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float star
         return false;
     }
     std::vector<POINT> batch;
+    const BandWalk& walk = LastBandWalk();
+    if (walk.Of(centreX, centreY, radius, startAngle, endAngle) && walk.top <= top && walk.bottom >= bottom) {
+        // Every step near the reach lies in one of the band's runs, and each of their lines is one
+        // of the whole walk's.
+        for (size_t k = 0; k < walk.runStarts.size(); ++k) {
+            const size_t from = walk.runStarts[k];
+            const size_t to = k + 1 < walk.runStarts.size() ? walk.runStarts[k + 1] : walk.positions.size();
+            DrawRunNear(walk.positions.data() + from, to - from, dc, left, top, right, bottom, &batch);
+        }
+        return true;
+    }
     ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                           [&](const std::vector<POINT>& run) { DrawRunNear(run, dc, left, top, right, bottom, &batch); });
+                           [&](const std::vector<POINT>& run) {
+                               DrawRunNear(run.data(), run.size(), dc, left, top, right, bottom, &batch);
+                           });
     return true;
 }
 
@@ -239,11 +280,32 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
     // The polygon takes the truncated positions of the points alone.
     RECT clip{};
     if (dc->GetClipBox(&clip) != ERROR) {
+        // The outline's points truncate to within a pixel of the circle, and a pixel is filled only
+        // between them: a circle a few pixels off the clip box (as many drawn beside a strip are)
+        // fills nothing there, whatever the transform maps in at the box's edge.
+        constexpr double kOff = 2.0 + 4.0;
+        const double r = std::fabs(double(radius));
+        if (double(centreY) + r + kOff < clip.top || double(centreY) - r - kOff > clip.bottom ||
+            double(centreX) + r + kOff < clip.left || double(centreX) - r - kOff > clip.right) {
+            return;
+        }
+        // Rows beyond the clip's only add runs that stay off it; they hold the stroke's too.
         constexpr double kWide = 1.0e30;
-        std::vector<POINT> polygon;
-        if (ArcToPixelPositionRunsKeepingEnds(centreX, centreY, radius, startAngle, endAngle, -kWide,
-                                              double(clip.top) - 1.0, kWide, double(clip.bottom) + 1.0, &polygon)) {
-            FillPolygon(polygon, fillPattern, dc, brush, whitePage);
+        BandWalk& walk = LastBandWalk();
+        walk.valid = false;
+        walk.positions.clear();
+        walk.runStarts.clear();
+        walk.top = double(clip.top) - 1.0 - kStrokeRows;
+        walk.bottom = double(clip.bottom) + 1.0 + kStrokeRows;
+        if (ArcToPixelPositionRunsKeepingEnds(centreX, centreY, radius, startAngle, endAngle, -kWide, walk.top,
+                                              kWide, walk.bottom, &walk.positions, &walk.runStarts)) {
+            walk.valid = true;
+            walk.centreX = centreX;
+            walk.centreY = centreY;
+            walk.radius = radius;
+            walk.startAngle = startAngle;
+            walk.endAngle = endAngle;
+            FillPolygon(walk.positions, fillPattern, dc, brush, whitePage);
         }
         return;
     }

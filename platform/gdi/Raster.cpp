@@ -527,7 +527,8 @@ Target::Target(QImage& image, const DCState& state) : image_(image), bounds_(ima
 }
 
 QRegion Target::Visible(const QRegion& region) const {
-    QRegion visible = region.intersected(bounds_);
+    // A region already within the bounds, as one built over the clip box is, is kept as it stands.
+    QRegion visible = bounds_.contains(region.boundingRect()) ? region : region.intersected(bounds_);
     if (clip_ != nullptr && !clipIsRect_) {
         visible = visible.intersected(*clip_);
     }
