@@ -11,8 +11,11 @@
 
 #include "engine/store/RecordWalker.h"
 
+#include "platform/base/Numbers.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -360,6 +363,72 @@ TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
                 }
                 EXPECT_EQ(differ, 0);
             }
+        }
+    }
+}
+
+// The index passes over a record only when its box at the zoom misses the area: records whose box
+// ends just at, just inside or just outside an area's side, at zooms and sides that are not whole,
+// are visited whenever their zoomed box meets the area (a point's pad included).
+TEST(RecordCulling, TheIndexVisitsEveryRecordWhoseZoomedBoxMeetsTheArea) {
+    const DeviceBox areas[] = {{0, 117, 360, 131}, {203.5, -40, 211.25, 2.6e3}, {-1e4, 1e4 - 0.5, 1e4, 1e4 + 11}};
+    for (double zoom : {0.37, 1.0, 3.0, 6.1}) {
+        for (const DeviceBox& area : areas) {
+            StreamBuilder builder(ExampleHead());
+            std::vector<std::pair<tagPOINTF, tagPOINTF>> lines;
+            std::vector<tagPOINTF> points;
+            // Each side of the area, approached from both sides in steps finer than a pixel.
+            for (double nudge = -2.5; nudge <= 2.5; nudge += 0.125) {
+                const double x0 = (area.left + nudge) / zoom, x1 = (area.right + nudge) / zoom;
+                const double y0 = (area.top + nudge) / zoom, y1 = (area.bottom + nudge) / zoom;
+                const double midX = (area.left + area.right) / 2 / zoom, midY = (area.top + area.bottom) / 2 / zoom;
+                for (auto [a, b] : {std::pair{tagPOINTF{float(x0 - 30), float(midY)}, tagPOINTF{float(x0), float(midY)}},
+                                    std::pair{tagPOINTF{float(x1), float(midY)}, tagPOINTF{float(x1 + 30), float(midY)}},
+                                    std::pair{tagPOINTF{float(midX), float(y0 - 30)}, tagPOINTF{float(midX), float(y0)}},
+                                    std::pair{tagPOINTF{float(midX), float(y1)}, tagPOINTF{float(midX), float(y1 + 30)}}}) {
+                    lines.emplace_back(a, b);
+                    builder.Add(LineBytes(a, b));
+                }
+                PointRecord r{};
+                r.point = {float(x0 - 5 / zoom), float(midY)};
+                points.push_back(r.point);
+                builder.Add(RecordBytes(ElementPoint, r));
+            }
+            auto store = builder.File();
+            BoundsIndex index;
+            index.Update(*store, 0);
+            std::vector<uint32_t> visited;
+            index.ForEachMeeting(zoom, area, [&](const RecordBox& box) {
+                visited.push_back(box.ordinal);
+                return true;
+            });
+            auto meets = [&](double left, double top, double right, double bottom, double pad) {
+                return !(right * zoom + pad < area.left || left * zoom - pad > area.right ||
+                         bottom * zoom + pad < area.top || top * zoom - pad > area.bottom);
+            };
+            uint32_t ordinal = 0, wanted = 0;
+            size_t line = 0, point = 0;
+            RecordWalker walker(*store);
+            while (walker.Next() == WalkStep::Record) {
+                bool want = false;
+                if (walker.Kind() == ElementLine) {
+                    const auto& [a, b] = lines[line++];
+                    want = meets(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), 0);
+                } else {
+                    const tagPOINTF p = points[point++];
+                    want = meets(std::min<double>(p.x, TruncateToInt(p.x)), std::min<double>(p.y, TruncateToInt(p.y)),
+                                 std::max<double>(p.x, TruncateToInt(p.x)), std::max<double>(p.y, TruncateToInt(p.y)),
+                                 5.0);
+                }
+                ordinal = walker.Ordinal();
+                if (want) {
+                    ++wanted;
+                    EXPECT_NE(std::find(visited.begin(), visited.end(), ordinal), visited.end())
+                        << "zoom " << zoom << " area " << area.left << ", " << area.top << " record " << ordinal;
+                }
+            }
+            EXPECT_GT(wanted, 20u);
+            EXPECT_LT(visited.size(), size_t(ordinal + 1)) << "the index rules something out";
         }
     }
 }
