@@ -156,6 +156,27 @@ BandWalk& LastBandWalk() {
     return walk;
 }
 
+// The outline of a band walk without the runs that lie wholly above or wholly below the rows (its
+// first and last run kept for the closing chord). The walk between a run and the next stays off
+// the band, so a run above the rows has the walk above the band on both sides of it: the chord
+// that stands for them all stays above the rows, and the rows' pixels are those of the whole.
+std::vector<POINT> RunsMeetingRows(const BandWalk& walk, double top, double bottom) {
+    std::vector<POINT> kept;
+    kept.reserve(walk.positions.size());
+    const size_t runs = walk.runStarts.size();
+    for (size_t k = 0; k < runs; ++k) {
+        const auto from = walk.positions.begin() + static_cast<std::ptrdiff_t>(walk.runStarts[k]);
+        const auto to = k + 1 < runs ? walk.positions.begin() + static_cast<std::ptrdiff_t>(walk.runStarts[k + 1])
+                                     : walk.positions.end();
+        const auto [low, high] =
+            std::minmax_element(from, to, [](const POINT& a, const POINT& b) { return a.y < b.y; });
+        if (k == 0 || k + 1 == runs || (from != to && high->y >= top && low->y <= bottom)) {
+            kept.insert(kept.end(), from, to);
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 void DrawPlainSegment(float x0, float y0, float x1, float y1, CDC* dc) {
@@ -305,7 +326,8 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
             walk.radius = radius;
             walk.startAngle = startAngle;
             walk.endAngle = endAngle;
-            FillPolygon(walk.positions, fillPattern, dc, brush, whitePage);
+            FillPolygon(RunsMeetingRows(walk, double(clip.top) - 2.0, double(clip.bottom) + 2.0), fillPattern,
+                        dc, brush, whitePage);
         }
         return;
     }
