@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace raster {
@@ -124,7 +125,10 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         double x0, y0, x1, y1;
         int direction;
     };
-    std::vector<Edge> edges;
+    // Every fill builds a region: the room for the work is kept between calls, not made for each.
+    thread_local std::vector<Edge> edgeRoom;
+    std::vector<Edge>& edges = edgeRoom;
+    edges.clear();
     size_t corners = 0;
     for (size_t n = 0; n < count; ++n) {
         corners += static_cast<size_t>(polygons[n].size());
@@ -177,10 +181,19 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         return QRegion();
     }
     const size_t columns = size_t(int64_t(right) - left + 2);
-    std::vector<int> starts(columns, 0);
-    std::vector<int> touched;
-    std::vector<QRect> rects;
-    std::vector<std::pair<int, int>> spans, previousSpans;
+    thread_local std::vector<int> startRoom, touchedRoom;
+    thread_local std::vector<QRect> rectRoom;
+    thread_local std::vector<std::pair<int, int>> spanRoom, previousSpanRoom;
+    std::vector<int>& starts = startRoom;
+    std::vector<int>& touched = touchedRoom;
+    std::vector<QRect>& rects = rectRoom;
+    std::vector<std::pair<int, int>>& spans = spanRoom;
+    std::vector<std::pair<int, int>>& previousSpans = previousSpanRoom;
+    starts.assign(columns, 0);
+    touched.clear();
+    rects.clear();
+    spans.clear();
+    previousSpans.clear();
     // An edge between whole-pixel ends steps from row to row in integers: its column is
     // x0 + ceil((t dx - dy) / (2 dy)) with t = 2 (row - y0) + 1, the exact value of the formula
     // below; other edges evaluate the formula on every row.
@@ -245,7 +258,9 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     constexpr size_t kMaxGridCells = size_t(1) << 23;
     const size_t rows = lastRow >= firstRow ? size_t(int64_t(lastRow) - firstRow + 1) : 0;
     const bool byEdge = rule == Qt::OddEvenFill && rows * columns <= kMaxGridCells;
-    std::vector<uint8_t> grid;
+    thread_local std::vector<uint8_t> gridRoom;
+    std::vector<uint8_t>& grid = gridRoom;
+    grid.clear();
     if (byEdge) {
         grid.assign(rows * columns, 0);
         for (const Edge& e : edges) {
@@ -262,7 +277,9 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     if (!byEdge) {
         std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     }
-    std::vector<Active> active;
+    thread_local std::vector<Active> activeRoom;
+    std::vector<Active>& active = activeRoom;
+    active.clear();
     size_t nextEdge = 0;
     size_t bandStart = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -362,6 +379,21 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     if (!rects.empty()) {
         region.setRects(rects.data(), int(rects.size()));
     }
+    // A huge region's room is given back rather than kept for the small ones that follow.
+    constexpr size_t kKeptBytes = size_t(1) << 20;
+    auto release = [&](auto& room) {
+        if (room.capacity() * sizeof(room[0]) > kKeptBytes) {
+            std::remove_reference_t<decltype(room)>().swap(room);
+        }
+    };
+    release(edges);
+    release(starts);
+    release(touched);
+    release(rects);
+    release(spans);
+    release(previousSpans);
+    release(grid);
+    release(active);
     return region;
 }
 
