@@ -59,6 +59,27 @@ private:
         return !(high(s.right) < area.left || low(s.left) > area.right || high(s.bottom) < area.top ||
                  low(s.top) > area.bottom);
     }
+    // The area in document units, grown so that a box off it is off the area by Meets too: Meets
+    // moves each zoomed side by at most a millionth of it besides the pad and the pixel. Infinite
+    // sides and boxes compare as Meets has them; NaN rules nothing out.
+    struct DocumentArea {
+        double left, top, right, bottom;
+        bool Off(const RecordBox& r) const {
+            return double(r.right) < left || double(r.left) > right || double(r.bottom) < top ||
+                   double(r.top) > bottom;
+        }
+    };
+    static DocumentArea DocumentAreaOf(double zoom, const DeviceBox& area, float pad) {
+        const auto low = [&](double v) {
+            const double d = (v - pad - 1.0) / zoom;
+            return d - std::fabs(d) * 4e-6 - 1e-6;
+        };
+        const auto high = [&](double v) {
+            const double d = (v + pad + 1.0) / zoom;
+            return d + std::fabs(d) * 4e-6 + 1e-6;
+        };
+        return {low(area.left), low(area.top), high(area.right), high(area.bottom)};
+    }
     void Grow(Span& span, const RecordBox& r) const;
     void RebuildBlocksFrom(size_t block);
 
@@ -81,9 +102,16 @@ void BoundsIndex::ForEachMeeting(double zoom, const DeviceBox& area, Visit&& vis
         if (!Meets(blocks_[b], zoom, area)) {
             continue;
         }
+        // A drawing's records lie anywhere in their blocks, so most records of every block are
+        // tested: against the area taken into document units once for the block, with room for
+        // the block's widest pad and more than the rounding the test of each record allows.
+        const DocumentArea document = DocumentAreaOf(zoom, area, blocks_[b].pad);
         const size_t end = std::min(records_.size(), (b + 1) * kBlock);
         for (size_t i = b * kBlock; i < end; ++i) {
             const RecordBox& r = records_[i];
+            if (document.Off(r)) {
+                continue;
+            }
             if (Meets({r.left, r.top, r.right, r.bottom, r.pad}, zoom, area) && !visit(r)) {
                 return;
             }

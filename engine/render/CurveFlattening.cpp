@@ -183,6 +183,10 @@ bool everyArcStep = false;
 // Steps a run takes at most, from one rotation each.
 constexpr int kMaxRun = 64;
 
+// An arc of no more steps than this is walked whole: finding its steps near a box would cost more
+// than the steps it leaves out.
+constexpr int kFewSteps = 16;
+
 } // namespace
 
 bool ArcSteps::Make(float centreX, float centreY, float radius, float startAngle, float endAngle) {
@@ -208,10 +212,12 @@ bool ArcSteps::Make(float centreX, float centreY, float radius, float startAngle
 namespace {
 
 // Steps first to last (inclusive) of the walk, appended as the whole walk appends them there: the
-// duplicate removal starts from the point the step before ended on, as it would have.
+// duplicate removal starts from the point the step before ended on, as it would have. With fromSeed
+// that point itself comes first, a pixel the whole walk holds there: an outline joined from runs
+// then keeps the arc's end even where its last step stays in one pixel.
 template <class Sink>
 void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& grid, int first, int last,
-                    bool pixelsOnly, Sink out) {
+                    bool pixelsOnly, Sink out, bool fromSeed = false) {
     const double start = grid.start, sweep = grid.sweep, step = grid.step;
     const double end = start + sweep;
     const int steps = grid.steps;
@@ -238,7 +244,11 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
     if (first > 0) {
         const float a = static_cast<float>(start + (first - 1) * step + step);
         const auto [x, y] = exact(a);
-        appender.Seed(x, y);
+        if (fromSeed) {
+            appender.Add(x, y);
+        } else {
+            appender.Seed(x, y);
+        }
         anyPoint = true;
         lastAngle = a;
     }
@@ -276,11 +286,20 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
     };
     // Rotations by 1 to kMaxRun steps from one point, each on its own so that a run's tests do not
     // wait on each other.
-    double runCos[kMaxRun + 1] = {1.0, rotateCos}, runSin[kMaxRun + 1] = {0.0, rotateSin};
-    for (int k = 2; k <= kMaxRun; ++k) {
-        runCos[k] = runCos[k - 1] * rotateCos - runSin[k - 1] * rotateSin;
-        runSin[k] = runSin[k - 1] * rotateCos + runCos[k - 1] * rotateSin;
-    }
+    // Made as far as the runs reach, which in a small circle's walk is a few steps.
+    double runCos[kMaxRun + 1], runSin[kMaxRun + 1];
+    runCos[0] = 1.0;
+    runSin[0] = 0.0;
+    runCos[1] = rotateCos;
+    runSin[1] = rotateSin;
+    int rotationsMade = 1;
+    auto makeRotations = [&](int k) {
+        for (; rotationsMade < k; ++rotationsMade) {
+            const int n = rotationsMade + 1;
+            runCos[n] = runCos[n - 1] * rotateCos - runSin[n - 1] * rotateSin;
+            runSin[n] = runSin[n - 1] * rotateCos + runCos[n - 1] * rotateSin;
+        }
+    };
     // A run tests the points at the steps' exact angles: the float angles stand off them by half a
     // unit in the last place of the largest angle (doubled here) times the radius, and the
     // rotations drift a little between restarts.
@@ -307,6 +326,9 @@ void SampleArcSteps(float centreX, float centreY, float radius, const ArcSteps& 
         const double rc = r * c, rs = r * s;
         int j = 0;
         while (j < limit) {
+            if (j + 1 > rotationsMade) {
+                makeRotations(j + 1);
+            }
             const double x = centreX + (rc * runCos[j + 1] - rs * runSin[j + 1]);
             const double y = centreY - (rs * runCos[j + 1] + rc * runSin[j + 1]);
             if (!inside(x, y)) {
@@ -386,10 +408,13 @@ size_t ExpectedPositions(float radius, double sweep) {
 // The arc angles (anticlockwise, x = cx + r cos a, y = cy - r sin a) at which the circle lies in the
 // box, as closed intervals within [0, 2 PI]: the circle crosses the box's edge lines only at the
 // angles found here, so between two of them it is wholly in or wholly out.
-std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, double r, double left, double top,
-                                                         double right, double bottom) {
+// The angles go to `in`, emptied first; `cuts` is room for the work, kept by the caller.
+void CircleAnglesInBox(double cx, double cy, double r, double left, double top, double right, double bottom,
+                       std::vector<double>* cutsRoom, std::vector<std::pair<double, double>>* in) {
     const double turn = 2.0 * PI;
-    std::vector<double> cuts{0.0, turn};
+    std::vector<double>& cuts = *cutsRoom;
+    cuts.assign({0.0, turn});
+    in->clear();
     auto norm = [&](double a) { return a < 0.0 ? a + turn : a; };
     for (const double x : {left, right}) {
         const double v = (x - cx) / r;
@@ -412,18 +437,16 @@ std::vector<std::pair<double, double>> CircleAnglesInBox(double cx, double cy, d
         const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
         return x >= left && x <= right && y >= top && y <= bottom;
     };
-    std::vector<std::pair<double, double>> in;
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         // Between two cuts the circle is wholly in or out, as its middle is. A cut is kept on its own
         // too, for a circle that only touches the box there: it is not the interval after it, which a
         // cut on the box's edge would otherwise bring in whole.
         if (inside((cuts[k] + cuts[k + 1]) / 2.0)) {
-            in.emplace_back(cuts[k], cuts[k + 1]);
+            in->emplace_back(cuts[k], cuts[k + 1]);
         } else if (inside(cuts[k])) {
-            in.emplace_back(cuts[k], cuts[k]);
+            in->emplace_back(cuts[k], cuts[k]);
         }
     }
-    return in;
 }
 
 // The runs of the walk's steps whose points come near the box, as (first, last) in order; see
@@ -437,9 +460,22 @@ void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSte
     }
     // Few steps, or angles too far out for the grid's arithmetic: the whole walk, as one run.
     const bool bounded = std::fabs(grid.start) <= 64.0 && std::fabs(grid.start + grid.sweep) <= 64.0 &&
-                         std::isfinite(left + top + right + bottom) && grid.steps > 64;
+                         std::isfinite(left + top + right + bottom) && grid.steps > kFewSteps;
     // A chord dips below the circle by less than a step; its points are a pixel from the exact ones.
     const double reach = ArcStepLength(radius) + 2.0;
+    // A circle whose box stays off the box, as most of those drawn beside a strip do, has no step
+    // near it: only the ends, when asked for.
+    const double around = double(radius) + reach + 1.0;
+    if (centreX + around < left || centreX - around > right || centreY + around < top ||
+        centreY - around > bottom) {
+        if (keepEnds && grid.steps <= 2) {
+            run(0, grid.steps - 1);
+        } else if (keepEnds) {
+            run(0, 0);
+            run(grid.steps - 1, grid.steps - 1);
+        }
+        return;
+    }
     // A circle well inside the box, as most of a drawing's are, is near it at every step: the cuts
     // below would find one run of the whole walk, at the cost of a few allocations an arc.
     const double outer = double(radius) + reach + 1.0;
@@ -449,9 +485,14 @@ void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSte
         run(0, grid.steps - 1);
         return;
     }
-    std::vector<std::pair<int, int>> ranges;
-    for (const auto& [from, to] : CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach,
-                                                    right + reach, bottom + reach)) {
+    // Every arc near a strip comes here: the room for the work is kept, not made for each.
+    thread_local std::vector<double> cuts;
+    thread_local std::vector<std::pair<double, double>> angles;
+    thread_local std::vector<std::pair<int, int>> ranges;
+    ranges.clear();
+    CircleAnglesInBox(centreX, centreY, radius, left - reach, top - reach, right + reach, bottom + reach, &cuts,
+                      &angles);
+    for (const auto& [from, to] : angles) {
         // The walk's angles lie within 64 of 0 here, so a few turns cover them.
         const int lowest = TruncateToInt(std::floor(grid.start / (2.0 * PI))) - 1;
         const int highest = TruncateToInt(std::ceil((grid.start + grid.sweep) / (2.0 * PI))) + 1;
@@ -468,13 +509,16 @@ void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSte
         ranges.emplace_back(grid.steps - 1, grid.steps - 1);
     }
     std::sort(ranges.begin(), ranges.end());
+    // The runs' visitors may draw other arcs: this walk holds the kept room until it is done.
+    std::vector<std::pair<int, int>> held;
+    held.swap(ranges);
     int next = 0;
-    for (size_t k = 0; k < ranges.size();) {
-        int first = std::max(ranges[k].first, next);
-        int last = ranges[k].second;
+    for (size_t k = 0; k < held.size();) {
+        int first = std::max(held[k].first, next);
+        int last = held[k].second;
         // Overlapping and touching ranges make one run.
-        for (++k; k < ranges.size() && ranges[k].first <= last + 1; ++k) {
-            last = std::max(last, ranges[k].second);
+        for (++k; k < held.size() && held[k].first <= last + 1; ++k) {
+            last = std::max(last, held[k].second);
         }
         if (first > last) {
             continue;
@@ -482,6 +526,7 @@ void ForEachStepRunNear(float centreX, float centreY, float radius, const ArcSte
         run(first, last);
         next = last + 1;
     }
+    ranges.swap(held);
 }
 
 } // namespace
@@ -555,8 +600,25 @@ bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float start
     }
     ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, keepEnds, [&](int first, int last) {
         CList<tagPOINTF> run;
-        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, ListSink{&run});
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, ListSink{&run}, keepEnds);
         visit(run);
+    });
+    return true;
+}
+
+bool ArcToPixelPositionRunsKeepingEnds(float centreX, float centreY, float radius, float startAngle,
+                                       float endAngle, double left, double top, double right, double bottom,
+                                       std::vector<POINT>* out, std::vector<size_t>* runStarts) {
+    ArcSteps grid;
+    if (!grid.Make(centreX, centreY, radius, startAngle, endAngle)) {
+        return false;
+    }
+    ForEachStepRunNear(centreX, centreY, radius, grid, left, top, right, bottom, true, [&](int first, int last) {
+        if (runStarts) {
+            runStarts->push_back(out->size());
+        }
+        out->reserve(out->size() + ExpectedPositions(radius, (last - first + 1) * grid.step));
+        SampleArcSteps(centreX, centreY, radius, grid, first, last, true, PositionSink{out}, true);
     });
     return true;
 }

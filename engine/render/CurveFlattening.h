@@ -83,12 +83,20 @@ int ArcStepNear(double fromStart, double step, int steps, int margin);
 // ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
 // walk's steps whose points come near the box, each as the whole walk makes it there, in order.
 // Points between two runs lie away from the box. With keepEnds the first and the last step are runs
-// too, so that an outline joined from the runs closes as the whole one does. The whole walk, as one
+// too, so that an outline joined from the runs closes as the whole one does, and each run starts at
+// the point the step before it ended on (a point the whole walk has in that pixel). The whole walk, as one
 // run, when the arc has few steps or angles the run arithmetic cannot hold. False as
 // ArcToPixelPoints.
 bool ArcToPixelPointRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
                          double left, double top, double right, double bottom, bool keepEnds,
                          const std::function<void(const CList<tagPOINTF>&)>& visit);
+// The runs with the ends kept, as the integer positions of their points, appended to `out` one after
+// another: the outline of a fill near the box, as truncating ArcToPixelPointRuns' points gives it.
+// Where each run starts in `out` goes to runStarts when given: each run's lines are lines of the
+// whole walk, those between two runs are not.
+bool ArcToPixelPositionRunsKeepingEnds(float centreX, float centreY, float radius, float startAngle,
+                                       float endAngle, double left, double top, double right, double bottom,
+                                       std::vector<POINT>* out, std::vector<size_t>* runStarts = nullptr);
 // The same runs (without the ends kept) as the integer positions of their points, for drawing.
 bool ArcToPixelPositionRuns(float centreX, float centreY, float radius, float startAngle, float endAngle,
                             double left, double top, double right, double bottom,

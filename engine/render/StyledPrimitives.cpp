@@ -35,32 +35,42 @@ bool IsDrawnStyle(uint8_t style) {
 // it would take the memory of the whole machine.
 constexpr int64_t kMaxFillExtent = 1 << 18;
 
-// The closed outline as a polygon region, erased in the page colour (unless the fill is solid, which
-// covers everything anyway) and filled with the caller's brush.
-void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
+// Whether logical pixels are device pixels moved by whole pixels.
+bool WholePixelShift(CDC* dc) {
+    if (dc->GetGraphicsMode() != GM_ADVANCED) {
+        return true;
+    }
+    XFORM world{};
+    return dc->GetWorldTransform(&world) && world.eM11 == 1.0f && world.eM22 == 1.0f && world.eM12 == 0.0f &&
+           world.eM21 == 0.0f && world.eDx == std::floor(world.eDx) && world.eDy == std::floor(world.eDy);
+}
+
+// The closed outline, at its truncated positions, as a polygon region, erased in the page colour
+// (unless the fill is solid, which covers everything anyway) and filled with the caller's brush.
+void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc, CBrush* brush,
                  uint8_t whitePage) {
-    std::vector<POINT> polygon;
-    polygon.reserve(static_cast<size_t>(outline.GetCount()));
+    if (polygon.empty()) {
+        return;
+    }
     int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    for (POSITION pos = outline.GetHeadPosition(); pos;) {
-        const tagPOINTF& p = outline.GetNext(pos);
-        const POINT q{TruncateToInt(p.x), TruncateToInt(p.y)};
+    for (const POINT& q : polygon) {
         left = std::min<int64_t>(left, q.x);
         right = std::max<int64_t>(right, q.x);
         top = std::min<int64_t>(top, q.y);
         bottom = std::max<int64_t>(bottom, q.y);
-        polygon.push_back(q);
     }
-    if (polygon.empty() || right - left > kMaxFillExtent || bottom - top > kMaxFillExtent) {
+    if (right - left > kMaxFillExtent || bottom - top > kMaxFillExtent) {
         return;
     }
-    // Only the pixels the clip shows are filled: the region is built over the clip box alone (a
-    // few pixels wider), with the pixels of the whole region there.
-    constexpr int kMargin = 4;
+    // Only the pixels the clip shows are filled: the region is built over the clip box alone, with
+    // the pixels of the whole region there. A world transform that turns or scales may bring a pixel
+    // just outside the logical clip box into the device clip: it gets a few pixels to spare; where
+    // logical pixels are device pixels shifted, the box is exact.
+    const int margin = WholePixelShift(dc) ? 0 : 4;
     RECT clip{};
     const bool clipped = dc->GetClipBox(&clip) != ERROR;
-    const RECT limit{TruncateToIntOffset(clip.left, -kMargin), TruncateToIntOffset(clip.top, -kMargin),
-                     TruncateToIntOffset(clip.right, kMargin), TruncateToIntOffset(clip.bottom, kMargin)};
+    const RECT limit{TruncateToIntOffset(clip.left, -margin), TruncateToIntOffset(clip.top, -margin),
+                     TruncateToIntOffset(clip.right, margin), TruncateToIntOffset(clip.bottom, margin)};
     const INT count = static_cast<INT>(polygon.size());
     CRgn region;
     if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, clipped ? &limit : nullptr)) {
@@ -73,6 +83,101 @@ void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, 
         }
     }
     dc->FillRgn(&region, brush);
+}
+
+void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
+                 uint8_t whitePage) {
+    std::vector<POINT> polygon;
+    polygon.reserve(static_cast<size_t>(outline.GetCount()));
+    for (POSITION pos = outline.GetHeadPosition(); pos;) {
+        const tagPOINTF& p = outline.GetNext(pos);
+        polygon.push_back({TruncateToInt(p.x), TruncateToInt(p.y)});
+    }
+    FillPolygon(polygon, fillPattern, dc, brush, whitePage);
+}
+
+// A solid run of an arc's walk near the reach (inclusive): the lines that can show, each as the
+// whole path draws it, the lines between them left out. Only a run across the reach's edge needs
+// the look at each line; one within it goes to the device whole.
+void DrawRunNear(const POINT* run, size_t count, CDC* dc, double left, double top, double right, double bottom,
+                 std::vector<POINT>* batch) {
+    if (count == 0) {
+        return;
+    }
+    auto inside = [&](POINT p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+    if (std::all_of(run, run + count, inside)) {
+        dc->MoveTo(run[0]);
+        dc->PolylineTo(run + 1, static_cast<int>(count - 1));
+        return;
+    }
+    auto flush = [&] {
+        if (!batch->empty()) {
+            dc->PolylineTo(batch->data(), static_cast<int>(batch->size()));
+            batch->clear();
+        }
+    };
+    bool connected = false;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const POINT a = run[i], b = run[i + 1];
+        const bool touches = std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
+                             std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
+        if (!touches) {
+            connected = false;
+            continue;
+        }
+        if (!connected) {
+            flush();
+            dc->MoveTo(a);
+            connected = true;
+        }
+        batch->push_back(b);
+    }
+    flush();
+}
+
+// The outline a fill last took of an arc, near a band of rows and at any column, as runs of lines
+// of the whole walk: the stroke drawn right after it (a circle's own) takes its runs instead of
+// walking the arc again when its reach lies within the band. Its rows take the widest pen a record
+// strokes with (the halo of a multi-selection, 3 pixels on a screen) and the few pixels of the
+// reach beyond it.
+constexpr double kStrokeRows = 8.0;
+
+struct BandWalk {
+    bool valid = false;
+    float centreX = 0, centreY = 0, radius = 0, startAngle = 0, endAngle = 0;
+    double top = 0, bottom = 0;
+    std::vector<POINT> positions;
+    std::vector<size_t> runStarts;
+
+    bool Of(float cx, float cy, float r, float start, float end) const {
+        return valid && centreX == cx && centreY == cy && radius == r && startAngle == start && endAngle == end;
+    }
+};
+
+BandWalk& LastBandWalk() {
+    thread_local BandWalk walk;
+    return walk;
+}
+
+// The outline of a band walk without the runs that lie wholly above or wholly below the rows (its
+// first and last run kept for the closing chord). The walk between a run and the next stays off
+// the band, so a run above the rows has the walk above the band on both sides of it: the chord
+// that stands for them all stays above the rows, and the rows' pixels are those of the whole.
+std::vector<POINT> RunsMeetingRows(const BandWalk& walk, double top, double bottom) {
+    std::vector<POINT> kept;
+    kept.reserve(walk.positions.size());
+    const size_t runs = walk.runStarts.size();
+    for (size_t k = 0; k < runs; ++k) {
+        const auto from = walk.positions.begin() + static_cast<std::ptrdiff_t>(walk.runStarts[k]);
+        const auto to = k + 1 < runs ? walk.positions.begin() + static_cast<std::ptrdiff_t>(walk.runStarts[k + 1])
+                                     : walk.positions.end();
+        const auto [low, high] =
+            std::minmax_element(from, to, [](const POINT& a, const POINT& b) { return a.y < b.y; });
+        if (k == 0 || k + 1 == runs || (from != to && high->y >= top && low->y <= bottom)) {
+            kept.insert(kept.end(), from, to);
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -110,8 +215,22 @@ bool DrawPlainArcNearClip(float centreX, float centreY, float radius, float star
     if (!StrokeReachOf(dc, &left, &top, &right, &bottom)) {
         return false;
     }
+    std::vector<POINT> batch;
+    const BandWalk& walk = LastBandWalk();
+    if (walk.Of(centreX, centreY, radius, startAngle, endAngle) && walk.top <= top && walk.bottom >= bottom) {
+        // Every step near the reach lies in one of the band's runs, and each of their lines is one
+        // of the whole walk's.
+        for (size_t k = 0; k < walk.runStarts.size(); ++k) {
+            const size_t from = walk.runStarts[k];
+            const size_t to = k + 1 < walk.runStarts.size() ? walk.runStarts[k + 1] : walk.positions.size();
+            DrawRunNear(walk.positions.data() + from, to - from, dc, left, top, right, bottom, &batch);
+        }
+        return true;
+    }
     ArcToPixelPositionRuns(centreX, centreY, radius, startAngle, endAngle, left, top, right, bottom,
-                           [&](const std::vector<POINT>& run) { DrawPlainPolyline(run, dc, left, top, right, bottom); });
+                           [&](const std::vector<POINT>& run) {
+                               DrawRunNear(run.data(), run.size(), dc, left, top, right, bottom, &batch);
+                           });
     return true;
 }
 
@@ -201,19 +320,36 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
     // edges that cross them: the runs of the outline near those rows, joined by edges that stay above
     // or below them, make the same pixels. The runs keep the arc's ends, so that its closing chord is
     // the whole outline's; and their box lies within the whole one, which is within the extent.
+    // The polygon takes the truncated positions of the points alone.
     RECT clip{};
     if (dc->GetClipBox(&clip) != ERROR) {
-        constexpr double kWide = 1.0e30;
-        if (!ArcToPixelPointRuns(centreX, centreY, radius, startAngle, endAngle, -kWide, double(clip.top) - 1.0,
-                                 kWide, double(clip.bottom) + 1.0, true, [&](const CList<tagPOINTF>& run) {
-                                     for (POSITION pos = run.GetHeadPosition(); pos;) {
-                                         points.AddTail(run.GetNext(pos));
-                                     }
-                                 })) {
+        // The outline's points truncate to within a pixel of the circle, and a pixel is filled only
+        // between them: a circle a few pixels off the clip box (as many drawn beside a strip are)
+        // fills nothing there, whatever the transform maps in at the box's edge.
+        constexpr double kOff = 2.0 + 4.0;
+        const double r = std::fabs(double(radius));
+        if (double(centreY) + r + kOff < clip.top || double(centreY) - r - kOff > clip.bottom ||
+            double(centreX) + r + kOff < clip.left || double(centreX) - r - kOff > clip.right) {
             return;
         }
-        if (!points.IsEmpty()) {
-            FillOutline(points, fillPattern, dc, brush, whitePage);
+        // Rows beyond the clip's only add runs that stay off it; they hold the stroke's too.
+        constexpr double kWide = 1.0e30;
+        BandWalk& walk = LastBandWalk();
+        walk.valid = false;
+        walk.positions.clear();
+        walk.runStarts.clear();
+        walk.top = double(clip.top) - 1.0 - kStrokeRows;
+        walk.bottom = double(clip.bottom) + 1.0 + kStrokeRows;
+        if (ArcToPixelPositionRunsKeepingEnds(centreX, centreY, radius, startAngle, endAngle, -kWide, walk.top,
+                                              kWide, walk.bottom, &walk.positions, &walk.runStarts)) {
+            walk.valid = true;
+            walk.centreX = centreX;
+            walk.centreY = centreY;
+            walk.radius = radius;
+            walk.startAngle = startAngle;
+            walk.endAngle = endAngle;
+            FillPolygon(RunsMeetingRows(walk, double(clip.top) - 2.0, double(clip.bottom) + 2.0), fillPattern,
+                        dc, brush, whitePage);
         }
         return;
     }

@@ -8,9 +8,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace raster {
@@ -54,9 +57,25 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule) {
 namespace {
 
 // The corners of a polygon that is an axis-aligned rectangle on whole pixels, whose pixels are the
-// columns left .. right - 1 and rows top .. bottom - 1, as the scan below finds them.
-std::optional<QRectF> WholePixelRectangle(const QPolygonF& p) {
-    if (p.size() != 4 && !(p.size() == 5 && p[4] == p[0])) {
+// columns left .. right - 1 and rows top .. bottom - 1, as the scan below finds them. A corner given
+// twice in a row (a rectangle's outline made of its four sides) is one corner: the edge between the
+// two is level and crosses no row.
+std::optional<QRectF> WholePixelRectangle(const QPolygonF& polygon) {
+    QPointF p[4];
+    int corners = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        if (corners > 0 && polygon[i] == p[corners - 1]) {
+            continue;
+        }
+        if (corners == 4) {
+            if (i + 1 < polygon.size() || polygon[i] != p[0]) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        p[corners++] = polygon[i];
+    }
+    if (corners != 4) {
         return std::nullopt;
     }
     for (int i = 0; i < 4; ++i) {
@@ -86,16 +105,19 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     if (box.isEmpty()) {
         return QRegion();
     }
-    // A rectangle on whole pixels wholly inside what is scanned (a page or a strip filled) needs no
-    // scan, which would cost a step for each of its rows.
+    // A rectangle on whole pixels (a page, a strip, a rectangle element filled) needs no scan, which
+    // would cost a step for each of its rows: its pixels are those of the scan, which covers the
+    // columns and rows from the box's floor to its ceiling.
     if (count == 1) {
-        const std::optional<QRectF> r = WholePixelRectangle(polygons[0]);
-        const QRectF inner = box.adjusted(1, 1, -1, -1);
-        if (r && r->left() >= inner.left() && r->right() <= inner.right() && r->top() >= inner.top() &&
-            r->bottom() <= inner.bottom()) {
-            const QRect pixels(static_cast<int>(r->left()), static_cast<int>(r->top()), static_cast<int>(r->width()),
-                               static_cast<int>(r->height()));
-            return pixels.isEmpty() ? QRegion() : QRegion(pixels);
+        if (const std::optional<QRectF> r = WholePixelRectangle(polygons[0])) {
+            const QRectF scanned(QPointF(std::floor(box.left()), std::floor(box.top())),
+                                 QPointF(std::ceil(box.right()) + 1.0, std::ceil(box.bottom()) + 1.0));
+            const QRectF cut = r->intersected(scanned);
+            if (cut.isEmpty()) {
+                return QRegion();
+            }
+            return QRegion(QRect(static_cast<int>(cut.left()), static_cast<int>(cut.top()), static_cast<int>(cut.width()),
+                                 static_cast<int>(cut.height())));
         }
     }
     // A pixel is inside when its centre is (left and top edges in, right and bottom edges out).
@@ -103,7 +125,16 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         double x0, y0, x1, y1;
         int direction;
     };
-    std::vector<Edge> edges;
+    // Every fill builds a region: the room for the work is kept between calls, not made for each.
+    thread_local std::vector<Edge> edgeRoom;
+    std::vector<Edge>& edges = edgeRoom;
+    edges.clear();
+    size_t corners = 0;
+    for (size_t n = 0; n < count; ++n) {
+        corners += static_cast<size_t>(polygons[n].size());
+    }
+    // Room for a fill's outline at once; a huge one keeps only its edges near the limit.
+    edges.reserve(std::min<size_t>(corners, 4096));
     double top = std::numeric_limits<double>::infinity();
     double bottom = -top;
     double leftmost = top;
@@ -139,7 +170,6 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     if (edges.empty()) {
         return QRegion();
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     const int firstRow = TruncateToInt(std::max(std::ceil(top - 0.5), std::floor(box.top())));
     const int lastRow = TruncateToInt(std::min(std::ceil(bottom - 0.5) - 1, std::ceil(box.bottom())));
     // Each row counts its crossings into the pixel column where they start to count: a pixel is
@@ -151,10 +181,19 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         return QRegion();
     }
     const size_t columns = size_t(int64_t(right) - left + 2);
-    std::vector<int> starts(columns, 0);
-    std::vector<int> touched;
-    std::vector<QRect> rects;
-    std::vector<std::pair<int, int>> spans, previousSpans;
+    thread_local std::vector<int> startRoom, touchedRoom;
+    thread_local std::vector<QRect> rectRoom;
+    thread_local std::vector<std::pair<int, int>> spanRoom, previousSpanRoom;
+    std::vector<int>& starts = startRoom;
+    std::vector<int>& touched = touchedRoom;
+    std::vector<QRect>& rects = rectRoom;
+    std::vector<std::pair<int, int>>& spans = spanRoom;
+    std::vector<std::pair<int, int>>& previousSpans = previousSpanRoom;
+    starts.assign(columns, 0);
+    touched.clear();
+    rects.clear();
+    spans.clear();
+    previousSpans.clear();
     // An edge between whole-pixel ends steps from row to row in integers: its column is
     // x0 + ceil((t dx - dy) / (2 dy)) with t = 2 (row - y0) + 1, the exact value of the formula
     // below; other edges evaluate the formula on every row.
@@ -219,7 +258,9 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     constexpr size_t kMaxGridCells = size_t(1) << 23;
     const size_t rows = lastRow >= firstRow ? size_t(int64_t(lastRow) - firstRow + 1) : 0;
     const bool byEdge = rule == Qt::OddEvenFill && rows * columns <= kMaxGridCells;
-    std::vector<uint8_t> grid;
+    thread_local std::vector<uint8_t> gridRoom;
+    std::vector<uint8_t>& grid = gridRoom;
+    grid.clear();
     if (byEdge) {
         grid.assign(rows * columns, 0);
         for (const Edge& e : edges) {
@@ -231,7 +272,14 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
             }
         }
     }
-    std::vector<Active> active;
+    // Only the walk of the active edges takes them in order of their tops; the grid takes them as
+    // they come.
+    if (!byEdge) {
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    }
+    thread_local std::vector<Active> activeRoom;
+    std::vector<Active>& active = activeRoom;
+    active.clear();
     size_t nextEdge = 0;
     size_t bandStart = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -280,8 +328,29 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
                 spans.back().second = left + at;
             }
         };
-        // Few crossings over a wide row: visit their columns in order instead of every column.
-        if (!byEdge && touched.size() * 16 < size_t(highest - lowest + 1)) {
+        // Few crossings over a wide row: visit their columns in order instead of every column. In
+        // the grid only the columns of an odd count change the sum; the zeros between them are
+        // passed over a word at a time.
+        if (parities != nullptr) {
+            int at = lowest;
+            while (at <= highest) {
+                if (highest - at >= 7) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, parities + at, sizeof word);
+                    if (word == 0) {
+                        at += 8;
+                        continue;
+                    }
+                    if constexpr (std::endian::native == std::endian::little) {
+                        at += std::countr_zero(word) / 8;
+                    }
+                }
+                if (parities[at] != 0) {
+                    step(at);
+                }
+                ++at;
+            }
+        } else if (touched.size() * 16 < size_t(highest - lowest + 1)) {
             std::sort(touched.begin(), touched.end());
             touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
             for (int at : touched) {
@@ -310,6 +379,21 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     if (!rects.empty()) {
         region.setRects(rects.data(), int(rects.size()));
     }
+    // A huge region's room is given back rather than kept for the small ones that follow.
+    constexpr size_t kKeptBytes = size_t(1) << 20;
+    auto release = [&](auto& room) {
+        if (room.capacity() * sizeof(room[0]) > kKeptBytes) {
+            std::remove_reference_t<decltype(room)>().swap(room);
+        }
+    };
+    release(edges);
+    release(starts);
+    release(touched);
+    release(rects);
+    release(spans);
+    release(previousSpans);
+    release(grid);
+    release(active);
     return region;
 }
 
@@ -475,7 +559,8 @@ Target::Target(QImage& image, const DCState& state) : image_(image), bounds_(ima
 }
 
 QRegion Target::Visible(const QRegion& region) const {
-    QRegion visible = region.intersected(bounds_);
+    // A region already within the bounds, as one built over the clip box is, is kept as it stands.
+    QRegion visible = bounds_.contains(region.boundingRect()) ? region : region.intersected(bounds_);
     if (clip_ != nullptr && !clipIsRect_) {
         visible = visible.intersected(*clip_);
     }
@@ -581,17 +666,38 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
     }
     const QRegion visible = target.Visible(region);
     if (source.kind == Source::Kind::Pattern) {
-        // A pattern tiles from the device origin: each row takes its colours once, not per pixel.
-        const int width = source.pattern->width();
-        std::vector<uint32_t> colours(static_cast<size_t>(width));
+        // A pattern tiles from the device origin: each of its rows takes its colours once, not per
+        // pixel nor per band of the region (a round region has a band for every row). A bitmap too
+        // large to keep whole takes each row's colours anew.
+        const int width = source.pattern->width(), height = source.pattern->height();
+        constexpr size_t kMaxKeptColours = size_t(1) << 16;
+        const bool keepRows = size_t(width) * size_t(height) <= kMaxKeptColours;
+        const size_t kept = keepRows ? size_t(height) : 1;
+        std::vector<uint32_t> colours(static_cast<size_t>(width) * kept);
+        std::vector<uint8_t> known(kept, 0);
         for (const QRect& r : visible) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int column = 0; column < width; ++column) {
-                    colours[static_cast<size_t>(column)] = source.At(column, y).value_or(0);
+                const int py = ((y % height) + height) % height;
+                const int patternRow = keepRows ? py : 0;
+                uint32_t* row = colours.data() + static_cast<size_t>(patternRow) * static_cast<size_t>(width);
+                if (!keepRows || !known[static_cast<size_t>(patternRow)]) {
+                    if (source.pattern->format() == QImage::Format_Mono) {
+                        // Most significant bit first, as QImage::pixelIndex reads it.
+                        const uchar* bits = source.pattern->constScanLine(py);
+                        for (int column = 0; column < width; ++column) {
+                            const bool set = ((bits[column >> 3] >> (7 - (column & 7))) & 1) != 0;
+                            row[column] = set ? source.background : source.ink;
+                        }
+                    } else {
+                        for (int column = 0; column < width; ++column) {
+                            row[column] = source.At(column, y).value_or(0);
+                        }
+                    }
+                    known[static_cast<size_t>(patternRow)] = 1;
                 }
                 int column = ((r.left() % width) + width) % width;
                 for (int x = r.left(); x <= r.right(); ++x) {
-                    target.PlotInside(x, y, colours[static_cast<size_t>(column)], rop);
+                    target.PlotInside(x, y, row[column], rop);
                     if (++column == width) {
                         column = 0;
                     }

@@ -1064,13 +1064,18 @@ TEST(GdiRegions, AWholePixelRectangleCoversWhatTheScanCovers) {
         const QPolygonF plain(f);
         const QPolygonF scanned({f.topLeft(), QPointF(f.center().x(), f.top()), f.topRight(),
                                  QPointF(f.right(), f.center().y()), f.bottomRight(), f.bottomLeft()});
+        // A rectangle's outline made of its four sides names each corner twice.
+        const QPolygonF sides({f.topLeft(), f.topLeft(), f.topRight(), f.topRight(), f.bottomRight(), f.bottomRight(),
+                               f.bottomLeft(), f.bottomLeft()});
         EXPECT_EQ(raster::PolygonRegion(plain, Qt::OddEvenFill), raster::PolygonRegion(scanned, Qt::OddEvenFill))
             << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height();
         for (const QRect& limit : limits) {
             const QRect* l = limit.isEmpty() ? nullptr : &limit;
-            EXPECT_EQ(raster::PolyPolygonRegion(&plain, 1, Qt::WindingFill, l),
-                      raster::PolyPolygonRegion(&scanned, 1, Qt::WindingFill, l))
-                << r.x() << ", " << r.y() << " limited to " << limit.x() << ", " << limit.y();
+            for (const QPolygonF* outline : {&plain, &sides}) {
+                EXPECT_EQ(raster::PolyPolygonRegion(outline, 1, Qt::WindingFill, l),
+                          raster::PolyPolygonRegion(&scanned, 1, Qt::WindingFill, l))
+                    << r.x() << ", " << r.y() << " limited to " << limit.x() << ", " << limit.y();
+            }
         }
     }
 }

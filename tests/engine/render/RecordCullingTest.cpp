@@ -11,8 +11,11 @@
 
 #include "engine/store/RecordWalker.h"
 
+#include "platform/base/Numbers.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -119,6 +122,22 @@ struct FullWalk {
     ~FullWalk() { UseRecordCulling(true); }
 };
 
+namespace {
+
+// Counts the strip's pixels that differ between two pages, and those the reference drew.
+std::pair<int, int> StripDifference(const RenderPage& page, const RenderPage& reference, const RECT& strip) {
+    int differ = 0, drawn = 0;
+    for (int y = strip.top; y < strip.bottom; ++y) {
+        for (int x = strip.left; x < strip.right; ++x) {
+            differ += page.At(x, y) != reference.At(x, y);
+            drawn += reference.At(x, y) != reference.Background();
+        }
+    }
+    return {differ, drawn};
+}
+
+} // namespace
+
 TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
     constexpr int kWidth = 360, kHeight = 260;
     const RECT strips[] = {{0, 117, kWidth, 131}, {203, 0, 211, kHeight}, {40, 40, 41, 250}, {0, 0, kWidth, kHeight}};
@@ -126,6 +145,10 @@ TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
         const StreamBuilder builder = RandomDrawing(seed).Build();
         const uint64_t selected = seed % 3 == 0 ? 0 : seed % 3 == 1 ? 1 : 5;
         for (double zoom : {1.0, 3.0, 6.1}) {
+            // The page painted whole, as a full repaint paints it: a strip shows what it shows.
+            auto store = builder.File();
+            RenderPage page(kWidth, kHeight, seed % 2 == 0);
+            page.Draw(*store, zoom, selected);
             for (const RECT& strip : strips) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " zoom " << zoom << " strip " << strip.left
                                                 << ", " << strip.top);
@@ -139,15 +162,62 @@ TEST(RecordCulling, AStripPaintsThePixelsOfTheFullWalkAtEveryZoom) {
                     FullWalk reference;
                     full.Draw(*store, zoom, selected);
                 }
-                int differ = 0, drawn = 0;
-                for (int y = strip.top; y < strip.bottom; ++y) {
-                    for (int x = strip.left; x < strip.right; ++x) {
-                        differ += culled.At(x, y) != full.At(x, y);
-                        drawn += full.At(x, y) != full.Background();
+                const auto [differ, drawn] = StripDifference(culled, full, strip);
+                EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
+                EXPECT_EQ(StripDifference(culled, page, strip).first, 0) << "against the whole page";
+            }
+        }
+    }
+}
+
+// Circles and rectangles across the edges of a scroll's strip, of every fill pattern and pen the
+// records take (thin, thick, the halo of a multi-selection), with radii from under a pixel to far
+// beyond the page: the strip shows the pixels of the whole page at every zoom.
+TEST(RecordCulling, FillsAndWidePensAcrossAStripEdgeShowTheWholePagesPixels) {
+    constexpr int kWidth = 360, kHeight = 260;
+    const RECT strip{0, 117, kWidth, 131};
+    for (double zoom : {1.0, 3.0, 6.1}) {
+        StreamBuilder builder(ExampleHead());
+        int n = 0;
+        for (uint8_t pattern = 0; pattern <= 7; ++pattern) {
+            for (double radius : {0.4, 2.3, 9.0, 26.0, 170.0, 2600.0}) {
+                for (double edge : {double(strip.top), double(strip.bottom)}) {
+                    for (double offset : {-1.04, -0.45, 0.3, 1.02}) {
+                        ++n;
+                        const uint8_t state = n % 5 == 0 ? StateSelected : StateNormal;
+                        const PenStyle pen{uint8_t(n % 6), uint8_t(n % 16)};
+                        const float x = float((20 + 37 * n % 320) / zoom);
+                        const float y = float((edge + offset * radius * zoom) / zoom);
+                        CircleRecord circle{};
+                        circle.pen = pen;
+                        circle.fill = {pattern, uint8_t(n % 16)};
+                        circle.centre = {x, y};
+                        circle.rim = {x + float(radius), y};
+                        builder.Add(RecordBytes(ElementCircle, circle, {}, state));
+                        RectangleRecord box{};
+                        box.pen = pen;
+                        box.fill = circle.fill;
+                        const float w = float(radius * 1.7), h = float(radius * 2.0);
+                        const float top = y - float(radius);
+                        box.corners[0] = {x, top};
+                        box.corners[1] = {x, top + h};
+                        box.corners[2] = {x + w, top + h};
+                        box.corners[3] = {x + w, top};
+                        builder.Add(RecordBytes(ElementRectangle, box, {}, state));
                     }
                 }
-                EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
             }
+        }
+        for (uint64_t selected : {uint64_t{1}, uint64_t{5}}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " selected " << selected);
+            auto store = builder.File();
+            RenderPage page(kWidth, kHeight, false), shown(kWidth, kHeight, false);
+            page.Draw(*store, zoom, selected);
+            shown.dc.IntersectClipRect(&strip);
+            shown.Draw(*store, zoom, selected);
+            const auto [differ, drawn] = StripDifference(shown, page, strip);
+            EXPECT_EQ(differ, 0) << drawn << " pixels drawn";
+            EXPECT_GT(drawn, kWidth * (strip.bottom - strip.top) / 2);
         }
     }
 }
@@ -293,6 +363,72 @@ TEST(RecordCulling, AnEditedStoreIsIndexedAndPaintedAsAfresh) {
                 }
                 EXPECT_EQ(differ, 0);
             }
+        }
+    }
+}
+
+// The index passes over a record only when its box at the zoom misses the area: records whose box
+// ends just at, just inside or just outside an area's side, at zooms and sides that are not whole,
+// are visited whenever their zoomed box meets the area (a point's pad included).
+TEST(RecordCulling, TheIndexVisitsEveryRecordWhoseZoomedBoxMeetsTheArea) {
+    const DeviceBox areas[] = {{0, 117, 360, 131}, {203.5, -40, 211.25, 2.6e3}, {-1e4, 1e4 - 0.5, 1e4, 1e4 + 11}};
+    for (double zoom : {0.37, 1.0, 3.0, 6.1}) {
+        for (const DeviceBox& area : areas) {
+            StreamBuilder builder(ExampleHead());
+            std::vector<std::pair<tagPOINTF, tagPOINTF>> lines;
+            std::vector<tagPOINTF> points;
+            // Each side of the area, approached from both sides in steps finer than a pixel.
+            for (double nudge = -2.5; nudge <= 2.5; nudge += 0.125) {
+                const double x0 = (area.left + nudge) / zoom, x1 = (area.right + nudge) / zoom;
+                const double y0 = (area.top + nudge) / zoom, y1 = (area.bottom + nudge) / zoom;
+                const double midX = (area.left + area.right) / 2 / zoom, midY = (area.top + area.bottom) / 2 / zoom;
+                for (auto [a, b] : {std::pair{tagPOINTF{float(x0 - 30), float(midY)}, tagPOINTF{float(x0), float(midY)}},
+                                    std::pair{tagPOINTF{float(x1), float(midY)}, tagPOINTF{float(x1 + 30), float(midY)}},
+                                    std::pair{tagPOINTF{float(midX), float(y0 - 30)}, tagPOINTF{float(midX), float(y0)}},
+                                    std::pair{tagPOINTF{float(midX), float(y1)}, tagPOINTF{float(midX), float(y1 + 30)}}}) {
+                    lines.emplace_back(a, b);
+                    builder.Add(LineBytes(a, b));
+                }
+                PointRecord r{};
+                r.point = {float(x0 - 5 / zoom), float(midY)};
+                points.push_back(r.point);
+                builder.Add(RecordBytes(ElementPoint, r));
+            }
+            auto store = builder.File();
+            BoundsIndex index;
+            index.Update(*store, 0);
+            std::vector<uint32_t> visited;
+            index.ForEachMeeting(zoom, area, [&](const RecordBox& box) {
+                visited.push_back(box.ordinal);
+                return true;
+            });
+            auto meets = [&](double left, double top, double right, double bottom, double pad) {
+                return !(right * zoom + pad < area.left || left * zoom - pad > area.right ||
+                         bottom * zoom + pad < area.top || top * zoom - pad > area.bottom);
+            };
+            uint32_t ordinal = 0, wanted = 0;
+            size_t line = 0, point = 0;
+            RecordWalker walker(*store);
+            while (walker.Next() == WalkStep::Record) {
+                bool want = false;
+                if (walker.Kind() == ElementLine) {
+                    const auto& [a, b] = lines[line++];
+                    want = meets(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), 0);
+                } else {
+                    const tagPOINTF p = points[point++];
+                    want = meets(std::min<double>(p.x, TruncateToInt(p.x)), std::min<double>(p.y, TruncateToInt(p.y)),
+                                 std::max<double>(p.x, TruncateToInt(p.x)), std::max<double>(p.y, TruncateToInt(p.y)),
+                                 5.0);
+                }
+                ordinal = walker.Ordinal();
+                if (want) {
+                    ++wanted;
+                    EXPECT_NE(std::find(visited.begin(), visited.end(), ordinal), visited.end())
+                        << "zoom " << zoom << " area " << area.left << ", " << area.top << " record " << ordinal;
+                }
+            }
+            EXPECT_GT(wanted, 20u);
+            EXPECT_LT(visited.size(), size_t(ordinal + 1)) << "the index rules something out";
         }
     }
 }

@@ -672,3 +672,90 @@ TEST(StyledPrimitives, FilledArcsBeyondTheFillExtentAreRefusedFromTheirBox) {
       }
     }
 }
+
+// A strip repaint after a scroll fills and strokes the circles across its edges from their runs near
+// it alone: its rows must show the pixels of the whole page's paint, for tiny to huge radii at the
+// zooms a user works at, every kind of brush (solid, hatched, a pattern erased first), thin and wide
+// pens, whole circles and arcs, with and without a world transform that scales.
+TEST(StyledPrimitives, CirclesAcrossAStripEdgeFillAndStrokeAsOnTheWholePage) {
+    constexpr int kWidth = 240, kHeight = 140;
+    const RECT strips[] = {{0, 60, kWidth, 72}, {0, 66, kWidth, 67}};
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x81 >> (r % 4)) & 0xFF);
+    }
+    CBitmap pattern;
+    ASSERT_TRUE(pattern.CreateBitmap(8, 8, 1, 1, rows));
+    enum class Brush { Solid, Hatch, Pattern };
+    struct Arc {
+        float start, end;
+    };
+    const Arc arcs[] = {{0.0f, static_cast<float>(2.0 * PI)}, {0.4f, 2.9f}};
+    // Where the centre stands from the strip's edge, in radii: beyond it, across it, on it.
+    const double offsets[] = {-1.08, -0.55, 0.0, 0.45, 1.03};
+    int inked = 0, cases = 0;
+    for (bool scaled : {false, true}) {
+        for (double zoom : {1.0, 3.0, 6.1}) {
+            for (double documentRadius : {0.3, 1.1, 2.6, 7.3, 15.0, 41.0, 330.0, 4100.0}) {
+                const auto radius = static_cast<float>(documentRadius * zoom);
+                for (const RECT& strip : strips) {
+                    for (int edge : {int(strip.top), int(strip.bottom)}) {
+                        for (double offset : offsets) {
+                            const float cx = 117.37f;
+                            const auto cy = static_cast<float>(edge + offset * radius + 0.29);
+                            for (const Arc& arc : arcs) {
+                                for (Brush kind : {Brush::Solid, Brush::Hatch, Brush::Pattern}) {
+                                    for (int width : {1, 4}) {
+                                        auto paint = [&](CDC& dc) {
+                                            if (scaled) {
+                                                XFORM scale{1.25f, 0.0f, 0.0f, 1.25f, 0.0f, 0.0f};
+                                                dc.SetWorldTransform(&scale);
+                                            }
+                                            CBrush brush;
+                                            if (kind == Brush::Solid) {
+                                                brush.CreateSolidBrush(RGB(255, 0, 0));
+                                            } else if (kind == Brush::Hatch) {
+                                                brush.CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+                                            } else {
+                                                brush.CreatePatternBrush(&pattern);
+                                                dc.SetTextColor(RGB(0, 128, 0));
+                                                dc.SetBkColor(kWhite);
+                                            }
+                                            const uint8_t fillPattern = kind == Brush::Solid ? 6 : 0;
+                                            FillArcRegion(cx, cy, radius, arc.start, arc.end, fillPattern, &dc,
+                                                          &brush, 0);
+                                            ScopedPen pen(dc, width, kBlack);
+                                            DrawStyledArc(cx, cy, radius, arc.start, arc.end, 0, kScreen, kScreen,
+                                                          &dc);
+                                            dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+                                        };
+                                        RasterCanvas whole(kWidth, kHeight, RGB(90, 90, 90));
+                                        paint(whole.dc);
+                                        RasterCanvas shown(kWidth, kHeight, RGB(90, 90, 90));
+                                        // The clip is the device strip, as the view's after a scroll.
+                                        shown.dc.IntersectClipRect(&strip);
+                                        paint(shown.dc);
+                                        int differing = 0;
+                                        for (int y = strip.top; y < strip.bottom; ++y) {
+                                            for (int x = 0; x < kWidth; ++x) {
+                                                differing += whole.At(x, y) != shown.At(x, y) ? 1 : 0;
+                                                inked += whole.At(x, y) != RGB(90, 90, 90) ? 1 : 0;
+                                            }
+                                        }
+                                        ++cases;
+                                        EXPECT_EQ(differing, 0)
+                                            << "radius " << radius << " zoom " << zoom << " strip " << strip.top
+                                            << " edge " << edge << " offset " << offset << " arc " << arc.start
+                                            << " brush " << int(kind) << " width " << width << " scaled " << scaled;
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Most cases show something in the strip: the comparison is of drawn pixels, not of paper.
+    EXPECT_GT(inked, cases * 20);
+}
