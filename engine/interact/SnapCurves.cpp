@@ -18,10 +18,6 @@
 
 namespace {
 
-bool AllFinite(std::initializer_list<float> values) {
-    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
 // What truncation, the line walk's rounding and float rounding can add to a pixel's distance from
 // the curve.
 constexpr double kRasterSlack = 4.0;

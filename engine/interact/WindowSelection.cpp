@@ -59,10 +59,6 @@ Window WindowOf(const POINT* topLeft, const POINT* bottomRight) {
     return {*topLeft, *bottomRight};
 }
 
-bool AllFinite(std::initializer_list<float> values) {
-    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
 bool CircleInside(float cx, float cy, float radius, const Window& window) {
     return WindowTestArc(cx, cy, radius, 0.0f, static_cast<float>(2.0 * PI), &window.topLeft,
                          &window.bottomRight);

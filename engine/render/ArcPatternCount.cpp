@@ -75,19 +75,11 @@ public:
         }
         std::sort(walked.begin(), walked.end());
         int next = 0;
-        for (size_t k = 0; k < walked.size();) {
-            int first = std::max(walked[k].first, next);
-            int last = walked[k].second;
-            for (++k; k < walked.size() && walked[k].first <= last + 1; ++k) {
-                last = std::max(last, walked[k].second);
-            }
-            if (first > last) {
-                continue;
-            }
+        ForEachMergedStepRange(walked, [&](int first, int last) {
             Count(next, first - 1);
             ArcStepPositions(cx_, cy_, r_, grid_, first, last, position_);
             next = last + 1;
-        }
+        });
         Count(next, steps - 1);
     }
 

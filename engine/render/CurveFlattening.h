@@ -7,8 +7,10 @@
 #include "platform/base/Collections.h"
 #include "platform/base/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Arc length, in units, that one step of an arc of this radius covers (1 below radius 20 up to 120
@@ -79,6 +81,22 @@ bool ArcEndsPositionBox(float centreX, float centreY, float radius, float startA
 // The step of an arc's walk (0 to steps - 1) in which an angle measured from the walk's start falls,
 // moved by `margin` steps and kept within the walk, whatever the angle.
 int ArcStepNear(double fromStart, double step, int steps, int margin);
+// Visits the union of sorted closed ranges of steps once, as disjoint runs in order: overlapping and
+// touching ranges make one run.
+template <class Run> void ForEachMergedStepRange(const std::vector<std::pair<int, int>>& ranges, Run&& run) {
+    int next = 0;
+    for (size_t k = 0; k < ranges.size();) {
+        const int first = std::max(ranges[k].first, next);
+        int last = ranges[k].second;
+        for (++k; k < ranges.size() && ranges[k].first <= last + 1; ++k) {
+            last = std::max(last, ranges[k].second);
+        }
+        if (first <= last) {
+            run(first, last);
+            next = last + 1;
+        }
+    }
+}
 
 // ArcToPixelPoints cut to what a box of the logical plane (inclusive) can show: the runs of its
 // walk's steps whose points come near the box, each as the whole walk makes it there, in order.

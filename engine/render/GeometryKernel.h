@@ -9,7 +9,10 @@
 
 #include "platform/base/Types.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 // The program's PI, ten decimals: stored arcs and angles were computed with it, so the full double
 // value would move points by a pixel on large drawings.
@@ -18,6 +21,11 @@ constexpr double PI = 3.1415926535;
 // The largest number of points one primitive may produce. Sane drawings stay far below it; a damaged
 // record with absurd coordinates must not make a primitive run for minutes or exhaust memory.
 constexpr int kMaxPrimitivePoints = 1 << 20;
+
+// Whether a figure's numbers can be computed with: a damaged record may hold NaN or infinities.
+inline bool AllFinite(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
 
 // The rounded corner of a rectangle, in the order the renderer joins them.
 struct CornerRounding {
