@@ -46,7 +46,8 @@ bool WholePixelShift(CDC* dc) {
 }
 
 // The closed outline, at its truncated positions, as a polygon region, erased in the page colour
-// (unless the fill is solid, which covers everything anyway) and filled with the caller's brush.
+// (unless the fill is solid or a pattern, which cover everything anyway) and filled with the
+// caller's brush.
 void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc, CBrush* brush,
                  uint8_t whitePage) {
     if (polygon.empty()) {
@@ -76,7 +77,11 @@ void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc
     if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, clipped ? &limit : nullptr)) {
         return;
     }
-    if (fillPattern != 6) {
+    // A pattern brush puts one of its two colours on every pixel of the region, over whatever the
+    // erase put there: only a brush that leaves pixels alone needs the page under it.
+    LOGBRUSH style{};
+    const bool covers = brush && brush->GetLogBrush(&style) != 0 && style.lbStyle == BS_PATTERN;
+    if (fillPattern != 6 && !covers) {
         CBrush erase;
         if (erase.CreateSolidBrush(EraseColour(whitePage))) {
             dc->FillRgn(&region, &erase);
