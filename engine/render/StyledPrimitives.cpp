@@ -168,8 +168,11 @@ BandWalk& LastBandWalk() {
 // first and last run kept for the closing chord). The walk between a run and the next stays off
 // the band, so a run above the rows has the walk above the band on both sides of it: the chord
 // that stands for them all stays above the rows, and the rows' pixels are those of the whole.
-std::vector<POINT> RunsMeetingRows(const BandWalk& walk, double top, double bottom) {
-    std::vector<POINT> kept;
+// Made for every circle filled near a strip: the room is kept from one to the next, and holds the
+// outline until the next call.
+const std::vector<POINT>& RunsMeetingRows(const BandWalk& walk, double top, double bottom) {
+    thread_local std::vector<POINT> kept;
+    kept.clear();
     kept.reserve(walk.positions.size());
     const size_t runs = walk.runStarts.size();
     for (size_t k = 0; k < runs; ++k) {
