@@ -46,7 +46,8 @@ bool WholePixelShift(CDC* dc) {
 }
 
 // The closed outline, at its truncated positions, as a polygon region, erased in the page colour
-// (unless the fill is solid, which covers everything anyway) and filled with the caller's brush.
+// (unless the fill is solid or a pattern, which cover everything anyway) and filled with the
+// caller's brush.
 void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc, CBrush* brush,
                  uint8_t whitePage) {
     if (polygon.empty()) {
@@ -76,7 +77,11 @@ void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc
     if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, clipped ? &limit : nullptr)) {
         return;
     }
-    if (fillPattern != 6) {
+    // A pattern brush puts one of its two colours on every pixel of the region, over whatever the
+    // erase put there: only a brush that leaves pixels alone needs the page under it.
+    LOGBRUSH style{};
+    const bool covers = brush && brush->GetLogBrush(&style) != 0 && style.lbStyle == BS_PATTERN;
+    if (fillPattern != 6 && !covers) {
         CBrush erase;
         if (erase.CreateSolidBrush(EraseColour(whitePage))) {
             dc->FillRgn(&region, &erase);
@@ -163,8 +168,11 @@ BandWalk& LastBandWalk() {
 // first and last run kept for the closing chord). The walk between a run and the next stays off
 // the band, so a run above the rows has the walk above the band on both sides of it: the chord
 // that stands for them all stays above the rows, and the rows' pixels are those of the whole.
-std::vector<POINT> RunsMeetingRows(const BandWalk& walk, double top, double bottom) {
-    std::vector<POINT> kept;
+// Made for every circle filled near a strip: the room is kept from one to the next, and holds the
+// outline until the next call.
+const std::vector<POINT>& RunsMeetingRows(const BandWalk& walk, double top, double bottom) {
+    thread_local std::vector<POINT> kept;
+    kept.clear();
     kept.reserve(walk.positions.size());
     const size_t runs = walk.runStarts.size();
     for (size_t k = 0; k < runs; ++k) {

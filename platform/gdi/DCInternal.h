@@ -453,9 +453,9 @@ struct DrawOps {
         }
     }
 
-    void FillDeviceRegion(const QRegion& region, const raster::Source& source, int rop) {
+    void FillDeviceRegion(const QRegion& region, const raster::Source& source, int rop, QPoint offset = QPoint()) {
         raster::Target target(*d.image, d.state);
-        raster::PaintRegion(target, region, source, rop);
+        raster::PaintRegion(target, region, source, rop, offset);
     }
 
     // Device points of logical ones.

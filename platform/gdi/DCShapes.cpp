@@ -201,6 +201,18 @@ QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
     return mapped;
 }
 
+// A logical region filled on the device: under a shift alone a raster target takes it with the shift,
+// uncopied (a drawing fills thousands of small regions a paint).
+void FillLogicalRegion(DCData& d, const QRegion& region, const GdiObjectData* brush, int rop) {
+    const QTransform t = DeviceTransformOf(d);
+    if (IsRaster(d) && t.type() <= QTransform::TxTranslate) {
+        DrawOps{d}.FillDeviceRegion(region, raster::BrushSource(brush, d.state), rop,
+                                    QPoint(RoundToInt(t.dx()), RoundToInt(t.dy())));
+        return;
+    }
+    FillDeviceRegion(d, LogicalRegionToDevice(d, region), brush, rop);
+}
+
 } // namespace
 
 void CDC::FillRect(LPCRECT rect, CBrush* brush) {
@@ -294,8 +306,7 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
         brush->m_hObject == nullptr) {
         return FALSE;
     }
-    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), region->m_hObject->region),
-                     brush->m_hObject, R2_COPYPEN);
+    FillLogicalRegion(Data(this), region->m_hObject->region, brush->m_hObject, R2_COPYPEN);
     return TRUE;
 }
 
@@ -319,8 +330,7 @@ BOOL CDC::PaintRgn(CRgn* region) {
     if (m_hDC == nullptr || region == nullptr || region->m_hObject == nullptr) {
         return FALSE;
     }
-    FillDeviceRegion(Data(this), LogicalRegionToDevice(Data(this), region->m_hObject->region),
-                     Data(this).state.brush.get(), Data(this).state.rop2);
+    FillLogicalRegion(Data(this), region->m_hObject->region, Data(this).state.brush.get(), Data(this).state.rop2);
     return TRUE;
 }
 

@@ -428,7 +428,9 @@ BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
     }
     auto data = MakeGdiObject(GdiObjectData::Kind::Brush);
     data->brushStyle = BS_PATTERN;
-    data->pattern = bitmap->m_hObject->image.copy();
+    // Shared, not copied: a drawing makes a brush of the same few bitmaps for every filled shape, and
+    // a later change of the bitmap's pixels detaches its image from the brush's.
+    data->pattern = bitmap->m_hObject->image;
     Adopt(std::move(data));
     return TRUE;
 }

@@ -43,6 +43,15 @@ QPolygon ToPolygon(const POINT* points, int count) {
     return polygon;
 }
 
+// Straight to floating point: a drawing builds a region for every shape it fills.
+QPolygonF ToPolygonF(const POINT* points, int count) {
+    QPolygonF polygon(count);
+    for (int i = 0; i < count; ++i) {
+        polygon[i] = QPointF(points[i].x, points[i].y);
+    }
+    return polygon;
+}
+
 } // namespace
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) {
@@ -113,7 +122,7 @@ BOOL CRgn::CreatePolyPolygonRgn(const POINT* points, const INT* counts, int poly
         if (counts[i] < 2) {
             return FALSE;
         }
-        polygons.emplace_back(ToPolygon(p, counts[i]));
+        polygons.emplace_back(ToPolygonF(p, counts[i]));
         p += counts[i];
     }
     std::optional<QRect> within;

@@ -660,22 +660,37 @@ void PaintCoverage(Target& target, const Coverage& coverage, const Source& sourc
     }
 }
 
-void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop) {
+void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop, QPoint offset) {
     if (source.kind == Source::Kind::None) {
         return;
     }
-    const QRegion visible = target.Visible(region);
+    // A shifted region the bounds hold whole, under a rectangular clip, is painted as it stands,
+    // each of its rectangles moved as it is taken; any other is moved and cut first.
+    const QRect shiftedBox = region.boundingRect().translated(offset);
+    QRegion moved;
+    const QRegion* visible = &region;
+    if (offset.isNull() || !target.ClipIsRect() || !target.Bounds().contains(shiftedBox)) {
+        moved = target.Visible(offset.isNull() ? region : region.translated(offset));
+        visible = &moved;
+        offset = QPoint();
+    }
     if (source.kind == Source::Kind::Pattern) {
         // A pattern tiles from the device origin: each of its rows takes its colours once, not per
         // pixel nor per band of the region (a round region has a band for every row). A bitmap too
-        // large to keep whole takes each row's colours anew.
+        // large to keep whole takes each row's colours anew. The room is kept between fills, as a
+        // drawing fills many shapes with one pattern.
         const int width = source.pattern->width(), height = source.pattern->height();
         constexpr size_t kMaxKeptColours = size_t(1) << 16;
         const bool keepRows = size_t(width) * size_t(height) <= kMaxKeptColours;
         const size_t kept = keepRows ? size_t(height) : 1;
-        std::vector<uint32_t> colours(static_cast<size_t>(width) * kept);
-        std::vector<uint8_t> known(kept, 0);
-        for (const QRect& r : visible) {
+        thread_local std::vector<uint32_t> colourRoom;
+        thread_local std::vector<uint8_t> knownRoom;
+        std::vector<uint32_t>& colours = colourRoom;
+        std::vector<uint8_t>& known = knownRoom;
+        colours.resize(static_cast<size_t>(width) * kept);
+        known.assign(kept, 0);
+        for (QRect r : *visible) {
+            r.translate(offset);
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 const int py = ((y % height) + height) % height;
                 const int patternRow = keepRows ? py : 0;
@@ -696,6 +711,15 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
                     known[static_cast<size_t>(patternRow)] = 1;
                 }
                 int column = ((r.left() % width) + width) % width;
+                if (uint32_t* line = rop == R2_COPYPEN ? target.Row32(y) : nullptr) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        line[x] = 0xFF000000u | row[column];
+                        if (++column == width) {
+                            column = 0;
+                        }
+                    }
+                    continue;
+                }
                 for (int x = r.left(); x <= r.right(); ++x) {
                     target.PlotInside(x, y, row[column], rop);
                     if (++column == width) {
@@ -706,14 +730,11 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
         }
         return;
     }
-    const bool solidCopy = source.kind == Source::Kind::Solid && rop == R2_COPYPEN &&
-                           (target.Image().format() == QImage::Format_RGB32 ||
-                            target.Image().format() == QImage::Format_ARGB32 ||
-                            target.Image().format() == QImage::Format_ARGB32_Premultiplied);
-    for (const QRect& r : visible) {
+    const bool solidCopy = source.kind == Source::Kind::Solid && rop == R2_COPYPEN;
+    for (QRect r : *visible) {
+        r.translate(offset);
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            if (solidCopy) {
-                auto* line = reinterpret_cast<uint32_t*>(target.Image().scanLine(y));
+            if (uint32_t* line = solidCopy ? target.Row32(y) : nullptr) {
                 std::fill(line + r.left(), line + r.right() + 1, 0xFF000000u | source.color);
                 continue;
             }

@@ -90,6 +90,9 @@ public:
     }
     // The visible part of a device region: bounds and clip applied.
     QRegion Visible(const QRegion& region) const;
+    // Row y of a 32-bit image, for pixels already known to be inside the bounds and the clip (as
+    // those of Visible() are); nullptr for an image of another format.
+    uint32_t* Row32(int y) { return fast_ ? reinterpret_cast<uint32_t*>(bits_ + size_t(y) * stride_) : nullptr; }
     bool ClipIsRect() const { return clipIsRect_; }
     QImage& Image() { return image_; }
 
@@ -119,7 +122,10 @@ Coverage Boundary(const Coverage& area);
 Coverage Subtract(const Coverage& a, const Coverage& b);
 
 void PaintCoverage(Target& target, const Coverage& coverage, const Source& source, int rop);
-void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop);
+// The region's pixels shifted by offset (a logical region under a whole-pixel device shift, so that
+// the region itself need not be copied to move it).
+void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop,
+                 QPoint offset = QPoint());
 
 // Bresenham with GDI's rule: every pixel from the start up to but not including the end, in that
 // order. visit(x, y, index) is called only for indexes in [first, last).

@@ -1079,3 +1079,121 @@ TEST(GdiRegions, AWholePixelRectangleCoversWhatTheScanCovers) {
         }
     }
 }
+
+// A region filled through a whole-pixel shift of the origin lands where the same region moved by
+// hand lands unshifted, whatever the brush, the raster operation, the clip and the bitmap's format,
+// also where it runs off the bitmap.
+TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x81 >> (r % 4)) & 0xFF);
+    }
+    CBitmap patternBitmap;
+    ASSERT_TRUE(patternBitmap.CreateBitmap(8, 8, 1, 1, rows));
+    enum class Brush { Solid, Pattern, Hatch };
+    enum class Clip { None, Rect, Round };
+    struct Case {
+        Brush brush;
+        int rop; // 0: FillRgn, else PaintRgn with this mix
+        Clip clip;
+        bool mono;
+        POINT viewport;
+    } cases[] = {
+        {Brush::Solid, 0, Clip::None, false, {7, -3}},
+        {Brush::Pattern, 0, Clip::None, false, {5, 11}},
+        {Brush::Pattern, 0, Clip::Rect, false, {-9, 2}},
+        {Brush::Solid, 0, Clip::Round, false, {3, 3}},
+        {Brush::Pattern, 0, Clip::Round, false, {-4, 6}},
+        {Brush::Hatch, 0, Clip::None, false, {2, 9}},
+        {Brush::Solid, R2_XORPEN, Clip::None, false, {6, 1}},
+        {Brush::Pattern, R2_NOTXORPEN, Clip::Rect, false, {1, 5}},
+        {Brush::Pattern, 0, Clip::None, false, {40, 30}}, // partly off the bitmap
+        {Brush::Pattern, 0, Clip::None, true, {5, 11}},
+        {Brush::Solid, 0, Clip::Rect, true, {-3, 8}},
+    };
+    const POINT outline[] = {{3, 2}, {50, 9}, {33, 51}, {24, 16}, {5, 40}};
+    for (const Case& c : cases) {
+        auto fill = [&](CDC& dc, bool shifted) {
+            CBrush brush;
+            if (c.brush == Brush::Solid) {
+                brush.CreateSolidBrush(kRed);
+            } else if (c.brush == Brush::Pattern) {
+                brush.CreatePatternBrush(&patternBitmap);
+            } else {
+                brush.CreateHatchBrush(HS_DIAGCROSS, kRed);
+            }
+            dc.SetTextColor(kRed);
+            dc.SetBkColor(RGB(0, 0, 255));
+            CRgn clip;
+            if (c.clip == Clip::Rect) {
+                clip.CreateRectRgn(6, 4, 45, 37);
+            } else if (c.clip == Clip::Round) {
+                clip.CreateEllipticRgn(2, 3, 58, 50);
+            }
+            if (c.clip != Clip::None) {
+                dc.SelectClipRgn(&clip);
+            }
+            CRgn region;
+            region.CreatePolygonRgn(outline, 5, ALTERNATE);
+            if (shifted) {
+                dc.SetViewportOrg(c.viewport);
+            } else {
+                region.OffsetRgn(c.viewport);
+            }
+            if (c.rop == 0) {
+                dc.FillRgn(&region, &brush);
+            } else {
+                CBrush* previous = dc.SelectObject(&brush);
+                dc.SetROP2(c.rop);
+                dc.PaintRgn(&region);
+                dc.SelectObject(previous);
+            }
+        };
+        Canvas shifted, moved;
+        CBitmap monoShifted, monoMoved;
+        if (c.mono) {
+            ASSERT_TRUE(monoShifted.CreateBitmap(64, 64, 1, 1, nullptr));
+            ASSERT_TRUE(monoMoved.CreateBitmap(64, 64, 1, 1, nullptr));
+            shifted.dc.SelectObject(&monoShifted);
+            moved.dc.SelectObject(&monoMoved);
+            shifted.dc.FillSolidRect(0, 0, 64, 64, kWhite);
+            moved.dc.FillSolidRect(0, 0, 64, 64, kWhite);
+        }
+        fill(shifted.dc, true);
+        fill(moved.dc, false);
+        shifted.dc.SetViewportOrg(0, 0);
+        int painted = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(shifted.At(x, y), moved.At(x, y))
+                    << int(c.brush) << " rop " << c.rop << " clip " << int(c.clip) << " at " << x << "," << y;
+                painted += moved.At(x, y) != kWhite;
+            }
+        }
+        EXPECT_GT(painted, 100) << int(c.brush) << " rop " << c.rop << " clip " << int(c.clip);
+        if (c.mono) {
+            shifted.dc.SelectObject(&shifted.bitmap);
+            moved.dc.SelectObject(&moved.bitmap);
+        }
+    }
+}
+
+// A pattern brush keeps the pixels its bitmap had when it was made, though the bitmap is drawn on
+// afterwards (the two hold one image until one of them changes).
+TEST(GdiBrushes, APatternBrushKeepsItsBitmapsPixelsOfWhenItWasMade) {
+    Canvas source(8, 8);
+    source.dc.FillSolidRect(0, 0, 8, 8, kWhite);
+    source.dc.FillSolidRect(0, 0, 4, 8, kRed);
+    source.dc.SelectObject(source.previous);
+    CBrush brush;
+    ASSERT_TRUE(brush.CreatePatternBrush(&source.bitmap));
+    source.previous = source.dc.SelectObject(&source.bitmap);
+    source.dc.FillSolidRect(0, 0, 8, 8, kBlack);
+    CRgn region;
+    region.CreateRectRgn(0, 0, 16, 4);
+    Canvas canvas;
+    canvas.dc.FillRgn(&region, &brush);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(canvas.At(x, 1), x % 8 < 4 ? kRed : kWhite) << x;
+    }
+}

@@ -268,6 +268,66 @@ TEST(StyledPrimitives, FillErasesUnlessSolid) {
     EXPECT_EQ(canvas.At(50, 85), kWhite);
 }
 
+// Inside a fill nothing of what was drawn before shows, whether the brush covers every pixel (a
+// pattern, in either format) or leaves some to the erase under it (a hatch, more so without its
+// background); outside it nothing changes.
+TEST(StyledPrimitives, NothingDrawnBeforeShowsThroughAFill) {
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x81 >> (r % 4)) & 0xFF);
+    }
+    CBitmap mono;
+    ASSERT_TRUE(mono.CreateBitmap(8, 8, 1, 1, rows));
+    CBitmap colour;
+    ASSERT_TRUE(colour.CreateBitmap(8, 8, 1, 32, nullptr));
+    {
+        CDC painter;
+        ASSERT_TRUE(painter.CreateCompatibleDC(nullptr));
+        CBitmap* previous = painter.SelectObject(&colour);
+        painter.FillSolidRect(0, 0, 8, 8, RGB(10, 200, 30));
+        painter.FillSolidRect(0, 0, 3, 8, RGB(250, 5, 5));
+        painter.SelectObject(previous);
+    }
+    enum class Brush { Mono, Colour, HatchOpaque, HatchTransparent };
+    constexpr COLORREF kDrawn = RGB(90, 90, 90);
+    constexpr COLORREF kPage = RGB(204, 232, 207);
+    for (Brush kind : {Brush::Mono, Brush::Colour, Brush::HatchOpaque, Brush::HatchTransparent}) {
+        auto fill = [&](CDC& dc, uint8_t pattern, bool black) {
+            CBrush brush;
+            if (black) {
+                brush.CreateSolidBrush(kBlack);
+            } else if (kind == Brush::Mono) {
+                brush.CreatePatternBrush(&mono);
+            } else if (kind == Brush::Colour) {
+                ASSERT_TRUE(brush.CreatePatternBrush(&colour));
+            } else {
+                brush.CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+            }
+            dc.SetTextColor(RGB(0, 128, 0));
+            dc.SetBkColor(kWhite);
+            dc.SetBkMode(kind == Brush::HatchTransparent ? TRANSPARENT : OPAQUE);
+            FillArcRegion(47.3f, 51.8f, 33.4f, 0.3f, 5.1f, pattern, &dc, &brush, 0);
+            FillArcRegion(80.6f, 20.2f, 9.7f, 0, 0, pattern, &dc, &brush, 0);
+        };
+        RasterCanvas overDrawing(100, 100, kDrawn), overPage(100, 100, kPage), region(100, 100);
+        fill(overDrawing.dc, 0, false);
+        fill(overPage.dc, 0, false);
+        fill(region.dc, 6, true);
+        int inside = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if (region.At(x, y) == kBlack) {
+                    ++inside;
+                    ASSERT_EQ(overDrawing.At(x, y), overPage.At(x, y)) << int(kind) << " at " << x << "," << y;
+                } else {
+                    ASSERT_EQ(overDrawing.At(x, y), kDrawn) << int(kind) << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(inside, 2000) << int(kind);
+    }
+}
+
 TEST(StyledPrimitives, TextLinesSplitAndMoveDown) {
     RasterCanvas canvas(200, 100);
     CFont font;
