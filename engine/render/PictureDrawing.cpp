@@ -21,6 +21,12 @@ namespace {
 // Pictures and embedded drawings of this size or less in either direction are not decoded.
 constexpr int kSmallestDrawnSide = 3;
 
+// A part figure of up to this many lines is recorded whole at once; one with more is measured (its
+// frame places the picture, so every line counts there) and recorded again with only the lines that
+// can reach the target through that placement.
+constexpr size_t kLinesRecordedAtOnce = 4096;
+bool partFiguresRecordedWhole = false;
+
 struct Placement {
     tagPOINTF corners[4];
     int width = 0;
@@ -120,10 +126,18 @@ void DrawPartByTransform(const ElementPass& pass, CFile* part, const Placement& 
     pass.dc->SetWorldTransform(&saved);
 }
 
-void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
+enum class Recording { Measured, Whole, Reaching };
+
+HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, Recording kind, const RECT& reach,
+                        const RECT& frame) {
     CMetaFileDC recording;
     if (!recording.CreateEnhanced(pass.dc, nullptr, nullptr, nullptr)) {
-        return;
+        return nullptr;
+    }
+    if (kind == Recording::Measured) {
+        recording.MeasureLinesAfter(kLinesRecordedAtOnce);
+    } else if (kind == Recording::Reaching) {
+        recording.KeepOnlyReaching(reach, frame);
     }
     recording.SetAttribDC(pass.dc->GetSafeHdc());
     const int previousMode = recording.SetBkMode(TRANSPARENT);
@@ -131,7 +145,27 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
                  pass.tenthsMmPerPixelY, pass.whitePage, pass.selectedCount, pass.nestingDepth + 1);
     recording.SetBkMode(previousMode);
     recording.ReleaseAttribDC();
-    HENHMETAFILE metaFile = recording.CloseEnhanced();
+    return recording.CloseEnhanced();
+}
+
+void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
+    const RECT none{};
+    HENHMETAFILE metaFile =
+        RecordPart(pass, part, partFiguresRecordedWhole ? Recording::Whole : Recording::Measured, none, none);
+    if (metaFile != nullptr && !IsEnhMetaFileComplete(metaFile)) {
+        RECT frame{};
+        GetEnhMetaFileBounds(metaFile, &frame);
+        DeleteEnhMetaFile(metaFile);
+        metaFile = nullptr;
+        if (frame.right <= frame.left || frame.bottom <= frame.top) {
+            return; // a picture of no area shows nothing
+        }
+        Gdiplus::PointF points[3];
+        placement.ImagePoints(points);
+        RECT reach{};
+        const bool bounded = Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach);
+        metaFile = RecordPart(pass, part, bounded ? Recording::Reaching : Recording::Whole, reach, frame);
+    }
     if (metaFile == nullptr) {
         return;
     }
@@ -145,6 +179,10 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
 }
 
 } // namespace
+
+void RecordPartFiguresWhole(bool on) {
+    partFiguresRecordedWhole = on;
+}
 
 void DrawPictureRecord(const ElementPass& pass, const RecordWalker& walker) {
     const auto r = walker.FixedAs<PictureRecord>();

@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -74,8 +75,27 @@ std::vector<std::shared_ptr<GdiObjectData>>& DetachedHandles();
 // The font actually used for a LOGFONT: Windows faces go to the installed CJK fonts.
 QFont QFontFromLogFont(const LOGFONT& logFont);
 
+// A recording: Qt's picture of what was drawn, and, for lines left out of it (a recording that
+// measures, or one cut to what can reach its replay), their part of the frame counted as the
+// picture counts the lines it keeps, so the frame stays what a whole recording gives.
 struct EnhMetaFileData {
     QPicture picture;
+    // Lines kept before a measuring recording leaves the rest out; SIZE_MAX when it keeps all.
+    size_t linesKept = SIZE_MAX;
+    size_t linesSeen = 0;
+    bool reachLimited = false;
+    QRect reach; // device pixels of the recording
+    bool frameGiven = false;
+    QRect givenFrame;
+    bool leftOutAny = false;
+    int leftOutMinX = 0, leftOutMinY = 0, leftOutMaxX = 0, leftOutMaxY = 0;
+
+    // True when the line from a to b (logical), about to be drawn with a pen of this width through
+    // this transform to device pixels and within the painter's clip box (logical, none when null),
+    // is left out; its part of the frame is then counted.
+    bool LeavesOut(int penWidth, const QTransform& toDevice, const QRectF* clipBox, QPoint a, QPoint b);
+    QRect Frame() const;
+    bool Complete() const { return !leftOutAny || frameGiven; }
 };
 
 struct DCState {
@@ -114,6 +134,16 @@ struct DCData {
     // Recently deselected objects stay alive so that the pointers SelectObject handed back remain
     // valid for the usual select, draw, select-back pattern.
     std::deque<std::shared_ptr<GdiObjectData>> recent;
+    // A recording's painter as the last line left it, while nothing else has used it: the next line
+    // in the same pen, transform and background, unclipped, is drawn as it stands, so a run of lines
+    // records the lines alone and not the same state before each.
+    bool lineStateCurrent = false;
+    COLORREF lineStatePenColor = 0;
+    int lineStatePenWidth = 0;
+    int lineStatePenStyle = 0;
+    QTransform lineStateTransform;
+    int lineStateBkMode = OPAQUE;
+    COLORREF lineStateBkColor = 0;
     bool inPath = false;
     bool pathClosed = false;
     QPainterPath path; // device coordinates

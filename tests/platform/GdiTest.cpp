@@ -650,6 +650,80 @@ TEST(GdiBrushes, PatternFillOfARegionRecordedPlaysBackAsDrawn) {
     EXPECT_GT(ink, 100);
 }
 
+// What a recording's frame holds when lines are left out of it: the frame the whole recording has,
+// for thin, wide, dashed and turned pens, far-off and clipped lines, and lines beside other kinds.
+TEST(GdiRecordings, LinesLeftOutOfARecordingKeepTheFrameOfTheWholeOne) {
+    using Figure = std::function<void(CDC&)>;
+    const auto lines = [](std::vector<POINT> points, int style, int width) {
+        return [=](CDC& dc) {
+            CPen pen(style, width, kRed);
+            CPen* old = dc.SelectObject(&pen);
+            dc.MoveTo(points[0]);
+            for (size_t i = 1; i < points.size(); ++i) {
+                dc.LineTo(points[i]);
+            }
+            dc.SelectObject(old);
+        };
+    };
+    const std::vector<POINT> zigzag = {{3, 4}, {40, 9}, {-7, 30}, {22, 61}, {22, 61}, {50, 12}};
+    struct Case {
+        const char* name;
+        Figure figure;
+    } cases[] = {
+        {"thin", lines(zigzag, PS_SOLID, 0)},
+        {"odd-wide", lines(zigzag, PS_SOLID, 7)},
+        {"even-wide", lines(zigzag, PS_SOLID, 6)},
+        {"dashed", lines(zigzag, PS_DASH, 1)},
+        {"vertical-only", lines({{5, 5}, {5, 40}}, PS_SOLID, 0)},
+        {"far-off", lines({{-30000000, 4}, {9, 9}, {9, 2000000000}}, PS_SOLID, 3)},
+        {"turned-and-scaled",
+         [&](CDC& dc) {
+             dc.SetGraphicsMode(GM_ADVANCED);
+             const XFORM turn{0.6f, 0.8f, -0.8f, 0.6f, 13.5f, -4.25f};
+             dc.SetWorldTransform(&turn);
+             lines(zigzag, PS_SOLID, 5)(dc);
+             const XFORM shrink{0.37f, 0, 0, 2.5f, 1, 1};
+             dc.SetWorldTransform(&shrink);
+             lines(zigzag, PS_DOT, 1)(dc);
+         }},
+        {"clipped",
+         [&](CDC& dc) {
+             dc.IntersectClipRect(10, 10, 30, 50);
+             lines(zigzag, PS_SOLID, 4)(dc);
+         }},
+        {"beside-a-fill",
+         [&](CDC& dc) {
+             dc.FillSolidRect(-20, 30, 15, 80, kRed);
+             lines(zigzag, PS_SOLID, 2)(dc);
+         }},
+    };
+    Canvas reference;
+    const auto record = [&](const Figure& figure, size_t kept, RECT* frame) {
+        CMetaFileDC recorder;
+        EXPECT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+        recorder.MeasureLinesAfter(kept);
+        figure(recorder);
+        HENHMETAFILE recording = recorder.CloseEnhanced();
+        EXPECT_TRUE(GetEnhMetaFileBounds(recording, frame));
+        const bool complete = IsEnhMetaFileComplete(recording);
+        DeleteEnhMetaFile(recording);
+        return complete;
+    };
+    for (const Case& c : cases) {
+        RECT whole{};
+        EXPECT_TRUE(record(c.figure, std::numeric_limits<size_t>::max(), &whole)) << c.name;
+        for (size_t kept : {size_t(0), size_t(2)}) {
+            RECT measured{};
+            const bool complete = record(c.figure, kept, &measured);
+            EXPECT_TRUE(kept > 0 || !complete) << c.name << ": every line was left out";
+            EXPECT_EQ(measured.left, whole.left) << c.name << " keeping " << kept;
+            EXPECT_EQ(measured.top, whole.top) << c.name << " keeping " << kept;
+            EXPECT_EQ(measured.right, whole.right) << c.name << " keeping " << kept;
+            EXPECT_EQ(measured.bottom, whole.bottom) << c.name << " keeping " << kept;
+        }
+    }
+}
+
 TEST(GdiBrushes, HatchBackgroundFollowsTheBackgroundMode) {
     for (int mode : {OPAQUE, TRANSPARENT}) {
         Canvas canvas;
