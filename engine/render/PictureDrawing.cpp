@@ -21,10 +21,9 @@ namespace {
 // Pictures and embedded drawings of this size or less in either direction are not decoded.
 constexpr int kSmallestDrawnSide = 3;
 
-// A part figure of up to this many lines is recorded whole at once; one with more is measured (its
-// frame places the picture, so every line counts there) and recorded again with only the lines that
-// can reach the target through that placement.
-constexpr size_t kLinesRecordedAtOnce = 4096;
+// A recorded part figure of up to this many lines is replayed whole: cutting it would cost more than
+// its replay.
+constexpr size_t kLinesReplayedWhole = 4096;
 bool partFiguresRecordedWhole = false;
 
 struct Placement {
@@ -126,7 +125,7 @@ void DrawPartByTransform(const ElementPass& pass, CFile* part, const Placement& 
     pass.dc->SetWorldTransform(&saved);
 }
 
-enum class Recording { Measured, Whole, Reaching };
+enum class Recording { Whole, Reaching };
 
 HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, Recording kind, const RECT& reach,
                         const RECT& frame) {
@@ -134,9 +133,7 @@ HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, Recording kind, co
     if (!recording.CreateEnhanced(pass.dc, nullptr, nullptr, nullptr)) {
         return nullptr;
     }
-    if (kind == Recording::Measured) {
-        recording.MeasureLinesAfter(kLinesRecordedAtOnce);
-    } else if (kind == Recording::Reaching) {
+    if (kind == Recording::Reaching) {
         recording.KeepOnlyReaching(reach, frame);
     }
     recording.SetAttribDC(pass.dc->GetSafeHdc());
@@ -148,23 +145,30 @@ HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, Recording kind, co
     return recording.CloseEnhanced();
 }
 
+bool Holds(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// The whole recording gives the frame that places the picture. A recording of many lines of which
+// some cannot reach the target through that placement is made again without them, keeping the
+// frame, so that the replay walks only what can show.
 void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
     const RECT none{};
-    HENHMETAFILE metaFile =
-        RecordPart(pass, part, partFiguresRecordedWhole ? Recording::Whole : Recording::Measured, none, none);
-    if (metaFile != nullptr && !IsEnhMetaFileComplete(metaFile)) {
+    HENHMETAFILE metaFile = RecordPart(pass, part, Recording::Whole, none, none);
+    if (metaFile != nullptr && !partFiguresRecordedWhole &&
+        EnhMetaFileLineCount(metaFile) > kLinesReplayedWhole) {
         RECT frame{};
         GetEnhMetaFileBounds(metaFile, &frame);
-        DeleteEnhMetaFile(metaFile);
-        metaFile = nullptr;
-        if (frame.right <= frame.left || frame.bottom <= frame.top) {
-            return; // a picture of no area shows nothing
-        }
         Gdiplus::PointF points[3];
         placement.ImagePoints(points);
         RECT reach{};
-        const bool bounded = Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach);
-        metaFile = RecordPart(pass, part, bounded ? Recording::Reaching : Recording::Whole, reach, frame);
+        if (frame.right > frame.left && frame.bottom > frame.top &&
+            Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
+            !Holds(reach, frame)) {
+            DeleteEnhMetaFile(metaFile);
+            metaFile = RecordPart(pass, part, Recording::Reaching, reach, frame);
+        }
     }
     if (metaFile == nullptr) {
         return;

@@ -201,18 +201,14 @@ public:
     // caps and text metrics.
     BOOL CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT bounds, LPCTSTR description);
     HENHMETAFILE CloseEnhanced();
-    // After `kept` lines the recording only measures: the lines that follow count towards its
-    // frame as the recorded ones do but are not kept, and the recording closed is complete only when
-    // none came (IsEnhMetaFileComplete). A frame so measured lets a second recording be cut.
-    void MeasureLinesAfter(size_t kept);
     // A recording of a figure whose frame a first recording gave: lines that cannot reach `reach`
     // (device pixels of the recording) are left out, the clip box is no larger than the reach, and
     // the recording keeps `frame` whatever is left out.
     void KeepOnlyReaching(const RECT& reach, const RECT& frame);
 };
 
-// False when a measuring recording left lines out: its frame is whole, its picture is not.
-BOOL IsEnhMetaFileComplete(HENHMETAFILE metaFile);
+// The lines a recording was asked to draw, kept or not.
+size_t EnhMetaFileLineCount(HENHMETAFILE metaFile);
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metaFile);
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metaFile, const RECT* bounds);

@@ -302,12 +302,6 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT /*b
     return TRUE;
 }
 
-void CMetaFileDC::MeasureLinesAfter(size_t kept) {
-    if (own_ != nullptr && own_->recording) {
-        own_->recording->linesKept = kept;
-    }
-}
-
 void CMetaFileDC::KeepOnlyReaching(const RECT& reach, const RECT& frame) {
     if (own_ == nullptr || !own_->recording) {
         return;
@@ -315,85 +309,24 @@ void CMetaFileDC::KeepOnlyReaching(const RECT& reach, const RECT& frame) {
     EnhMetaFileData& r = *own_->recording;
     r.reach = QRect(QPoint(reach.left, reach.top), QPoint(reach.right, reach.bottom)).normalized();
     r.givenFrame = QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
-    // A reach that holds the whole frame leaves nothing out: the recording is a whole one.
-    r.reachLimited = !r.reach.contains(r.givenFrame);
-    r.frameGiven = r.reachLimited;
+    r.reachLimited = true;
 }
 
-bool EnhMetaFileData::LeavesOut(int penWidth, const QTransform& toDevice, const QRectF* clipBox, QPoint a,
-                                QPoint b) {
-    // A line of no length is recorded as a point, which the picture bounds otherwise.
-    if (a == b) {
+bool EnhMetaFileData::LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b) {
+    ++linesSeen;
+    if (!reachLimited) {
         return false;
     }
-    const bool measuring = ++linesSeen > linesKept;
-    if (!measuring && !reachLimited) {
-        return false;
-    }
-    QRectF box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(qreal(b.x()) - a.x()),
-               std::abs(qreal(b.y()) - a.y()));
-    if (!measuring) {
-        // A pen's ends reach no further than its width from the line; a one-pixel pen's pixels no
-        // further than one replayed pixel, which the reach allows for.
-        const qreal grow = std::max(1, penWidth);
-        if (toDevice.mapRect(box.adjusted(-grow, -grow, grow, grow))
-                .adjusted(-2, -2, 2, 2)
-                .intersects(reach)) {
-            return false;
-        }
-        leftOutAny = true;
-        return true; // the frame is given
-    }
-    // The frame as the picture counts a line: its box widened by half the pen's whole width, in
-    // device pixels, cut to the clip's box and rounded outwards.
-    const int w2 = penWidth / 2;
-    box.setCoords(box.left() - w2, box.top() - w2, box.right() + w2, box.bottom() + w2);
-    box = toDevice.mapRect(box);
-    if (clipBox != nullptr) {
-        box &= *clipBox;
-    }
-    if (box.width() > 0.0 || box.height() > 0.0) {
-        const auto toInt = [](qreal v) {
-            return qBound(qreal(std::numeric_limits<int>::min()), v, qreal(std::numeric_limits<int>::max()));
-        };
-        const int minX = qFloor(toInt(box.left()));
-        const int minY = qFloor(toInt(box.top()));
-        const int maxX = qCeil(toInt(box.right()));
-        const int maxY = qCeil(toInt(box.bottom()));
-        if (!leftOutAny) {
-            leftOutMinX = minX, leftOutMinY = minY, leftOutMaxX = maxX, leftOutMaxY = maxY;
-        } else {
-            leftOutMinX = std::min(leftOutMinX, minX), leftOutMinY = std::min(leftOutMinY, minY);
-            leftOutMaxX = std::max(leftOutMaxX, maxX), leftOutMaxY = std::max(leftOutMaxY, maxY);
-        }
-    }
-    leftOutAny = true;
-    return true;
+    // A pen's ends reach no further than its width from the line; a one-pixel pen's pixels no
+    // further than one replayed pixel, which the reach allows for.
+    const qreal grow = std::max(1, penWidth);
+    const QRectF box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(qreal(b.x()) - a.x()),
+                     std::abs(qreal(b.y()) - a.y()));
+    return !toDevice.mapRect(box.adjusted(-grow, -grow, grow, grow)).adjusted(-2, -2, 2, 2).intersects(reach);
 }
 
-QRect EnhMetaFileData::Frame() const {
-    if (frameGiven) {
-        return givenFrame;
-    }
-    const QRect kept = picture.boundingRect();
-    if (!leftOutAny) {
-        return kept;
-    }
-    // In 64 bits: a frame may span the whole int range, where its width does not fit an int.
-    int64_t minX = leftOutMinX, minY = leftOutMinY, maxX = leftOutMaxX, maxY = leftOutMaxY;
-    if (kept.right() >= kept.left() || kept.bottom() >= kept.top()) {
-        minX = std::min<int64_t>(minX, kept.left());
-        minY = std::min<int64_t>(minY, kept.top());
-        maxX = std::max<int64_t>(maxX, int64_t(kept.right()) + 1);
-        maxY = std::max<int64_t>(maxY, int64_t(kept.bottom()) + 1);
-    }
-    QRect frame;
-    frame.setCoords(int(minX), int(minY), int(maxX - 1), int(maxY - 1));
-    return frame;
-}
-
-BOOL IsEnhMetaFileComplete(HENHMETAFILE metaFile) {
-    return metaFile != nullptr && metaFile->Complete();
+size_t EnhMetaFileLineCount(HENHMETAFILE metaFile) {
+    return metaFile != nullptr ? metaFile->linesSeen : 0;
 }
 
 HENHMETAFILE CMetaFileDC::CloseEnhanced() {

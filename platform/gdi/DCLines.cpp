@@ -164,7 +164,7 @@ BOOL CDC::LineTo(int x, int y) {
         // A line left out of a recording costs none of the painter's state.
         const GdiObjectData& pen = *d.state.pen;
         const QTransform toDevice = DeviceTransformOf(d);
-        if (d.recording->LeavesOut(VectorPenWidth(pen), toDevice, nullptr, from, QPoint(x, y))) {
+        if (d.recording->LeavesOut(VectorPenWidth(pen), toDevice, from, QPoint(x, y))) {
             return TRUE;
         }
         // The vector pen is made from these three alone.
@@ -185,11 +185,8 @@ BOOL CDC::LineTo(int x, int y) {
         }
     } else if (QPainter* p = PreparePainter(d)) {
         p->setPen(VectorPen(d));
-        if (d.recording) {
-            const QRectF clipBox = p->clipBoundingRect();
-            if (d.recording->LeavesOut(p->pen().width(), p->transform(), &clipBox, from, QPoint(x, y))) {
-                return TRUE;
-            }
+        if (d.recording && d.recording->LeavesOut(p->pen().width(), p->transform(), from, QPoint(x, y))) {
+            return TRUE;
         }
         p->drawLine(from, QPoint(x, y));
     }

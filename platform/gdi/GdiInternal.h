@@ -13,7 +13,6 @@
 #include <QRegion>
 #include <QTransform>
 
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -75,27 +74,19 @@ std::vector<std::shared_ptr<GdiObjectData>>& DetachedHandles();
 // The font actually used for a LOGFONT: Windows faces go to the installed CJK fonts.
 QFont QFontFromLogFont(const LOGFONT& logFont);
 
-// A recording: Qt's picture of what was drawn, and, for lines left out of it (a recording that
-// measures, or one cut to what can reach its replay), their part of the frame counted as the
-// picture counts the lines it keeps, so the frame stays what a whole recording gives.
+// A recording: Qt's picture of what was drawn and, for a recording cut to what can reach its replay,
+// the frame its whole recording had, which places it.
 struct EnhMetaFileData {
     QPicture picture;
-    // Lines kept before a measuring recording leaves the rest out; SIZE_MAX when it keeps all.
-    size_t linesKept = SIZE_MAX;
     size_t linesSeen = 0;
     bool reachLimited = false;
     QRect reach; // device pixels of the recording
-    bool frameGiven = false;
     QRect givenFrame;
-    bool leftOutAny = false;
-    int leftOutMinX = 0, leftOutMinY = 0, leftOutMaxX = 0, leftOutMaxY = 0;
 
-    // True when the line from a to b (logical), about to be drawn with a pen of this width through
-    // this transform to device pixels and within the painter's clip box (logical, none when null),
-    // is left out; its part of the frame is then counted.
-    bool LeavesOut(int penWidth, const QTransform& toDevice, const QRectF* clipBox, QPoint a, QPoint b);
-    QRect Frame() const;
-    bool Complete() const { return !leftOutAny || frameGiven; }
+    // Counts the line from a to b (logical), about to be drawn with a pen of this width through this
+    // transform to device pixels; true when it cannot reach the reach and is left out.
+    bool LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b);
+    QRect Frame() const { return reachLimited ? givenFrame : picture.boundingRect(); }
 };
 
 struct DCState {

@@ -176,8 +176,8 @@ TEST(PartFigures, LeaveNoTransformBehind) {
 
 } // namespace
 
-// Part previews record their part figures. A figure of many lines is measured first and recorded again
-// with only the lines that can reach the page; what the page shows is what the whole recording shows.
+// Part previews record their part figures. A figure of many lines, only part of which can reach the
+// page, is recorded again without the rest; the page shows what the whole recording shows.
 TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingShows) {
     const auto heavyPart = [](uint8_t style) {
         CircleRecord circle{};
