@@ -75,3 +75,6 @@ void SelectPenIfMade(CDC* dc, CPen* pen);
 // The picture and part-figure cases; the walker stands at the record with its fixed part read.
 void DrawPictureRecord(const ElementPass& pass, const RecordWalker& walker);
 void DrawPartFigureRecord(const ElementPass& pass, const RecordWalker& walker);
+// Tests replay part figures from their whole recordings, as the reference for the recordings cut to
+// what can reach the target.
+void RecordPartFiguresWhole(bool on);

@@ -21,6 +21,11 @@ namespace {
 // Pictures and embedded drawings of this size or less in either direction are not decoded.
 constexpr int kSmallestDrawnSide = 3;
 
+// A recorded part figure of up to this many lines is replayed whole: cutting it would cost more than
+// its replay.
+constexpr size_t kLinesReplayedWhole = 4096;
+bool partFiguresRecordedWhole = false;
+
 struct Placement {
     tagPOINTF corners[4];
     int width = 0;
@@ -120,10 +125,16 @@ void DrawPartByTransform(const ElementPass& pass, CFile* part, const Placement& 
     pass.dc->SetWorldTransform(&saved);
 }
 
-void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
+enum class Recording { Whole, Reaching };
+
+HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, Recording kind, const RECT& reach,
+                        const RECT& frame) {
     CMetaFileDC recording;
     if (!recording.CreateEnhanced(pass.dc, nullptr, nullptr, nullptr)) {
-        return;
+        return nullptr;
+    }
+    if (kind == Recording::Reaching) {
+        recording.KeepOnlyReaching(reach, frame);
     }
     recording.SetAttribDC(pass.dc->GetSafeHdc());
     const int previousMode = recording.SetBkMode(TRANSPARENT);
@@ -131,7 +142,34 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
                  pass.tenthsMmPerPixelY, pass.whitePage, pass.selectedCount, pass.nestingDepth + 1);
     recording.SetBkMode(previousMode);
     recording.ReleaseAttribDC();
-    HENHMETAFILE metaFile = recording.CloseEnhanced();
+    return recording.CloseEnhanced();
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// The whole recording gives the frame that places the picture. A recording of many lines of which
+// some cannot reach the target through that placement is made again without them, keeping the
+// frame, so that the replay walks only what can show.
+void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
+    const RECT none{};
+    HENHMETAFILE metaFile = RecordPart(pass, part, Recording::Whole, none, none);
+    if (metaFile != nullptr && !partFiguresRecordedWhole &&
+        EnhMetaFileLineCount(metaFile) > kLinesReplayedWhole) {
+        RECT frame{};
+        GetEnhMetaFileBounds(metaFile, &frame);
+        Gdiplus::PointF points[3];
+        placement.ImagePoints(points);
+        RECT reach{};
+        if (frame.right > frame.left && frame.bottom > frame.top &&
+            Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
+            !Holds(reach, frame)) {
+            DeleteEnhMetaFile(metaFile);
+            metaFile = RecordPart(pass, part, Recording::Reaching, reach, frame);
+        }
+    }
     if (metaFile == nullptr) {
         return;
     }
@@ -145,6 +183,10 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
 }
 
 } // namespace
+
+void RecordPartFiguresWhole(bool on) {
+    partFiguresRecordedWhole = on;
+}
 
 void DrawPictureRecord(const ElementPass& pass, const RecordWalker& walker) {
     const auto r = walker.FixedAs<PictureRecord>();

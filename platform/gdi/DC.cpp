@@ -86,7 +86,11 @@ DCData* GdiAccess::Data(const CDC& dc) {
     return dc.m_hDC;
 }
 QPainter* GdiAccess::Painter(const CDC& dc) {
-    return dc.m_hDC != nullptr ? dc.m_hDC->painter.get() : nullptr;
+    if (dc.m_hDC == nullptr) {
+        return nullptr;
+    }
+    dc.m_hDC->lineStateCurrent = false; // the caller may change any of its state
+    return dc.m_hDC->painter.get();
 }
 QTransform GdiAccess::DeviceTransform(const CDC& dc) {
     return dc.m_hDC != nullptr ? DeviceTransformOf(*dc.m_hDC) : QTransform();
@@ -559,6 +563,9 @@ int CDC::GetClipBox(LPRECT rect) const {
     QRegion region = CurrentClipOrDevice(d);
     if (d.image != nullptr) {
         region &= d.image->rect();
+    }
+    if (d.recording && d.recording->reachLimited) {
+        region &= d.recording->reach; // what lies beyond cannot reach the recording's replay
     }
     const QRect box = DeviceTransformOf(d).inverted().mapRect(region.boundingRect());
     *rect = raster::RectOfPixels(box);

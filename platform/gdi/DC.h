@@ -201,7 +201,14 @@ public:
     // caps and text metrics.
     BOOL CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT bounds, LPCTSTR description);
     HENHMETAFILE CloseEnhanced();
+    // A recording of a figure whose frame a first recording gave: lines that cannot reach `reach`
+    // (device pixels of the recording) are left out, the clip box is no larger than the reach, and
+    // the recording keeps `frame` whatever is left out.
+    void KeepOnlyReaching(const RECT& reach, const RECT& frame);
 };
+
+// The lines a recording was asked to draw, kept or not.
+size_t EnhMetaFileLineCount(HENHMETAFILE metaFile);
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metaFile);
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metaFile, const RECT* bounds);

@@ -302,6 +302,33 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT /*b
     return TRUE;
 }
 
+void CMetaFileDC::KeepOnlyReaching(const RECT& reach, const RECT& frame) {
+    if (own_ == nullptr || !own_->recording) {
+        return;
+    }
+    EnhMetaFileData& r = *own_->recording;
+    r.reach = QRect(QPoint(reach.left, reach.top), QPoint(reach.right, reach.bottom)).normalized();
+    r.givenFrame = QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    r.reachLimited = true;
+}
+
+bool EnhMetaFileData::LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b) {
+    ++linesSeen;
+    if (!reachLimited) {
+        return false;
+    }
+    // A pen's ends reach no further than its width from the line; a one-pixel pen's pixels no
+    // further than one replayed pixel, which the reach allows for.
+    const qreal grow = std::max(1, penWidth);
+    const QRectF box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(qreal(b.x()) - a.x()),
+                     std::abs(qreal(b.y()) - a.y()));
+    return !toDevice.mapRect(box.adjusted(-grow, -grow, grow, grow)).adjusted(-2, -2, 2, 2).intersects(reach);
+}
+
+size_t EnhMetaFileLineCount(HENHMETAFILE metaFile) {
+    return metaFile != nullptr ? metaFile->linesSeen : 0;
+}
+
 HENHMETAFILE CMetaFileDC::CloseEnhanced() {
     if (own_ == nullptr || own_->target != DCData::Target::Picture || !own_->recording) {
         return nullptr;
@@ -321,8 +348,7 @@ BOOL GetEnhMetaFileBounds(HENHMETAFILE metaFile, RECT* bounds) {
     if (metaFile == nullptr || bounds == nullptr) {
         return FALSE;
     }
-    const QRect r = metaFile->picture.boundingRect();
-    *bounds = raster::RectOfPixels(r);
+    *bounds = raster::RectOfPixels(metaFile->Frame());
     return TRUE;
 }
 
@@ -338,7 +364,7 @@ BOOL CDC::PlayMetaFile(HENHMETAFILE metaFile, LPCRECT bounds) {
         return FALSE;
     }
     DCData& d = Data(this);
-    const QRect source = metaFile->picture.boundingRect();
+    const QRect source = metaFile->Frame();
     const CRect target(*bounds);
     if (source.isEmpty() || target.IsRectEmpty()) {
         return TRUE;

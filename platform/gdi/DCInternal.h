@@ -74,6 +74,7 @@ inline bool IsRaster(const DCData& d) {
 }
 
 inline QPainter* PreparePainter(DCData& d) {
+    d.lineStateCurrent = false;
     QPainter* p = d.painter.get();
     if (p == nullptr || !p->isActive()) {
         return nullptr;
@@ -127,13 +128,18 @@ inline Qt::PenJoinStyle PenJoinStyle(int penStyle) {
     return join == PS_JOIN_BEVEL ? Qt::BevelJoin : join == PS_JOIN_MITER ? Qt::MiterJoin : Qt::RoundJoin;
 }
 
+// The width of the vector pen for a GDI pen: none (cosmetic) for one pixel or less.
+inline int VectorPenWidth(const GdiObjectData& pen) {
+    return pen.penWidth <= 1 ? 0 : pen.penWidth;
+}
+
 inline QPen VectorPen(const DCData& d) {
     const GdiObjectData* pen = d.state.pen.get();
     if (PenIsNull(pen)) {
         return QPen(Qt::NoPen);
     }
     QPen qpen(ToQColor(pen->color));
-    qpen.setWidth(pen->penWidth <= 1 ? 0 : pen->penWidth);
+    qpen.setWidth(VectorPenWidth(*pen));
     qpen.setCosmetic(pen->penWidth <= 1);
     switch (pen->penStyle & PS_STYLE_MASK) {
     case PS_DASH:

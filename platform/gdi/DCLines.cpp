@@ -160,8 +160,34 @@ BOOL CDC::LineTo(int x, int y) {
         }
         const QPoint ends[2] = {ToDevice(d, from.x(), from.y()), ToDevice(d, x, y)};
         DrawOps{d}.Lines(ends, 2);
+    } else if (d.recording && !d.state.hasClip) {
+        // A line left out of a recording costs none of the painter's state.
+        const GdiObjectData& pen = *d.state.pen;
+        const QTransform toDevice = DeviceTransformOf(d);
+        if (d.recording->LeavesOut(VectorPenWidth(pen), toDevice, from, QPoint(x, y))) {
+            return TRUE;
+        }
+        // The vector pen is made from these three alone.
+        if (d.lineStateCurrent && d.lineStatePenColor == pen.color && d.lineStatePenWidth == pen.penWidth &&
+            d.lineStatePenStyle == pen.penStyle && d.lineStateTransform == toDevice &&
+            d.lineStateBkMode == d.state.bkMode && d.lineStateBkColor == d.state.bkColor) {
+            d.painter->drawLine(from, QPoint(x, y));
+        } else if (QPainter* p = PreparePainter(d)) {
+            p->setPen(VectorPen(d));
+            p->drawLine(from, QPoint(x, y));
+            d.lineStateCurrent = true;
+            d.lineStatePenColor = pen.color;
+            d.lineStatePenWidth = pen.penWidth;
+            d.lineStatePenStyle = pen.penStyle;
+            d.lineStateTransform = toDevice;
+            d.lineStateBkMode = d.state.bkMode;
+            d.lineStateBkColor = d.state.bkColor;
+        }
     } else if (QPainter* p = PreparePainter(d)) {
         p->setPen(VectorPen(d));
+        if (d.recording && d.recording->LeavesOut(p->pen().width(), p->transform(), from, QPoint(x, y))) {
+            return TRUE;
+        }
         p->drawLine(from, QPoint(x, y));
     }
     return TRUE;

@@ -74,8 +74,19 @@ std::vector<std::shared_ptr<GdiObjectData>>& DetachedHandles();
 // The font actually used for a LOGFONT: Windows faces go to the installed CJK fonts.
 QFont QFontFromLogFont(const LOGFONT& logFont);
 
+// A recording: Qt's picture of what was drawn and, for a recording cut to what can reach its replay,
+// the frame its whole recording had, which places it.
 struct EnhMetaFileData {
     QPicture picture;
+    size_t linesSeen = 0;
+    bool reachLimited = false;
+    QRect reach; // device pixels of the recording
+    QRect givenFrame;
+
+    // Counts the line from a to b (logical), about to be drawn with a pen of this width through this
+    // transform to device pixels; true when it cannot reach the reach and is left out.
+    bool LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b);
+    QRect Frame() const { return reachLimited ? givenFrame : picture.boundingRect(); }
 };
 
 struct DCState {
@@ -114,6 +125,16 @@ struct DCData {
     // Recently deselected objects stay alive so that the pointers SelectObject handed back remain
     // valid for the usual select, draw, select-back pattern.
     std::deque<std::shared_ptr<GdiObjectData>> recent;
+    // A recording's painter as the last line left it, while nothing else has used it: the next line
+    // in the same pen, transform and background, unclipped, is drawn as it stands, so a run of lines
+    // records the lines alone and not the same state before each.
+    bool lineStateCurrent = false;
+    COLORREF lineStatePenColor = 0;
+    int lineStatePenWidth = 0;
+    int lineStatePenStyle = 0;
+    QTransform lineStateTransform;
+    int lineStateBkMode = OPAQUE;
+    COLORREF lineStateBkColor = 0;
     bool inPath = false;
     bool pathClosed = false;
     QPainterPath path; // device coordinates

@@ -17,6 +17,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -435,7 +436,7 @@ Metafile::Metafile(HENHMETAFILE metaFile, BOOL deleteEmf) {
         return;
     }
     data_->picture = std::make_unique<QPicture>(metaFile->picture);
-    const QRect box = metaFile->picture.boundingRect();
+    const QRect box = metaFile->Frame();
     data_->pictureBounds =
         QRectF(QPointF(box.left(), box.top()), QPointF(double(box.right()) + 1, double(box.bottom()) + 1));
     if (deleteEmf) {
@@ -513,6 +514,55 @@ Status Graphics::DrawImage(Image* image, INT x, INT y) {
         return InvalidParameter;
     }
     return DrawImage(image, x, y, INT(image->GetWidth()), INT(image->GetHeight()));
+}
+
+bool Graphics::ReachOfSource(const RECT& source, const PointF* points, RECT* reach) const {
+    if (status_ != Ok || points == nullptr || reach == nullptr || target_ != nullptr) {
+        return false;
+    }
+    const double c[6] = {points[0].X, points[0].Y, points[1].X, points[1].Y, points[2].X, points[2].Y};
+    for (double v : c) {
+        if (!std::isfinite(v) || std::abs(v) > 1e7) {
+            return false;
+        }
+    }
+    QRect shown;
+    if (dc_->target == DCData::Target::Image && dc_->image != nullptr) {
+        shown = dc_->image->rect();
+        if (dc_->state.hasClip) {
+            shown &= dc_->state.clip.boundingRect();
+        }
+    } else if (dc_->target == DCData::Target::Picture && dc_->recording && dc_->recording->reachLimited) {
+        shown = dc_->recording->reach;
+    } else {
+        return false;
+    }
+    const QRectF sourceRect(QPointF(source.left, source.top), QPointF(source.right, source.bottom));
+    if (sourceRect.width() <= 0 || sourceRect.height() <= 0) {
+        return false;
+    }
+    // As DrawOnto places the source.
+    const QTransform place((c[2] - c[0]) / sourceRect.width(), (c[3] - c[1]) / sourceRect.width(),
+                           (c[4] - c[0]) / sourceRect.height(), (c[5] - c[1]) / sourceRect.height(), c[0],
+                           c[1]);
+    const QTransform toTarget = QTransform::fromTranslate(-sourceRect.left(), -sourceRect.top()) * place *
+                                GdiAccess::DeviceTransform(*dc_->owner);
+    bool invertible = false;
+    const QTransform back = toTarget.inverted(&invertible);
+    if (!invertible) {
+        return false;
+    }
+    const QRectF box = back.mapRect(QRectF(shown).adjusted(-2, -2, 2, 2));
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
+        !std::isfinite(box.bottom())) {
+        return false;
+    }
+    constexpr double kFar = 1 << 30;
+    *reach = RECT{TruncateToInt(std::clamp(std::floor(box.left()), -kFar, kFar)),
+                  TruncateToInt(std::clamp(std::floor(box.top()), -kFar, kFar)),
+                  TruncateToInt(std::clamp(std::ceil(box.right()), -kFar, kFar)),
+                  TruncateToInt(std::clamp(std::ceil(box.bottom()), -kFar, kFar))};
+    return true;
 }
 
 Status Graphics::DrawOnto(Image* image, const double (&c)[6]) {

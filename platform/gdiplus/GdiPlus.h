@@ -197,6 +197,12 @@ public:
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
     Status DrawImage(Image* image, INT x, INT y);
 
+    // The box of an image's own pixels (`source`, its bounds) outside which nothing it holds can
+    // reach what this graphics' target shows when it is drawn onto the three points, with a margin
+    // for the pixels' rounding. False when no such bound is known (a printer, a recording kept
+    // whole, a placement that does not map back).
+    bool ReachOfSource(const RECT& source, const PointF* points, RECT* reach) const;
+
 private:
     Status DrawOnto(Image* image, const double (&corners)[6]);
     HDC dc_ = nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,103 @@ TEST(GdiPlusDraw, RecordingDrawnOntoThreePoints) {
     EXPECT_EQ(target.dc.GetPixel(13, 15), RGB(0, 0, 255));
     EXPECT_EQ(target.dc.GetPixel(27, 15), RGB(255, 0, 0));
     EXPECT_EQ(target.dc.GetPixel(5, 5), RGB(255, 255, 255));
+}
+
+// A recording made again with only the lines that can reach a target, placed by the whole
+// recording's frame, keeps that frame and shows on the target what the whole recording shows: thin,
+// wide, dashed and turned pens, lines far off and lines across the target's edge.
+TEST(GdiPlusDraw, RecordingCutToWhatReachesTheTargetShowsWhatTheWholeOneShows) {
+    using Figure = std::function<void(CDC&)>;
+    const auto lines = [](int style, int width) {
+        return [=](CDC& dc) {
+            CPen pen(style, width, RGB(200, 0, 0));
+            CPen* old = dc.SelectObject(&pen);
+            // Rows and columns across the figure: most miss the target, some cross it.
+            for (int y = -30; y <= 300; y += 7) {
+                dc.MoveTo(-50, y);
+                dc.LineTo(400, y + 3);
+            }
+            for (int x = -50; x <= 400; x += 11) {
+                dc.MoveTo(x, -30);
+                dc.LineTo(x - 2, 300);
+            }
+            dc.MoveTo(300, 250);
+            dc.LineTo(300, 250);
+            dc.SelectObject(old);
+        };
+    };
+    struct Case {
+        const char* name;
+        Figure figure;
+    } cases[] = {
+        {"thin", lines(PS_SOLID, 0)},
+        {"wide", lines(PS_SOLID, 9)},
+        {"wide-flat-ends", lines(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, 12)},
+        {"dashed", lines(PS_DASH, 1)},
+        {"turned",
+         [&](CDC& dc) {
+             dc.SetGraphicsMode(GM_ADVANCED);
+             const XFORM turn{0.96f, 0.28f, -0.28f, 0.96f, 13.5f, -4.25f};
+             dc.SetWorldTransform(&turn);
+             lines(PS_SOLID, 5)(dc);
+         }},
+    };
+    const Point placements[][3] = {
+        {{-60, -40}, {400, -10}, {-45, 300}}, // far larger than the target, turned a little
+        {{80, -40}, {-40, -40}, {80, 80}},    // mirrored, three times the target
+    };
+    Surface reference;
+    const auto record = [&](const Figure& figure, const RECT* reach, const RECT* frame) {
+        CMetaFileDC recorder;
+        EXPECT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+        if (reach != nullptr) {
+            recorder.KeepOnlyReaching(*reach, *frame);
+        }
+        figure(recorder);
+        return recorder.CloseEnhanced();
+    };
+    const auto show = [](HENHMETAFILE recording, const Point(&points)[3], Surface* target) {
+        Metafile image(recording, TRUE);
+        Graphics graphics(target->dc.m_hDC);
+        EXPECT_EQ(graphics.DrawImage(&image, points, 3), Ok);
+    };
+    for (const Case& c : cases) {
+        for (const auto& points : placements) {
+            HENHMETAFILE whole = record(c.figure, nullptr, nullptr);
+            RECT frame{};
+            ASSERT_TRUE(GetEnhMetaFileBounds(whole, &frame));
+            Surface wholeShown;
+            const PointF corners[3] = {{float(points[0].X), float(points[0].Y)},
+                                       {float(points[1].X), float(points[1].Y)},
+                                       {float(points[2].X), float(points[2].Y)}};
+            RECT reach{};
+            ASSERT_TRUE(Graphics(wholeShown.dc.m_hDC).ReachOfSource(frame, corners, &reach)) << c.name;
+            EXPECT_FALSE(reach.left <= frame.left && reach.top <= frame.top && reach.right >= frame.right &&
+                         reach.bottom >= frame.bottom)
+                << c.name << ": the target shows only a part of the figure";
+            const size_t allLines = EnhMetaFileLineCount(whole);
+            show(whole, points, &wholeShown);
+
+            HENHMETAFILE cut = record(c.figure, &reach, &frame);
+            RECT cutFrame{};
+            ASSERT_TRUE(GetEnhMetaFileBounds(cut, &cutFrame));
+            EXPECT_EQ(std::vector<LONG>({cutFrame.left, cutFrame.top, cutFrame.right, cutFrame.bottom}),
+                      std::vector<LONG>({frame.left, frame.top, frame.right, frame.bottom}))
+                << c.name;
+            EXPECT_EQ(EnhMetaFileLineCount(cut), allLines) << c.name;
+            Surface cutShown;
+            show(cut, points, &cutShown);
+            int differing = 0, ink = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    differing += cutShown.dc.GetPixel(x, y) != wholeShown.dc.GetPixel(x, y);
+                    ink += wholeShown.dc.GetPixel(x, y) != RGB(255, 255, 255);
+                }
+            }
+            EXPECT_EQ(differing, 0) << c.name;
+            EXPECT_GT(ink, 10) << c.name << " placed at " << points[0].X;
+        }
+    }
 }
 
 TEST(GdiPlusDraw, HighQualityScalingIntoANewBitmap) {

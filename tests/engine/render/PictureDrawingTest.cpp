@@ -1,3 +1,4 @@
+#include "Delvane.h"
 #include "engine/render/ElementRenderer.h"
 #include "engine/render/ElementStyles.h"
 #include "engine/render/RenderFixture.h"
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,3 +175,74 @@ TEST(PartFigures, LeaveNoTransformBehind) {
 }
 
 } // namespace
+
+// Part previews record their part figures. A figure of many lines, only part of which can reach the
+// page, is recorded again without the rest; the page shows what the whole recording shows.
+TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingShows) {
+    const auto heavyPart = [](uint8_t style) {
+        CircleRecord circle{};
+        circle.pen = {style, 4};
+        circle.fill = {FillNone, 0};
+        // Its centre far off to the right; its rim passes through the part's box.
+        circle.centre = {6000, 40};
+        circle.rim = {90, 40};
+        std::vector<tagPOINTF> zigzag;
+        for (int i = 0; i < 300; ++i) {
+            zigzag.push_back({float(-2000 + i * 13), i % 2 == 0 ? 10.0f : 70.0f});
+        }
+        return PartFileWith(100, 80,
+                            {RecordBytes(ElementCircle, circle), PointListBytes(ElementFreehand, zigzag),
+                             LineBytes({0, 0}, {100, 80})});
+    };
+    const auto nested = [](const std::string& inner) {
+        return PartFileWith(100, 80, {PartFigureBytes({10, 10}, {10, 70}, {90, 70}, {90, 10}, inner)});
+    };
+    struct Placement {
+        const char* name;
+        tagPOINTF c0, c1, c2, c3;
+    } placements[] = {
+        {"inside", {4, 4}, {4, 60}, {60, 60}, {60, 4}},
+        {"partly-off", {-90, -20}, {-90, 50}, {40, 50}, {40, -20}},
+        {"turned-and-mirrored", {50, 70}, {-10, 70}, {-10, -5}, {50, -5}},
+    };
+    const auto preview = [](const std::string& part, bool whole) {
+        RecordPartFiguresWhole(whole);
+        auto page = std::make_unique<RenderPage>(64, 64, false);
+        auto file = MemFileOf(Bytes(part.begin(), part.end()));
+        RECT size{};
+        EXPECT_EQ(zp7191(&page->dc, file.get(), TenthsMmPerPixel96, TenthsMmPerPixel96, &size), 1);
+        RecordPartFiguresWhole(false);
+        return page;
+    };
+    for (uint8_t style = LineThinSolid; style <= LineDoubleDotDash; ++style) {
+        for (const Placement& p : placements) {
+            for (bool deep : {false, true}) {
+                // Every style partly off the page; the other placements in a thin and a thick style.
+                if (p.name != std::string("partly-off") && style != LineThinSolid &&
+                    style != LineThickDashed) {
+                    continue;
+                }
+                const std::string inner = deep ? nested(heavyPart(style)) : heavyPart(style);
+                const std::string part =
+                    PartFileWith(64, 64, {PartFigureBytes(p.c0, p.c1, p.c2, p.c3, inner)});
+                const auto whole = preview(part, true);
+                const auto cut = preview(part, false);
+                int differing = 0, ink = 0;
+                for (int y = 0; y < 64; ++y) {
+                    for (int x = 0; x < 64; ++x) {
+                        differing += cut->At(x, y) != whole->At(x, y);
+                        ink += whole->At(x, y) != whole->Background();
+                    }
+                }
+                const std::string name =
+                    std::string(p.name) + (deep ? "-nested" : "") + "-style" + std::to_string(style);
+                EXPECT_EQ(differing, 0) << name;
+                EXPECT_GT(ink, 40) << name;
+                if (differing != 0 || ink <= 40) {
+                    whole->SavePng(TestOutputPath("part-whole-" + name + ".png"));
+                    cut->SavePng(TestOutputPath("part-cut-" + name + ".png"));
+                }
+            }
+        }
+    }
+}
