@@ -732,3 +732,37 @@ TEST(SnapEquivalence, IndexFollowsEditsAnywhereInTheStore) {
         }
     }
 }
+
+// A line whose length is written over to swallow the fixed part of the freehand behind it: the
+// freehand's points, which are the bytes of a whole line, now read as a record of their own. The
+// walk behind the change meets no earlier record start there, so it must go on to the next one
+// (the line behind) rather than take up the earlier walk at the first start beyond.
+TEST(SnapEquivalence, IndexResumesOnlyAtAnEarlierRecordStart) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const tagPOINTF hiddenFrom{100, 100}, hiddenTo{140, 120};
+    const Bytes hidden = LineBytes(hiddenFrom, hiddenTo);
+    ASSERT_EQ(hidden.size() % sizeof(tagPOINTF), 0u);
+    std::vector<tagPOINTF> points(hidden.size() / sizeof(tagPOINTF));
+    std::memcpy(points.data(), hidden.data(), hidden.size());
+    StreamBuilder stream;
+    stream.Add(LineBytes({10, 10}, {30, 10}));
+    stream.Add(PointListBytes(ElementFreehand, points));
+    stream.Add(LineBytes({200, 200}, {230, 210}));
+    const std::unique_ptr<CMemFile> store = stream.File();
+    ToolState start;
+    start.snapOn = 1;
+    start.armedTool = ElementLine;
+    SnapBothWays(start, {300, 300}, 1.0, store.get(), &dc, "before the change");
+    ElementHeader header{};
+    store->Seek(static_cast<LONGLONG>(stream.RecordOffset(0)), CFile::begin);
+    store->Read(&header, sizeof header);
+    header.length += FixedRecordSize(ElementFreehand);
+    store->Seek(static_cast<LONGLONG>(stream.RecordOffset(0)), CFile::begin);
+    store->Write(&header, sizeof header);
+    const ToolStateFields plain = SnapBothWays(start, {hiddenFrom.x + 2, hiddenFrom.y + 1}, 1.0, store.get(),
+                                               &dc, "beside the line now read");
+    EXPECT_EQ(plain.snapKind, SnapKeyPoint);
+    EXPECT_EQ(plain.snapPoint.x, hiddenFrom.x);
+    EXPECT_EQ(plain.snapPoint.y, hiddenFrom.y);
+}
