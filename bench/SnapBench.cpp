@@ -262,8 +262,8 @@ BENCHMARK(SnapMove)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// The first move after an edit: one byte of the store rewritten as it was, then a move over empty
-// paper, which makes the index again.
+// The first move after an edit: one byte of the store's head rewritten as it was, then a move over
+// empty paper, which examines again only the records that the changed byte touches (none).
 void SnapFirstMoveAfterEdit(benchmark::State& state) {
     const double zoom = static_cast<double>(state.range(1));
     Drawing drawing;

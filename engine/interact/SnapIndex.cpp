@@ -23,22 +23,31 @@ constexpr int32_t kFarAway = -(1 << 30);
 // Records beyond this size are examined on every move, as the shortcuts do.
 constexpr float kBounded = 1.0e6f;
 
-// Examines the records of the store from `keep` on (in its order) and notes what they offer.
-void IndexRecords(SnapIndex& index, size_t keep, CDC* dc) {
+// Examines the records [first, first + added) of the store (in its order) in place of the index's
+// records [first, first + removed), and notes what they offer.
+void IndexRecords(SnapIndex& index, size_t first, size_t removed, size_t added, CDC* dc) {
     ReversedRecords& records = index.records;
     StoreSource source(records);
     std::vector<tagPOINTF> points;
     constexpr float inf = std::numeric_limits<float>::infinity();
-    index.entries.resize(keep);
-    index.keys.resize(keep > 0 ? index.entries.back().keyEnd : 0);
-    index.entries.reserve(records.Count());
-    for (size_t j = keep; j < records.Count(); ++j) {
+    std::vector<SnapIndex::Entry> fresh;
+    std::vector<tagPOINTF> freshKeys;
+    const bool atTheEnd = first + removed == index.entries.size();
+    if (atTheEnd) {
+        // The commonest change, an element added, needs no splice: the records go on the end.
+        index.entries.resize(first);
+        index.keys.resize(first > 0 ? index.entries.back().keyEnd : 0);
+        index.entries.reserve(records.Count());
+    }
+    std::vector<SnapIndex::Entry>& entries = atTheEnd ? index.entries : fresh;
+    std::vector<tagPOINTF>& keys = atTheEnd ? index.keys : freshKeys;
+    for (size_t j = first; j < first + added; ++j) {
         const size_t i = records.Count() - 1 - j;
-        const auto keyBegin = static_cast<uint32_t>(index.keys.size());
+        const auto keyBegin = static_cast<uint32_t>(keys.size());
         SnapIndex::Entry entry{-inf, -inf, inf, inf, {}, keyBegin, keyBegin, 0, false};
         ReversedRecords::Record r{};
         if (!records.Read(i, &r)) {
-            index.entries.push_back(entry);
+            entries.push_back(entry);
             continue;
         }
         entry.header = r.header;
@@ -51,7 +60,7 @@ void IndexRecords(SnapIndex& index, size_t keep, CDC* dc) {
                 dc,       &source,  &points};
             const SnapRecord record{r.copyPosition,  r.fixed,      r.header.kind, r.header.length,
                                     r.variableCount, r.variableAt, records.Zoom()};
-            SnapHarvest harvest{{inf, inf}, {-inf, -inf}, &index.keys};
+            SnapHarvest harvest{{inf, inf}, {-inf, -inf}, &keys};
             CandidateOutcome outcome = CandidateOutcome::Damaged;
             {
                 Harvesting on(&harvest);
@@ -69,23 +78,33 @@ void IndexRecords(SnapIndex& index, size_t keep, CDC* dc) {
                 entry.maxY = harvest.max.y + kSnapIndexReach;
             }
         }
-        entry.keyEnd = static_cast<uint32_t>(index.keys.size());
-        index.entries.push_back(entry);
+        entry.keyEnd = static_cast<uint32_t>(keys.size());
+        entries.push_back(entry);
     }
-}
-
-// How many of the index's records (in the store's order) end below the mark.
-size_t RecordsBelow(const SnapIndex& index, size_t unchangedBelow) {
-    size_t low = 0, high = index.entries.size();
-    while (low < high) {
-        const size_t mid = low + (high - low) / 2;
-        if (index.records.EndOfStoreRecord(mid) <= unchangedBelow) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
+    if (atTheEnd) {
+        return;
     }
-    return low;
+    // An edit amid the store: the records behind it keep their entries, their key points moved by
+    // what the edited ones gained or lost.
+    const auto keyAt = [&](size_t e) {
+        return e < index.entries.size() ? index.entries[e].keyBegin : static_cast<uint32_t>(index.keys.size());
+    };
+    const uint32_t keyBegin = keyAt(first), keyEnd = keyAt(first + removed);
+    const auto delta = static_cast<int64_t>(freshKeys.size()) - (int64_t(keyEnd) - int64_t(keyBegin));
+    for (SnapIndex::Entry& e : fresh) {
+        e.keyBegin += keyBegin;
+        e.keyEnd += keyBegin;
+    }
+    for (size_t e = first + removed; e < index.entries.size(); ++e) {
+        index.entries[e].keyBegin = static_cast<uint32_t>(index.entries[e].keyBegin + delta);
+        index.entries[e].keyEnd = static_cast<uint32_t>(index.entries[e].keyEnd + delta);
+    }
+    const auto keyFrom = index.keys.begin() + keyBegin;
+    index.keys.erase(keyFrom, index.keys.begin() + keyEnd);
+    index.keys.insert(index.keys.begin() + keyBegin, freshKeys.begin(), freshKeys.end());
+    const auto entryFrom = index.entries.begin() + static_cast<ptrdiff_t>(first);
+    index.entries.erase(entryFrom, entryFrom + static_cast<ptrdiff_t>(removed));
+    index.entries.insert(index.entries.begin() + static_cast<ptrdiff_t>(first), fresh.begin(), fresh.end());
 }
 
 } // namespace
@@ -122,11 +141,10 @@ std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenths
     if (held && sameView(*held)) {
         return held;
     }
-    size_t unchangedBelow = 0;
-    auto index = std::static_pointer_cast<SnapIndex>(memory->DerivedEarlier(&kSlotOwner, &unchangedBelow));
-    size_t keep = 0;
-    if (index && sameView(*index) && index->entries.size() == index->records.Count()) {
-        keep = RecordsBelow(*index, unchangedBelow);
+    CMemFile::DerivedChange change;
+    auto index = std::static_pointer_cast<SnapIndex>(memory->DerivedChanged(&kSlotOwner, &change));
+    const bool reusable = index && sameView(*index) && index->entries.size() == index->records.Count();
+    if (reusable) {
         if (index.use_count() > 2) {
             // A search that still holds the earlier index keeps it as it was.
             index = std::make_shared<SnapIndex>(*index);
@@ -137,10 +155,19 @@ std::shared_ptr<SnapIndex> SnapIndexFor(CFile* store, double zoom, double tenths
     index->zoom = zoom;
     index->tenthsMmPerPixelY = tenthsMmPerPixelY;
     index->measured = dc != nullptr;
-    if (!index->records.Reload(memory, static_cast<float>(zoom), keep)) {
-        return nullptr;
+    size_t first = 0, removed = 0, added = 0;
+    if (reusable) {
+        if (!index->records.Patch(memory, static_cast<float>(zoom), change.from, change.to, change.shift,
+                                  &first, &removed, &added)) {
+            return nullptr;
+        }
+    } else {
+        if (!index->records.Load(memory, static_cast<float>(zoom))) {
+            return nullptr;
+        }
+        added = index->records.Count();
     }
-    IndexRecords(*index, std::min(keep, index->records.Count()), dc);
+    IndexRecords(*index, first, removed, added, dc);
     memory->StoreDerived(&kSlotOwner, index);
     return index;
 }

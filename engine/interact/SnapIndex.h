@@ -4,8 +4,9 @@
 // then examines only the records whose box comes within the pick range and folds the key points of
 // the others into the alignment guides, answering as a walk of every record does. The store's
 // derived slot holds it, so it is never used for other bytes than it was made from; after an edit
-// only the records from the first changed one on are examined again (an element added at the end,
-// and the previous one deselected, costs two records, not the drawing).
+// only the records that the changed bytes touch are examined again, those behind them kept where
+// the walk meets their record starts again (an element added at the end, and the previous one
+// deselected, costs two records, not the drawing; a state flipped at the head costs one).
 
 #include "engine/interact/Snap.h"
 #include "engine/interact/SnapCandidates.h"

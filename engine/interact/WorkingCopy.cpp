@@ -94,6 +94,114 @@ bool ReversedRecords::Reload(CFile* store, float zoom, size_t keep) {
     return true;
 }
 
+bool ReversedRecords::Patch(CFile* store, float zoom, uint64_t from, uint64_t to, int64_t shift,
+                            size_t* first, size_t* removed, size_t* added) {
+    const size_t count = extents_.size();
+    const auto endsBelow = [&](uint64_t at) {
+        return static_cast<size_t>(
+            std::partition_point(extents_.begin(), extents_.end(),
+                                 [&](const Extent& e) { return e.position + e.length <= at; }) -
+            extents_.begin());
+    };
+    const auto fallBack = [&](size_t keep) {
+        *first = std::min(keep, count);
+        *removed = count - *first;
+        const bool loaded = Reload(store, zoom, keep);
+        *added = loaded ? extents_.size() - *first : 0;
+        return loaded;
+    };
+    if (!store || store != store_ || zoom != zoom_ || count == 0 || from > to || to > store->GetLength() ||
+        static_cast<int64_t>(storeLength_) + shift != static_cast<int64_t>(store->GetLength())) {
+        return fallBack(0);
+    }
+    const size_t keep = endsBelow(from);
+    std::vector<Extent> walked;
+    size_t resumeAt = count;
+    bool resumed = false;
+    uint64_t endAt = 0;
+    try {
+        RecordWalker walker(*store);
+        // A head whose blocks moved the first record moves them all.
+        if (!walker.HasHead() || walker.FirstRecordPosition() != headAndBlock_) {
+            return fallBack(0);
+        }
+        visibilityMask_ = CurrentVisibilityMask(walker.Head());
+        if (keep > 0) {
+            walker.SkipTo(EndOfStoreRecord(keep - 1), static_cast<uint32_t>(keep));
+        }
+        const uint64_t oldEnd = EndOfStoreRecord(count - 1);
+        for (;;) {
+            const WalkStep step = walker.Next();
+            if (step == WalkStep::Damaged || step == WalkStep::EndOfData) {
+                extents_.clear();
+                *first = 0;
+                *removed = count;
+                *added = 0;
+                return false;
+            }
+            const uint64_t at = walker.Position();
+            if (at >= to && static_cast<int64_t>(at) - shift >= 0) {
+                // Behind the change the bytes are the earlier ones, so from an earlier record start
+                // on the walk is the earlier walk.
+                const auto before = static_cast<uint64_t>(static_cast<int64_t>(at) - shift);
+                if (before == oldEnd) {
+                    resumed = true;
+                    break;
+                }
+                const auto it = std::lower_bound(
+                    extents_.begin() + static_cast<ptrdiff_t>(keep), extents_.end(), before,
+                    [](const Extent& e, uint64_t p) { return e.position < p; });
+                if (it != extents_.end() && it->position == before) {
+                    resumeAt = static_cast<size_t>(it - extents_.begin());
+                    resumed = true;
+                    break;
+                }
+            }
+            if (step == WalkStep::End) {
+                endAt = at;
+                break;
+            }
+            walked.push_back({at, walker.Header().length, 0});
+        }
+    } catch (const CFileException&) {
+        extents_.clear();
+        *first = 0;
+        *removed = count;
+        *added = 0;
+        return false;
+    }
+    *first = keep;
+    *removed = resumeAt - keep;
+    *added = walked.size();
+    const auto tail = static_cast<ptrdiff_t>(count - resumeAt);
+    if (resumed) {
+        for (auto it = extents_.begin() + static_cast<ptrdiff_t>(resumeAt); it != extents_.end(); ++it) {
+            it->position = static_cast<uint64_t>(static_cast<int64_t>(it->position) + shift);
+        }
+    }
+    extents_.erase(extents_.begin() + static_cast<ptrdiff_t>(keep), extents_.end() - tail);
+    extents_.insert(extents_.begin() + static_cast<ptrdiff_t>(keep), walked.begin(), walked.end());
+    store_ = store;
+    storeLength_ = store->GetLength();
+    const uint64_t last = extents_.empty() ? headAndBlock_ : EndOfStoreRecord(extents_.size() - 1);
+    if ((!resumed && endAt != last) || last + sizeof(EndRecord) != storeLength_) {
+        extents_.clear();
+        *first = 0;
+        *removed = count;
+        *added = 0;
+        return false;
+    }
+    if (const auto* memory = dynamic_cast<const CMemFile*>(store)) {
+        memory_ = memory->Data();
+    }
+    uint64_t at = headAndBlock_;
+    for (auto it = extents_.rbegin(); it != extents_.rend(); ++it) {
+        it->copyPosition = at;
+        at += it->length;
+    }
+    return true;
+}
+
 bool ReversedRecords::Read(size_t index, Record* record) {
     const Extent& extent = extents_[extents_.size() - 1 - index];
     ElementHeader header{};

@@ -37,6 +37,14 @@ public:
     // Load for a store whose first `keep` records are those that were loaded before (the bytes up
     // to their end unchanged): only the records behind them are walked.
     bool Reload(CFile* store, float zoom, size_t keep);
+    // Load for a store of which only the bytes [from, to) changed since the last Load (the bytes
+    // from `to` on are those that stood `shift` bytes earlier): the records before and behind the
+    // change are kept, the first of those behind it found where the walk over the changed ones
+    // meets a record start of the earlier walk again. *first is the first record (in the store's
+    // order) walked again, *removed how many of the earlier ones it replaces, *added how many it
+    // found in their place; a walk that does not meet the earlier one again walks to the end.
+    bool Patch(CFile* store, float zoom, uint64_t from, uint64_t to, int64_t shift, size_t* first,
+               size_t* removed, size_t* added);
     // Where record i in the store's order ends.
     uint64_t EndOfStoreRecord(size_t i) const { return extents_[i].position + extents_[i].length; }
     uint64_t HeadAndBlock() const { return headAndBlock_; }

@@ -2,7 +2,9 @@
 // with snapping, a drawing tool, a running action and a selection count taken from the input. The
 // search reads the store only; what it reports names a record of the store that is not deleted,
 // and its marker drawn twice leaves the surface as it was. A quarter of the inputs are searched
-// through the index that long drawings take, which the inputs are too short to be given otherwise.
+// through the index that long drawings take, which the inputs are too short to be given otherwise;
+// of those, half see a few bytes written over in place and a second move, whose index brought up to
+// date from the changed bytes must answer as one made afresh from the same bytes.
 
 #include "engine/interact/Snap.h"
 #include "engine/interact/SnapIndex.h"
@@ -11,6 +13,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -49,6 +53,7 @@ void FuzzSnap(const uint8_t* data, size_t size) {
     const float x = static_cast<float>(cursor & 0xFFFF) / 64.0f;
     const float y = static_cast<float>(cursor >> 16) / 64.0f;
     ts.points[0] = {y, x};
+    const ToolStateFields start = ts;
     SetSnapIndexAtAnyLength((flags & 0x18) == 0x18);
     UpdateSnapPoint(x, y, zoom, TenthsMmPerPixel, TenthsMmPerPixel, &store, &dc, &ts);
     SetSnapIndexAtAnyLength(false);
@@ -72,5 +77,32 @@ void FuzzSnap(const uint8_t* data, size_t size) {
     DrawSnapMarker(static_cast<uint8_t>(kind), mx, my, &dc);
     DrawSnapMarker(static_cast<uint8_t>(kind), mx, my, &dc);
     FuzzCheck(SurfaceBits(surface) == before, "a marker drawn twice leaves the surface as it was");
+
+    const size_t length = static_cast<size_t>(store.GetLength());
+    if ((flags & 0x38) == 0x38 && length > 0) {
+        // Mostly near the end, where the records lie behind the long head.
+        const size_t spread = (flags & 0x80) ? length : std::min<size_t>(length, 2048);
+        const size_t at = length - 1 - (size_t(selected) * 2654435761u + cursor) % spread;
+        const uint32_t value = cursor ^ 0x5a5a5a5au;
+        const auto count = static_cast<UINT>(std::min<size_t>(1 + ((flags >> 6) & 1) * 3, length - at));
+        store.Seek(static_cast<LONGLONG>(at), CFile::begin);
+        store.Write(&value, count);
+        CMemFile fresh;
+        fresh.Write(store.Data(), static_cast<UINT>(length));
+        ToolState patched, made;
+        static_cast<ToolStateFields&>(patched) = start;
+        static_cast<ToolStateFields&>(made) = start;
+        SetSnapIndexAtAnyLength(true);
+        UpdateSnapPoint(x, y, zoom, TenthsMmPerPixel, TenthsMmPerPixel, &store, &dc, &patched);
+        UpdateSnapPoint(x, y, zoom, TenthsMmPerPixel, TenthsMmPerPixel, &fresh, &dc, &made);
+        SetSnapIndexAtAnyLength(false);
+        bool same = patched.snapKind == made.snapKind && patched.snapRecordPos == made.snapRecordPos &&
+                    patched.snapRecordLength == made.snapRecordLength &&
+                    patched.candidateCount[0] == made.candidateCount[0] &&
+                    patched.candidateCount[1] == made.candidateCount[1];
+        same = same && std::memcmp(&patched.snapPoint, &made.snapPoint, sizeof made.snapPoint) == 0 &&
+               std::memcmp(patched.alignMin, made.alignMin, sizeof made.alignMin) == 0;
+        FuzzCheck(same, "an index brought up to date after an edit answers as one made afresh");
+    }
     dc.SelectObject(previous);
 }

@@ -257,7 +257,7 @@ BOOL CMemFile::Open(const char* /*path*/, UINT /*openFlags*/, CFileException* er
 
 void CMemFile::Close() {
     ++revision_;
-    Touch(0);
+    Touch(0, kToTheEnd);
     bytes_.reset();
     size_ = 0;
     capacity_ = 0;
@@ -300,7 +300,7 @@ void CMemFile::Write(const void* buffer, UINT count) {
         throw CFileException(CFileException::diskFull);
     }
     ++revision_;
-    Touch(position_);
+    Touch(position_, endAt > size_ ? kToTheEnd : static_cast<size_t>(endAt));
     if (endAt > size_) {
         Reserve(static_cast<size_t>(endAt));
         // Only a gap left by a seek past the end is zero-filled; the written bytes cover the rest.
@@ -320,7 +320,7 @@ ULONGLONG CMemFile::ReadFrom(CFile& file) {
         throw CFileException(CFileException::diskFull);
     }
     ++revision_;
-    Touch(position_);
+    Touch(position_, kToTheEnd);
     Reserve(static_cast<size_t>(position_ + expected));
     if (position_ > size_) {
         std::memset(bytes_.get() + size_, 0, static_cast<size_t>(position_) - size_);
@@ -373,7 +373,7 @@ void CMemFile::SetLength(ULONGLONG newLength) {
         throw CFileException(CFileException::diskFull);
     }
     ++revision_;
-    Touch(newLength);
+    Touch(newLength, kToTheEnd);
     const auto length = static_cast<size_t>(newLength);
     if (length > size_) {
         Reserve(length);
@@ -388,10 +388,15 @@ ULONGLONG CMemFile::GetPosition() const {
 }
 void CMemFile::Flush() {}
 
-void CMemFile::Touch(ULONGLONG from) {
+void CMemFile::Touch(ULONGLONG from, size_t to) {
     // A gap left by a seek past the end is zero-filled from the old end on.
     const size_t at = static_cast<size_t>(std::min<ULONGLONG>(from, size_));
     for (DerivedSlot& slot : derived_) {
+        if (slot.unchangedBelow == slot.changedTo) {
+            slot.changedTo = to;
+        } else {
+            slot.changedTo = std::max(slot.changedTo, to);
+        }
         slot.unchangedBelow = std::min(slot.unchangedBelow, at);
     }
 }
@@ -415,7 +420,7 @@ void CMemFile::StoreDerived(const void* owner, std::shared_ptr<void> value) {
         slot = &derived_[nextSlot_];
         nextSlot_ = (nextSlot_ + 1) % kDerivedSlots;
     }
-    *slot = {owner, size_, revision_, size_, std::move(value)};
+    *slot = {owner, size_, revision_, size_, size_, std::move(value)};
 }
 
 std::shared_ptr<void> CMemFile::Derived(const void* owner) const {
@@ -438,6 +443,19 @@ std::shared_ptr<void> CMemFile::DerivedEarlier(const void* owner, size_t* unchan
         }
     }
     *unchangedBelow = 0;
+    return nullptr;
+}
+
+std::shared_ptr<void> CMemFile::DerivedChanged(const void* owner, DerivedChange* change) const {
+    for (const DerivedSlot& slot : derived_) {
+        if (owner != nullptr && slot.owner == owner) {
+            change->from = slot.unchangedBelow;
+            change->to = std::min(slot.changedTo, size_);
+            change->shift = static_cast<ptrdiff_t>(size_) - static_cast<ptrdiff_t>(slot.length);
+            return slot.value;
+        }
+    }
+    *change = {0, size_, 0};
     return nullptr;
 }
 

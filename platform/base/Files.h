@@ -132,7 +132,7 @@ public:
     // length change or close.
     BYTE* DataForEdit() {
         ++revision_;
-        Touch(0);
+        Touch(0, size_);
         return bytes_.get();
     }
     // Seek(position, begin) for a walk over Data() that stops at many places a second.
@@ -152,6 +152,16 @@ public:
     // itself up to date: every byte below *unchangedBelow is as it was then (a write, a length
     // change or a close since lowers the mark to where it began).
     std::shared_ptr<void> DerivedEarlier(const void* owner, size_t* unchangedBelow) const;
+    // What may differ since the owner's value was stored: the bytes [from, to) of those held now.
+    // Below `from` the bytes are as they were; from `to` on they are those that stood `shift`
+    // bytes earlier (before a length change, which keeps no bytes behind it, to is the length).
+    // Nothing changed when from == to == the length and shift is 0.
+    struct DerivedChange {
+        size_t from = 0;
+        size_t to = 0;
+        ptrdiff_t shift = 0;
+    };
+    std::shared_ptr<void> DerivedChanged(const void* owner, DerivedChange* change) const;
 
 private:
     // Grows the buffer to hold at least `size` bytes, keeping the bytes held; new room is left
@@ -163,14 +173,19 @@ private:
     size_t capacity_ = 0;
     ULONGLONG position_ = 0;
     ULONGLONG revision_ = 0;
-    // Every change lowers the marks of the slots to the first byte it touches.
-    void Touch(ULONGLONG from);
+    // Every change widens the changed span of the slots by the bytes [from, to) it touches; a
+    // change that may move the length keeps no bytes behind it and passes kToTheEnd.
+    static constexpr size_t kToTheEnd = static_cast<size_t>(-1);
+    void Touch(ULONGLONG from, size_t to);
 
     struct DerivedSlot {
         const void* owner = nullptr;
         size_t length = 0;
         ULONGLONG revision = 0;
         size_t unchangedBelow = 0;
+        // Where the changed span ends in the bytes held now, or kToTheEnd; equal to unchangedBelow
+        // while nothing has changed.
+        size_t changedTo = 0;
         std::shared_ptr<void> value;
     };
     static constexpr size_t kDerivedSlots = 4;

@@ -109,7 +109,11 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
     struct Change {
         const char* what;
         std::function<void(CMemFile&)> change;
+        // The changed span in the bytes held after the change, and how far the bytes behind it
+        // moved (a change of the length keeps none behind it).
         size_t unchangedBelow;
+        size_t changedTo;
+        ptrdiff_t shift;
     };
     const std::vector<Change> changes = {
         {"one byte written",
@@ -117,7 +121,7 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
              f.SeekToBegin();
              f.Write("a", 1);
          },
-         0},
+         0, 1, 0},
         {"the same byte written again",
          [](CMemFile& f) {
              char first = 0;
@@ -126,19 +130,19 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
              f.SeekToBegin();
              f.Write(&first, 1);
          },
-         0},
+         0, 1, 0},
         {"a write in the middle",
          [](CMemFile& f) {
              f.Seek(3, CFile::begin);
              f.Write("xy", 2);
          },
-         3},
+         3, 5, 0},
         {"a write past the end",
          [](CMemFile& f) {
              f.Seek(14, CFile::begin);
              f.Write("z", 1);
          },
-         10},
+         10, 15, 5},
         {"appended, then an earlier byte",
          [](CMemFile& f) {
              f.SeekToEnd();
@@ -146,10 +150,10 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
              f.Seek(6, CFile::begin);
              f.Write("c", 1);
          },
-         6},
-        {"cut short", [](CMemFile& f) { f.SetLength(4); }, 4},
-        {"the same length set", [](CMemFile& f) { f.SetLength(f.GetLength()); }, 10},
-        {"grown", [](CMemFile& f) { f.SetLength(20); }, 10},
+         6, 12, 2},
+        {"cut short", [](CMemFile& f) { f.SetLength(4); }, 4, 4, -6},
+        {"the same length set", [](CMemFile& f) { f.SetLength(f.GetLength()); }, 10, 10, 0},
+        {"grown", [](CMemFile& f) { f.SetLength(20); }, 10, 20, 10},
         {"read in from another file",
          [](CMemFile& f) {
              CMemFile source;
@@ -158,11 +162,34 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
              f.SeekToEnd();
              f.ReadFrom(source);
          },
-         10},
-        {"closed", [](CMemFile& f) { f.Close(); }, 0},
-        {"changed in place", [](CMemFile& f) { f.DataForEdit()[8] = 'x'; }, 0},
+         10, 14, 4},
+        {"closed", [](CMemFile& f) { f.Close(); }, 0, 0, -10},
+        {"changed in place", [](CMemFile& f) { f.DataForEdit()[8] = 'x'; }, 0, 10, 0},
+        {"two writes apart",
+         [](CMemFile& f) {
+             f.Seek(7, CFile::begin);
+             f.Write("b", 1);
+             f.Seek(2, CFile::begin);
+             f.Write("a", 1);
+         },
+         2, 8, 0},
+        {"cut short, then a write within",
+         [](CMemFile& f) {
+             f.SetLength(6);
+             f.Seek(1, CFile::begin);
+             f.Write("q", 1);
+         },
+         1, 6, -4},
+        {"grown, then cut back, then a write within",
+         [](CMemFile& f) {
+             f.SetLength(12);
+             f.SetLength(10);
+             f.Seek(4, CFile::begin);
+             f.Write("q", 1);
+         },
+         4, 10, 0},
     };
-    for (const auto& [what, change, unchangedBelow] : changes) {
+    for (const auto& [what, change, unchangedBelow, changedTo, shift] : changes) {
         CMemFile file;
         file.Write("0123456789", 10);
         file.StoreDerived(&owner, std::make_shared<int>(7));
@@ -185,8 +212,16 @@ TEST(Files, MemoryFileDerivedSlotGoesStaleOnEveryChange) {
         ASSERT_NE(earlier, nullptr) << what;
         EXPECT_EQ(*std::static_pointer_cast<int>(earlier), 7) << what;
         EXPECT_EQ(below, unchangedBelow) << what;
+        CMemFile::DerivedChange span;
+        ASSERT_EQ(file.DerivedChanged(&owner, &span), earlier) << what;
+        EXPECT_EQ(span.from, unchangedBelow) << what;
+        EXPECT_EQ(span.to, changedTo) << what;
+        EXPECT_EQ(span.shift, shift) << what;
         file.DerivedEarlier(&stranger, &below);
         EXPECT_EQ(below, 0u) << what;
+        EXPECT_EQ(file.DerivedChanged(&stranger, &span), nullptr) << what;
+        EXPECT_EQ(span.from, 0u) << what << ": to a stranger everything changed";
+        EXPECT_EQ(span.to, file.GetLength()) << what;
     }
 }
 

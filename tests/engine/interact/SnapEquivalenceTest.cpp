@@ -538,3 +538,231 @@ TEST(SnapEquivalence, IndexedMovesAnswerAsTheLiteralSearch) {
         EXPECT_GT(kinds[kind], 0) << kind;
     }
 }
+
+namespace {
+
+struct StoredRecord {
+    ULONGLONG position;
+    uint32_t length;
+};
+
+std::vector<StoredRecord> StoredRecords(CMemFile& store) {
+    std::vector<StoredRecord> records;
+    RecordWalker walker(store);
+    while (walker.Next() == WalkStep::Record) {
+        records.push_back({walker.Position(), walker.Header().length});
+    }
+    return records;
+}
+
+// Writes `bytes` over [at, at + length) of the store, moving what lies behind.
+void Replace(CMemFile& store, ULONGLONG at, ULONGLONG length, const Bytes& bytes) {
+    if (bytes.size() == length) {
+        store.Seek(static_cast<LONGLONG>(at), CFile::begin);
+        store.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        return;
+    }
+    const ULONGLONG behind = at + length;
+    Bytes rest(static_cast<size_t>(store.GetLength() - behind));
+    store.Seek(static_cast<LONGLONG>(behind), CFile::begin);
+    store.Read(rest.data(), static_cast<UINT>(rest.size()));
+    store.Seek(static_cast<LONGLONG>(at), CFile::begin);
+    store.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    store.Write(rest.data(), static_cast<UINT>(rest.size()));
+    store.SetLength(at + bytes.size() + rest.size());
+}
+
+} // namespace
+
+// Edits anywhere in the store between indexed moves: the head, the first, a middle and the last
+// record, each in place with its length kept, replaced by one of another length, two records
+// recut at a new boundary within the same bytes, a change through the bytes themselves, and a
+// frame damaged and mended. Every move after each must answer as the literal search.
+TEST(SnapEquivalence, IndexFollowsEditsAnywhereInTheStore) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    enum class Where { First, Middle, Last };
+    enum class Edit { HeadAsItWas, HeadHides, HeadShows, SameLength, OtherLength, Recut, InTheBytes, Damage, Mend };
+    struct Step {
+        const char* what;
+        Edit edit;
+        Where where;
+    };
+    const Step steps[] = {
+        {"the head's first byte written as it was", Edit::HeadAsItWas, Where::First},
+        {"the first record, same length", Edit::SameLength, Where::First},
+        {"a middle record, same length", Edit::SameLength, Where::Middle},
+        {"the last record, same length", Edit::SameLength, Where::Last},
+        {"the current drawing hidden in the head", Edit::HeadHides, Where::First},
+        {"the current drawing shown again", Edit::HeadShows, Where::First},
+        {"a middle record and the next recut", Edit::Recut, Where::Middle},
+        {"the first record and the next recut", Edit::Recut, Where::First},
+        {"a middle record changed in its bytes", Edit::InTheBytes, Where::Middle},
+        {"the first record, another length", Edit::OtherLength, Where::First},
+        {"a middle record, another length", Edit::OtherLength, Where::Middle},
+        {"the last record, another length", Edit::OtherLength, Where::Last},
+        {"a middle record's frame damaged", Edit::Damage, Where::Middle},
+        {"the frame mended", Edit::Mend, Where::Middle},
+        {"the last record, same length again", Edit::SameLength, Where::Last},
+    };
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        RandomElements random(300 + seed, 60.0f);
+        StreamBuilder stream;
+        std::vector<tagPOINTF> keyPoints;
+        for (int i = 0; i < 2 * ElementKindCount; ++i) {
+            stream.Add(random.Element(&keyPoints));
+        }
+        const std::unique_ptr<CMemFile> store = stream.File();
+        for (const double zoom : {1.0, 3.0}) {
+            ElementHeader damaged{};
+            ULONGLONG damagedAt = 0;
+            uint32_t hiddenMask = 0;
+            for (const Step& step : steps) {
+                const std::vector<StoredRecord> records = StoredRecords(*store);
+                ASSERT_GE(records.size(), 4u) << step.what;
+                const size_t k = step.where == Where::First    ? 0
+                                 : step.where == Where::Middle ? records.size() / 2
+                                                               : records.size() - 1;
+                const StoredRecord record = records[k];
+                const tagPOINTF a = random.Point();
+                const tagPOINTF b = random.Near(a, 12.0f);
+                keyPoints.insert(keyPoints.end(), {a, b});
+                switch (step.edit) {
+                case Edit::HeadAsItWas: {
+                    BYTE first = 0;
+                    store->SeekToBegin();
+                    store->Read(&first, 1);
+                    store->SeekToBegin();
+                    store->Write(&first, 1);
+                    break;
+                }
+                case Edit::HeadHides:
+                case Edit::HeadShows: {
+                    RecordWalker walker(*store);
+                    ASSERT_TRUE(walker.HasHead());
+                    DrawingSetBlock head = walker.Head();
+                    uint32_t& mask = head.drawings[head.currentDrawing].visibilityMask;
+                    if (step.edit == Edit::HeadHides) {
+                        hiddenMask = mask;
+                        mask = 0;
+                    } else {
+                        mask = hiddenMask;
+                    }
+                    store->SeekToBegin();
+                    store->Write(&head, sizeof head);
+                    break;
+                }
+                case Edit::SameLength: {
+                    // A line of the same length when the record is a line, else the record's own
+                    // bytes with its state flipped.
+                    Bytes bytes(record.length);
+                    store->Seek(static_cast<LONGLONG>(record.position), CFile::begin);
+                    store->Read(bytes.data(), record.length);
+                    const Bytes line = LineBytes(a, b, random.State());
+                    if (line.size() == bytes.size()) {
+                        bytes = line;
+                    } else {
+                        auto& state = bytes[offsetof(ElementHeader, state)];
+                        state = state == StateSelected ? StateNormal : StateSelected;
+                    }
+                    Replace(*store, record.position, record.length, bytes);
+                    break;
+                }
+                case Edit::OtherLength: {
+                    Bytes bytes = random.Element(&keyPoints);
+                    while (bytes.size() == record.length) {
+                        bytes = random.Element(&keyPoints);
+                    }
+                    Replace(*store, record.position, record.length, bytes);
+                    break;
+                }
+                case Edit::Recut: {
+                    // The two records swapped: the same bytes in all, a new boundary between them
+                    // whenever their lengths differ.
+                    const StoredRecord next = records[k + 1];
+                    Bytes both(record.length + next.length);
+                    store->Seek(static_cast<LONGLONG>(record.position), CFile::begin);
+                    store->Read(both.data(), static_cast<UINT>(both.size()));
+                    std::rotate(both.begin(), both.begin() + record.length, both.end());
+                    Replace(*store, record.position, both.size(), both);
+                    break;
+                }
+                case Edit::InTheBytes: {
+                    // The same change as SameLength, through the bytes rather than a write.
+                    BYTE* bytes = store->DataForEdit() + record.position;
+                    const Bytes line = LineBytes(a, b, StateSelected);
+                    if (line.size() == record.length) {
+                        std::memcpy(bytes, line.data(), line.size());
+                    } else {
+                        auto& state = bytes[offsetof(ElementHeader, state)];
+                        state = state == StateSelected ? StateNormal : StateSelected;
+                    }
+                    break;
+                }
+                case Edit::Damage: {
+                    damagedAt = record.position;
+                    store->Seek(static_cast<LONGLONG>(record.position), CFile::begin);
+                    store->Read(&damaged, sizeof damaged);
+                    ElementHeader header = damaged;
+                    header.length = 0x7fffffff;
+                    store->Seek(static_cast<LONGLONG>(record.position), CFile::begin);
+                    store->Write(&header, sizeof header);
+                    break;
+                }
+                case Edit::Mend:
+                    store->Seek(static_cast<LONGLONG>(damagedAt), CFile::begin);
+                    store->Write(&damaged, sizeof damaged);
+                    break;
+                }
+                for (int move = 0; move < 8; ++move) {
+                    ToolState start;
+                    start.snapOn = 1;
+                    start.armedTool = move % 4 == 0 ? 0u : uint32_t(ElementLine);
+                    start.points[0] = keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+                    const tagPOINTF target =
+                        move < 2 ? a : keyPoints[static_cast<size_t>(random.Int(static_cast<int>(keyPoints.size())))];
+                    const tagPOINTF cursor = random.Near(target, move % 2 ? 3.0f : 15.0f);
+                    SnapBothWays(start, cursor, zoom, store.get(), &dc,
+                                 std::string(step.what) + ", " + MoveName(seed, move, cursor, zoom));
+                    if (::testing::Test::HasFailure()) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A line whose length is written over to swallow the fixed part of the freehand behind it: the
+// freehand's points, which are the bytes of a whole line, now read as a record of their own. The
+// walk behind the change meets no earlier record start there, so it must go on to the next one
+// (the line behind) rather than take up the earlier walk at the first start beyond.
+TEST(SnapEquivalence, IndexResumesOnlyAtAnEarlierRecordStart) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const tagPOINTF hiddenFrom{100, 100}, hiddenTo{140, 120};
+    const Bytes hidden = LineBytes(hiddenFrom, hiddenTo);
+    ASSERT_EQ(hidden.size() % sizeof(tagPOINTF), 0u);
+    std::vector<tagPOINTF> points(hidden.size() / sizeof(tagPOINTF));
+    std::memcpy(points.data(), hidden.data(), hidden.size());
+    StreamBuilder stream;
+    stream.Add(LineBytes({10, 10}, {30, 10}));
+    stream.Add(PointListBytes(ElementFreehand, points));
+    stream.Add(LineBytes({200, 200}, {230, 210}));
+    const std::unique_ptr<CMemFile> store = stream.File();
+    ToolState start;
+    start.snapOn = 1;
+    start.armedTool = ElementLine;
+    SnapBothWays(start, {300, 300}, 1.0, store.get(), &dc, "before the change");
+    ElementHeader header{};
+    store->Seek(static_cast<LONGLONG>(stream.RecordOffset(0)), CFile::begin);
+    store->Read(&header, sizeof header);
+    header.length += FixedRecordSize(ElementFreehand);
+    store->Seek(static_cast<LONGLONG>(stream.RecordOffset(0)), CFile::begin);
+    store->Write(&header, sizeof header);
+    const ToolStateFields plain = SnapBothWays(start, {hiddenFrom.x + 2, hiddenFrom.y + 1}, 1.0, store.get(),
+                                               &dc, "beside the line now read");
+    EXPECT_EQ(plain.snapKind, SnapKeyPoint);
+    EXPECT_EQ(plain.snapPoint.x, hiddenFrom.x);
+    EXPECT_EQ(plain.snapPoint.y, hiddenFrom.y);
+}
