@@ -86,10 +86,6 @@ void MoveList(const PreviewStep& step, CList<tagPOINTF>* points) {
     }
 }
 
-int32_t Saturated(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 void Segment(tagPOINTF a, tagPOINTF b, CDC* dc) {
     dc->MoveTo(TruncateToInt(a.x), TruncateToInt(a.y));
     dc->LineTo(TruncateToInt(b.x), TruncateToInt(b.y));
@@ -237,7 +233,7 @@ void PreviewTransformedPoint(const PreviewStep& step, PointRecord* copy) {
     MovePoint(step, &copy->point);
     // In 64 bits: a damaged record may put the point at the end of the integer range.
     const int64_t x = TruncateToInt(copy->point.x), y = TruncateToInt(copy->point.y);
-    step.dc->Ellipse(Saturated(x - 1), Saturated(y - 1), Saturated(x + 2), Saturated(y + 2));
+    step.dc->Ellipse(SaturateToInt32(x - 1), SaturateToInt32(y - 1), SaturateToInt32(x + 2), SaturateToInt32(y + 2));
 }
 
 void PreviewTransformedBezier(const PreviewStep& step, uint32_t handle, BezierRecord* copy) {

@@ -20,10 +20,6 @@ namespace {
 
 const float kFullCircle = static_cast<float>(PI + PI);
 
-int32_t SaturateToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // Marks the columns (or rows) lo..hi of a straight run at a fixed row (or column), clipped.
 void MarkRun(int64_t lo, int64_t hi, int64_t fixed, bool alongRows, FillSearchGrid* grid) {
     const int64_t limit = alongRows ? grid->Width() : grid->Height();

@@ -43,10 +43,6 @@ void DrawHandlesOfSelection(CDC* dc, CFile* store, double zoom, uint32_t mask) {
     }
 }
 
-int32_t Saturated(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 extern "C" DELVANE_API void zp7107(UINT selectedCountLow, UINT selectedCountHigh, CDC* dc, CFile* store,
@@ -94,8 +90,8 @@ extern "C" DELVANE_API BYTE zp7191(CDC* dc, CFile* part, double tenthsMmPerPixel
             return 0;
         }
         if (size != nullptr) {
-            *size = RECT{0, 0, Saturated(int64_t(header.right) - header.left),
-                         Saturated(int64_t(header.bottom) - header.top)};
+            *size = RECT{0, 0, SaturateToInt32(int64_t(header.right) - header.left),
+                         SaturateToInt32(int64_t(header.bottom) - header.top)};
         }
         const COLORREF previousColour = dc->SetBkColor(kThumbnailBackground);
         const int previousMode = dc->SetBkMode(TRANSPARENT);

@@ -14,6 +14,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdiplus/GdiPlus.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -125,16 +126,24 @@ void DrawPartByTransform(const ElementPass& pass, CFile* part, const Placement& 
     pass.dc->SetWorldTransform(&saved);
 }
 
-enum class Recording { Whole, Reaching };
+// A part's records are fitted to its placement, and what a saved part draws lies within its box
+// but for pens and text by a few pixels. What a damaged part draws farther off is left out of its
+// recording: drawn whole, a circle a million pixels round would cost seconds to show as a dot.
+RECT OwnReach(const Placement& placement) {
+    const int margin = SaturateToInt32(int64_t{std::max(placement.width, placement.height)} + 64);
+    return RECT{-margin, -margin, SaturateToInt32(int64_t{placement.width} + margin),
+                SaturateToInt32(int64_t{placement.height} + margin)};
+}
 
-HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, Recording kind, const RECT& reach,
-                        const RECT& frame) {
+// With no reach the recording holds all the part draws (the reference for the tests); a frame given
+// places a recording cut to what can reach the target as its first recording was placed.
+HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, const RECT* reach, const RECT* frame) {
     CMetaFileDC recording;
     if (!recording.CreateEnhanced(pass.dc, nullptr, nullptr, nullptr)) {
         return nullptr;
     }
-    if (kind == Recording::Reaching) {
-        recording.KeepOnlyReaching(reach, frame);
+    if (reach != nullptr) {
+        recording.KeepOnlyReaching(*reach, frame);
     }
     recording.SetAttribDC(pass.dc->GetSafeHdc());
     const int previousMode = recording.SetBkMode(TRANSPARENT);
@@ -150,12 +159,12 @@ bool Holds(const RECT& outer, const RECT& inner) {
            outer.bottom >= inner.bottom;
 }
 
-// The whole recording gives the frame that places the picture. A recording of many lines of which
+// The first recording gives the frame that places the picture. A recording of many lines of which
 // some cannot reach the target through that placement is made again without them, keeping the
 // frame, so that the replay walks only what can show.
 void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
-    const RECT none{};
-    HENHMETAFILE metaFile = RecordPart(pass, part, Recording::Whole, none, none);
+    const RECT own = OwnReach(placement);
+    HENHMETAFILE metaFile = RecordPart(pass, part, partFiguresRecordedWhole ? nullptr : &own, nullptr);
     if (metaFile != nullptr && !partFiguresRecordedWhole &&
         EnhMetaFileLineCount(metaFile) > kLinesReplayedWhole) {
         RECT frame{};
@@ -166,8 +175,10 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
         if (frame.right > frame.left && frame.bottom > frame.top &&
             Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
             !Holds(reach, frame)) {
+            const RECT both{std::max(reach.left, own.left), std::max(reach.top, own.top),
+                            std::min(reach.right, own.right), std::min(reach.bottom, own.bottom)};
             DeleteEnhMetaFile(metaFile);
-            metaFile = RecordPart(pass, part, Recording::Reaching, reach, frame);
+            metaFile = RecordPart(pass, part, &both, &frame);
         }
     }
     if (metaFile == nullptr) {

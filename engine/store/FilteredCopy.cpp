@@ -24,11 +24,6 @@ namespace {
 
 constexpr uint32_t CopiedDrawingBit = 0xFFFFFFFF;
 
-int32_t Saturate(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 bool AcceptsState(uint8_t states, uint8_t state) {
     if (state == StateDeleted) {
         return false;
@@ -330,15 +325,15 @@ uint8_t CopyFilteredRecords(uint8_t mode, CFile* source, CFile* target, double /
                 return 0;
             }
             PartHeader part{head.magic, head.formatWord, 0, 0, 0, 0};
-            part.right = Saturate(int64_t(measured.right) - measured.left + 2);
-            part.bottom = Saturate(int64_t(measured.bottom) - measured.top + 2);
+            part.right = SaturateToInt32(int64_t(measured.right) - measured.left + 2);
+            part.bottom = SaturateToInt32(int64_t(measured.bottom) - measured.top + 2);
             target->SeekToBegin();
             target->Write(&part, sizeof(part));
             return SavePartFile(*path, *target) ? 1 : 0;
         }
 
-        measured.right = Saturate(int64_t(measured.right) + 2);
-        measured.bottom = Saturate(int64_t(measured.bottom) + 2);
+        measured.right = SaturateToInt32(int64_t(measured.right) + 2);
+        measured.bottom = SaturateToInt32(int64_t(measured.bottom) + 2);
         if (box) {
             *box = measured;
         }

@@ -22,6 +22,11 @@ inline int32_t TruncateToIntOffset(double value, int offset) {
     return std::isnan(value) ? TruncateToInt(double(offset)) : TruncateToInt(std::trunc(value) + offset);
 }
 
+// A 64-bit result brought into the int32 range at its ends.
+inline int32_t SaturateToInt32(int64_t value) {
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
 // The length from `low` to `high` of a side read from outside (a part's bounds), taken in 64 bits so
 // that INT32_MIN to INT32_MAX gives 2^32 - 1 instead of an overflow; 0 when high lies below low.
 inline uint32_t SideLength(int32_t low, int32_t high) {

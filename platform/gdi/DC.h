@@ -201,10 +201,10 @@ public:
     // caps and text metrics.
     BOOL CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT bounds, LPCTSTR description);
     HENHMETAFILE CloseEnhanced();
-    // A recording of a figure whose frame a first recording gave: lines that cannot reach `reach`
-    // (device pixels of the recording) are left out, the clip box is no larger than the reach, and
-    // the recording keeps `frame` whatever is left out.
-    void KeepOnlyReaching(const RECT& reach, const RECT& frame);
+    // Lines that cannot reach `reach` (device pixels of the recording) are left out and the clip box
+    // is no larger than the reach. The recording keeps `frame` whatever is left out, as a figure
+    // whose frame a first recording gave; without one its frame is what it holds.
+    void KeepOnlyReaching(const RECT& reach, const RECT* frame);
 };
 
 // The lines a recording was asked to draw, kept or not.

@@ -302,13 +302,19 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT /*b
     return TRUE;
 }
 
-void CMetaFileDC::KeepOnlyReaching(const RECT& reach, const RECT& frame) {
+void CMetaFileDC::KeepOnlyReaching(const RECT& reach, const RECT* frame) {
     if (own_ == nullptr || !own_->recording) {
         return;
     }
     EnhMetaFileData& r = *own_->recording;
-    r.reach = QRect(QPoint(reach.left, reach.top), QPoint(reach.right, reach.bottom)).normalized();
-    r.givenFrame = QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    // Within a range whose widths and heights an int holds, as QRect computes them.
+    const auto limit = [](LONG v) { return std::clamp<LONG>(v, -(1 << 29), 1 << 29); };
+    r.reach = QRect(QPoint(limit(reach.left), limit(reach.top)), QPoint(limit(reach.right), limit(reach.bottom)))
+                  .normalized();
+    r.frameGiven = frame != nullptr;
+    if (frame != nullptr) {
+        r.givenFrame = QRect(QPoint(frame->left, frame->top), QPoint(frame->right - 1, frame->bottom - 1));
+    }
     r.reachLimited = true;
 }
 

@@ -29,7 +29,7 @@ using raster::FromColorRef;
 using raster::RoundToInt;
 
 inline int SaturatedAdd(int64_t a, int64_t b) {
-    return static_cast<int>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+    return SaturateToInt32(a + b);
 }
 
 inline QString TextFromGbk(LPCTSTR text, int count) {

@@ -81,12 +81,13 @@ struct EnhMetaFileData {
     size_t linesSeen = 0;
     bool reachLimited = false;
     QRect reach; // device pixels of the recording
+    bool frameGiven = false;
     QRect givenFrame;
 
     // Counts the line from a to b (logical), about to be drawn with a pen of this width through this
     // transform to device pixels; true when it cannot reach the reach and is left out.
     bool LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b);
-    QRect Frame() const { return reachLimited ? givenFrame : picture.boundingRect(); }
+    QRect Frame() const { return frameGiven ? givenFrame : picture.boundingRect(); }
 };
 
 struct DCState {

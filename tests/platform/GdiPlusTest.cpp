@@ -382,7 +382,7 @@ TEST(GdiPlusDraw, RecordingCutToWhatReachesTheTargetShowsWhatTheWholeOneShows) {
         CMetaFileDC recorder;
         EXPECT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
         if (reach != nullptr) {
-            recorder.KeepOnlyReaching(*reach, *frame);
+            recorder.KeepOnlyReaching(*reach, frame);
         }
         figure(recorder);
         return recorder.CloseEnhanced();

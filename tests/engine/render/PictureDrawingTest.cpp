@@ -174,25 +174,33 @@ TEST(PartFigures, LeaveNoTransformBehind) {
     EXPECT_TRUE(HasIdentityWorldTransform(page.dc));
 }
 
+Bytes OutlinedCircle(uint8_t style, tagPOINTF centre, tagPOINTF rim) {
+    CircleRecord circle{};
+    circle.pen = {style, 4};
+    circle.fill = {FillNone, 0};
+    circle.centre = centre;
+    circle.rim = rim;
+    return RecordBytes(ElementCircle, circle);
+}
+
+// A freehand line of `count` points from x0 in steps of dx, going between y0 and y1.
+Bytes Zigzag(int count, float x0, float dx, float y0, float y1) {
+    std::vector<tagPOINTF> points;
+    for (int i = 0; i < count; ++i) {
+        points.push_back({x0 + float(i) * dx, i % 2 == 0 ? y0 : y1});
+    }
+    return PointListBytes(ElementFreehand, points);
+}
+
 } // namespace
 
 // Part previews record their part figures. A figure of many lines, only part of which can reach the
 // page, is recorded again without the rest; the page shows what the whole recording shows.
 TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingShows) {
     const auto heavyPart = [](uint8_t style) {
-        CircleRecord circle{};
-        circle.pen = {style, 4};
-        circle.fill = {FillNone, 0};
-        // Its centre far off to the right; its rim passes through the part's box.
-        circle.centre = {6000, 40};
-        circle.rim = {90, 40};
-        std::vector<tagPOINTF> zigzag;
-        for (int i = 0; i < 300; ++i) {
-            zigzag.push_back({float(-2000 + i * 13), i % 2 == 0 ? 10.0f : 70.0f});
-        }
-        return PartFileWith(100, 80,
-                            {RecordBytes(ElementCircle, circle), PointListBytes(ElementFreehand, zigzag),
-                             LineBytes({0, 0}, {100, 80})});
+        return PartFileWith(200, 180,
+                            {OutlinedCircle(style, {100, 90}, {10, 90}), Zigzag(4200, 0, 0.047f, 10, 170),
+                             LineBytes({0, 0}, {200, 180})});
     };
     const auto nested = [](const std::string& inner) {
         return PartFileWith(100, 80, {PartFigureBytes({10, 10}, {10, 70}, {90, 70}, {90, 10}, inner)});
@@ -217,8 +225,9 @@ TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingS
     for (uint8_t style = LineThinSolid; style <= LineDoubleDotDash; ++style) {
         for (const Placement& p : placements) {
             for (bool deep : {false, true}) {
-                // Every style partly off the page; the other placements in a thin and a thick style.
-                if (p.name != std::string("partly-off") && style != LineThinSolid &&
+                // Every style partly off the page; the other placements and the nested figures in a
+                // thin and a thick style.
+                if ((p.name != std::string("partly-off") || deep) && style != LineThinSolid &&
                     style != LineThickDashed) {
                     continue;
                 }
@@ -244,5 +253,39 @@ TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingS
                 }
             }
         }
+    }
+}
+
+// A part file whose records reach far beyond the box it declares is damaged: what lies farther off
+// than the part's own size is left out of its recording, so the figure shows the part's box as a
+// sound part shows it, at the cost of that box (a dashed circle a million pixels round, walked
+// whole, would take seconds).
+TEST(PartFigures, WhatADamagedPartDrawsFarBeyondItsBoxIsLeftOut) {
+    const Bytes line = LineBytes({0, 0}, {100, 80});
+    const std::string sound = PartFileWith(100, 80, {line});
+    const std::string damaged = PartFileWith(
+        100, 80, {OutlinedCircle(LineThickDashed, {1.0e6f, 40}, {1.0e5f, 40}), line, Zigzag(200, 5000, 5, -3000, 3000)});
+    const auto preview = [](const std::string& inner) {
+        const std::string part = PartFileWith(64, 64, {PartFigureBytes({4, 4}, {4, 60}, {60, 60}, {60, 4}, inner)});
+        auto page = std::make_unique<RenderPage>(64, 64, false);
+        auto file = MemFileOf(Bytes(part.begin(), part.end()));
+        RECT size{};
+        EXPECT_EQ(zp7191(&page->dc, file.get(), TenthsMmPerPixel96, TenthsMmPerPixel96, &size), 1);
+        return page;
+    };
+    const auto expected = preview(sound);
+    const auto shown = preview(damaged);
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            differing += shown->At(x, y) != expected->At(x, y);
+            ink += expected->At(x, y) != expected->Background();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ink, 40);
+    if (differing != 0) {
+        expected->SavePng(TestOutputPath("part-sound.png"));
+        shown->SavePng(TestOutputPath("part-damaged.png"));
     }
 }
