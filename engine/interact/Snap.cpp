@@ -494,7 +494,7 @@ void FindSnapPointInStore(float cx, float cy, double zoom, double tenthsMmPerPix
                 if (!index->Reaches(e, context.ix, context.iy)) {
                     ts->candidateCount[0] = e.candidateCount;
                     ts->candidateCount[1] = 0;
-                    if (alignGuides) {
+                    if (alignGuides && SnapIndex::MayAlign(e, context.ix, context.iy, ts->alignMin)) {
                         for (uint32_t k = e.keyBegin; k < e.keyEnd; ++k) {
                             UpdateAlignment(index->keys[k], context.ix, context.iy, ts);
                         }

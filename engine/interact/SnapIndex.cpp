@@ -79,6 +79,15 @@ void IndexRecords(SnapIndex& index, size_t first, size_t removed, size_t added, 
             }
         }
         entry.keyEnd = static_cast<uint32_t>(keys.size());
+        for (uint32_t k = entry.keyBegin; k < entry.keyEnd; ++k) {
+            const tagPOINTF& p = keys[k];
+            // Written so that a key point that is not a number leaves the box alone: it aligns with
+            // nothing either.
+            entry.keyMinX = p.x < entry.keyMinX ? p.x : entry.keyMinX;
+            entry.keyMaxX = p.x > entry.keyMaxX ? p.x : entry.keyMaxX;
+            entry.keyMinY = p.y < entry.keyMinY ? p.y : entry.keyMinY;
+            entry.keyMaxY = p.y > entry.keyMaxY ? p.y : entry.keyMaxY;
+        }
         entries.push_back(entry);
     }
     if (atTheEnd) {

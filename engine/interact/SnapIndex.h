@@ -14,6 +14,7 @@
 #include "platform/base/Files.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct SnapIndex {
         uint32_t keyBegin, keyEnd; // its key points are keys[keyBegin, keyEnd)
         uint32_t candidateCount;   // the key points that a miss counts
         bool readable;
+        // The box of its key points (of those that are numbers), empty when it has none.
+        float keyMinX = std::numeric_limits<float>::infinity(), keyMinY = std::numeric_limits<float>::infinity();
+        float keyMaxX = -std::numeric_limits<float>::infinity(), keyMaxY = -std::numeric_limits<float>::infinity();
     };
     double zoom = 0.0;
     double tenthsMmPerPixelY = 0.0;
@@ -85,6 +89,15 @@ struct SnapIndex {
     bool Reaches(const Entry& e, int32_t ix, int32_t iy) const {
         const auto x = static_cast<float>(ix), y = static_cast<float>(iy);
         return x >= e.minX && x <= e.maxX && y >= e.minY && y <= e.maxY;
+    }
+    // False when none of the entry's key points can come nearer to the cursor's column or row than
+    // the guides found so far: each distance is taken in float from a key point, and the rounding
+    // of a difference keeps order, so the box's gap bounds them all.
+    static bool MayAlign(const Entry& e, int32_t ix, int32_t iy, const float alignMin[2]) {
+        const auto x = static_cast<float>(ix), y = static_cast<float>(iy);
+        const float gapX = x < e.keyMinX ? e.keyMinX - x : x > e.keyMaxX ? x - e.keyMaxX : 0.0f;
+        const float gapY = y < e.keyMinY ? e.keyMinY - y : y > e.keyMaxY ? y - e.keyMaxY : 0.0f;
+        return gapX < alignMin[0] || gapY < alignMin[1];
     }
 };
 
