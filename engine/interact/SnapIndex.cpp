@@ -37,7 +37,10 @@ void IndexRecords(SnapIndex& index, size_t first, size_t removed, size_t added, 
         // The commonest change, an element added, needs no splice: the records go on the end.
         index.entries.resize(first);
         index.keys.resize(first > 0 ? index.entries.back().keyEnd : 0);
-        index.entries.reserve(records.Count());
+        // Room made by doubling: room for the exact count would move every entry on each addition.
+        if (index.entries.capacity() < records.Count()) {
+            index.entries.reserve(std::max(records.Count(), 2 * index.entries.capacity()));
+        }
     }
     std::vector<SnapIndex::Entry>& entries = atTheEnd ? index.entries : fresh;
     std::vector<tagPOINTF>& keys = atTheEnd ? index.keys : freshKeys;
@@ -104,16 +107,14 @@ void IndexRecords(SnapIndex& index, size_t first, size_t removed, size_t added, 
         e.keyBegin += keyBegin;
         e.keyEnd += keyBegin;
     }
-    for (size_t e = first + removed; e < index.entries.size(); ++e) {
-        index.entries[e].keyBegin = static_cast<uint32_t>(index.entries[e].keyBegin + delta);
-        index.entries[e].keyEnd = static_cast<uint32_t>(index.entries[e].keyEnd + delta);
+    if (delta != 0) {
+        for (size_t e = first + removed; e < index.entries.size(); ++e) {
+            index.entries[e].keyBegin = static_cast<uint32_t>(index.entries[e].keyBegin + delta);
+            index.entries[e].keyEnd = static_cast<uint32_t>(index.entries[e].keyEnd + delta);
+        }
     }
-    const auto keyFrom = index.keys.begin() + keyBegin;
-    index.keys.erase(keyFrom, index.keys.begin() + keyEnd);
-    index.keys.insert(index.keys.begin() + keyBegin, freshKeys.begin(), freshKeys.end());
-    const auto entryFrom = index.entries.begin() + static_cast<ptrdiff_t>(first);
-    index.entries.erase(entryFrom, entryFrom + static_cast<ptrdiff_t>(removed));
-    index.entries.insert(index.entries.begin() + static_cast<ptrdiff_t>(first), fresh.begin(), fresh.end());
+    ReplaceRange(index.keys, keyBegin, keyEnd - keyBegin, freshKeys.begin(), freshKeys.end());
+    ReplaceRange(index.entries, first, removed, fresh.begin(), fresh.end());
 }
 
 } // namespace

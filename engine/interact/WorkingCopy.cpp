@@ -173,14 +173,21 @@ bool ReversedRecords::Patch(CFile* store, float zoom, uint64_t from, uint64_t to
     *first = keep;
     *removed = resumeAt - keep;
     *added = walked.size();
-    const auto tail = static_cast<ptrdiff_t>(count - resumeAt);
-    if (resumed) {
+    if (resumed && shift != 0) {
         for (auto it = extents_.begin() + static_cast<ptrdiff_t>(resumeAt); it != extents_.end(); ++it) {
             it->position = static_cast<uint64_t>(static_cast<int64_t>(it->position) + shift);
         }
     }
-    extents_.erase(extents_.begin() + static_cast<ptrdiff_t>(keep), extents_.end() - tail);
-    extents_.insert(extents_.begin() + static_cast<ptrdiff_t>(keep), walked.begin(), walked.end());
+    // The copy holds the records in reverse: those behind the change keep their places in it, those
+    // before it move by what the change added to the records' lengths.
+    int64_t grown = 0;
+    for (size_t i = keep; i < resumeAt; ++i) {
+        grown -= extents_[i].length;
+    }
+    for (const Extent& e : walked) {
+        grown += e.length;
+    }
+    ReplaceRange(extents_, keep, resumeAt - keep, walked.begin(), walked.end());
     store_ = store;
     storeLength_ = store->GetLength();
     const uint64_t last = extents_.empty() ? headAndBlock_ : EndOfStoreRecord(extents_.size() - 1);
@@ -194,10 +201,16 @@ bool ReversedRecords::Patch(CFile* store, float zoom, uint64_t from, uint64_t to
     if (const auto* memory = dynamic_cast<const CMemFile*>(store)) {
         memory_ = memory->Data();
     }
-    uint64_t at = headAndBlock_;
-    for (auto it = extents_.rbegin(); it != extents_.rend(); ++it) {
-        it->copyPosition = at;
-        at += it->length;
+    const size_t behind = keep + walked.size();
+    uint64_t at = behind < extents_.size() ? extents_[behind].copyPosition + extents_[behind].length : headAndBlock_;
+    for (size_t i = behind; i-- > keep;) {
+        extents_[i].copyPosition = at;
+        at += extents_[i].length;
+    }
+    if (grown != 0) {
+        for (size_t i = 0; i < keep; ++i) {
+            extents_[i].copyPosition = static_cast<uint64_t>(static_cast<int64_t>(extents_[i].copyPosition) + grown);
+        }
     }
     return true;
 }

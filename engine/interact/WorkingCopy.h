@@ -7,7 +7,9 @@
 #include "engine/store/ElementRecords.h"
 #include "platform/base/Files.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 // CopyCompactedDocument into the emptied copy, then every record scaled by the zoom in both axes,
@@ -20,6 +22,20 @@ bool BuildWorkingCopy(CFile* store, double zoom, CMemFile* copy);
 // length (the copy's too).
 uint64_t StorePositionOfCopyRecord(uint64_t copyPosition, uint32_t recordLength, uint64_t headAndBlock,
                                    uint64_t storeLength);
+
+// Puts [from, to) in place of `removed` items at `at`: written over where the counts agree, as an
+// edit in place does, so that the items behind are not moved twice.
+template <class T, class It>
+void ReplaceRange(std::vector<T>& items, size_t at, size_t removed, It from, It to) {
+    const auto added = static_cast<size_t>(std::distance(from, to));
+    const auto where = items.begin() + static_cast<std::ptrdiff_t>(at);
+    if (added == removed) {
+        std::copy(from, to, where);
+        return;
+    }
+    items.erase(where, where + static_cast<std::ptrdiff_t>(removed));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), from, to);
+}
 
 // The working copy's records read from the store itself, scaled as they are read. Load accepts
 // exactly the stores that CopyCompactedDocument accepts.
