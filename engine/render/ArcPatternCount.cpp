@@ -17,6 +17,9 @@ const double kEighthTurn = std::atan(1.0);
 constexpr int kLeafSteps = 32;
 // Steps walked on either side of an eighth of a turn, which no counted stretch may contain.
 constexpr int kWindowSteps = 2;
+// An arc the count cannot be sure of is walked whole up to this many steps, and counted from the
+// ends of its stretches away from the box beyond.
+constexpr int kStepsCountedFromEnds = 4096;
 
 class ArcCounter {
 public:
@@ -38,17 +41,34 @@ public:
         if (!(grid_.step > 4.0 * angleUlp_)) {
             return false;
         }
-        // A position truncates a float point: the float sine or cosine within a unit in its last
-        // place, the float coordinate within half of one; the truncations of two points differ from
-        // the points' own difference by less than two (one across zero, whose bin is two wide).
+        // The truncations of two points differ from the points' own difference by less than two
+        // (one across zero, whose bin is two wide).
         const double r = std::fabs(double(r_));
-        const double pointError =
-            r * 2.4e-7 + (std::max(std::fabs(double(cx_)), std::fabs(double(cy_))) + r) * 1.2e-7 + 1e-6;
+        const double pointError = PointError();
         pairError_ = 2.0 + 2.0 * pointError;
         margin_ = 2.0 * (1.0 + pointError) + 1.0;
         // Two consecutive float angles of the walk are at least a step less one unit apart.
         chord_ = 2.0 * r * std::sin((grid_.step - angleUlp_) / 2.0);
         return chord_ > 2.0 * pairError_;
+    }
+
+    // Whether the walk's own arithmetic is coarser than a pixel: its float angles nearly as far
+    // apart as its steps, or its positions straying by a pixel or more. Only radii of millions of
+    // pixels are; a smaller arc that the count cannot be sure of has steps too short for it.
+    bool BeyondPixelPrecision() const {
+        const double end = grid_.start + grid_.sweep;
+        if (!(std::fabs(grid_.start) <= 64.0 && std::fabs(end) <= 64.0)) {
+            return false;
+        }
+        const double angleUlp = std::max(std::fabs(grid_.start), std::fabs(end)) * std::ldexp(1.0, -23);
+        return !(grid_.step > 4.0 * angleUlp) || PointError() >= 1.0;
+    }
+
+    // How far a position may stray: a position truncates a float point, the float sine or cosine
+    // within a unit in its last place, the float coordinate within half of one.
+    double PointError() const {
+        const double r = std::fabs(double(r_));
+        return r * 2.4e-7 + (std::max(std::fabs(double(cx_)), std::fabs(double(cy_))) + r) * 1.2e-7 + 1e-6;
     }
 
     void Walk() {
@@ -81,6 +101,36 @@ public:
             next = last + 1;
         });
         Count(next, steps - 1);
+    }
+
+    // An arc too large for the count to be sure of (its positions stray by more than its steps are
+    // long): the steps near the box are walked, each stretch between them is counted from its ends
+    // alone. The pixels near the box are the walk's; the pattern's phase after a stretch is a defined
+    // one, not the whole walk's, which would cost every step of a walk that shows a few.
+    void WalkCountingFromEnds() {
+        const int steps = grid_.steps;
+        // Near enough for a position to stray into the box; beyond a million pixels a position is
+        // coarser than the drawing it could be part of.
+        const double widen = std::min(3.0 * PointError() + 3.0, double(1 << 20));
+        std::vector<std::pair<int, int>> walked{{0, 1}, {steps - 2, steps - 1}};
+        ForEachArcStepRangeNear(cx_, cy_, r_, grid_, left_ - widen, top_ - widen, right_ + widen, bottom_ + widen,
+                                [&](int first, int last) { walked.emplace_back(first, last); });
+        std::sort(walked.begin(), walked.end());
+        int next = 0;
+        auto countTo = [&](int stop) {
+            if (stop <= next) {
+                return;
+            }
+            const POINT from = ArcStepEndPosition(cx_, cy_, r_, grid_, next - 1);
+            const POINT to = ArcStepEndPosition(cx_, cy_, r_, grid_, stop - 1);
+            skip_(to, std::max(std::llabs(int64_t{to.x} - from.x), std::llabs(int64_t{to.y} - from.y)));
+        };
+        ForEachMergedStepRange(walked, [&](int first, int last) {
+            countTo(first);
+            ArcStepPositions(cx_, cy_, r_, grid_, first, last, position_);
+            next = last + 1;
+        });
+        countTo(steps);
     }
 
 private:
@@ -164,10 +214,23 @@ bool WalkArcPositionsNear(float centreX, float centreY, float radius, float star
         return true;
     }
     ArcCounter counter(centreX, centreY, radius, grid, left, top, right, bottom, position, skip);
-    if (!counter.Countable()) {
+    if (counter.Countable()) {
+        counter.Walk();
+    } else if (grid.steps >= kStepsCountedFromEnds && counter.BeyondPixelPrecision()) {
+        counter.WalkCountingFromEnds();
+    } else {
         ArcStepPositions(centreX, centreY, radius, grid, 0, grid.steps - 1, position);
-        return true;
     }
-    counter.Walk();
     return true;
+}
+
+bool ArcPatternCountedFromEnds(float centreX, float centreY, float radius, float startAngle, float endAngle) {
+    ArcStepGrid grid;
+    if (!ArcStepGridOf(centreX, centreY, radius, startAngle, endAngle, &grid) || grid.steps < kStepsCountedFromEnds) {
+        return false;
+    }
+    const std::function<void(POINT)> none;
+    const std::function<void(POINT, int64_t)> noSkip;
+    ArcCounter counter(centreX, centreY, radius, grid, 0, 0, 0, 0, none, noSkip);
+    return !counter.Countable() && counter.BeyondPixelPrecision();
 }

@@ -14,8 +14,15 @@
 // The positions of the arc's walk (ArcToPixelPositions') in order, each to `position`, except
 // stretches whose lines all lie away from the box (inclusive): each of those goes to `skip` as the
 // position it ends on and its count of pixel steps, which DensifyPath of the positions left out
-// would give. Where the count cannot be sure, every position is given. False as ArcToPoints.
+// would give. Where the count cannot be sure, every position is given, but for an arc of thousands
+// of steps whose own arithmetic is coarser than a pixel (radii of millions of pixels): its
+// stretches away from the box are counted from their ends alone (the larger distance along an
+// axis), which gives the pattern a defined phase there, not the whole walk's. False as ArcToPoints.
 bool WalkArcPositionsNear(float centreX, float centreY, float radius, float startAngle, float endAngle,
                           double left, double top, double right, double bottom,
                           const std::function<void(POINT)>& position,
                           const std::function<void(POINT to, int64_t steps)>& skip);
+
+// Whether WalkArcPositionsNear counts this arc's stretches from their ends alone; a walk that
+// stands for the whole one takes that count too, being the arc's only defined phase.
+bool ArcPatternCountedFromEnds(float centreX, float centreY, float radius, float startAngle, float endAngle);

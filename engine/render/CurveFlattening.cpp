@@ -508,6 +508,13 @@ void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepG
     SampleArcSteps(centreX, centreY, radius, steps, first, last, true, VisitSink{&visit});
 }
 
+void ForEachArcStepRangeNear(float centreX, float centreY, float radius, const ArcStepGrid& grid, double left,
+                             double top, double right, double bottom,
+                             const std::function<void(int first, int last)>& range) {
+    const ArcSteps steps{grid.start, grid.sweep, grid.step, grid.steps};
+    ForEachStepRunNear(centreX, centreY, radius, steps, left, top, right, bottom, false, range);
+}
+
 POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i) {
     const double from = grid.start + i * grid.step;
     const double angle = i < 0                 ? grid.start

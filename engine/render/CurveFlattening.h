@@ -64,6 +64,11 @@ bool ArcStepGridOf(float centreX, float centreY, float radius, float startAngle,
 // on, as the whole walk appends them there.
 void ArcStepPositions(float centreX, float centreY, float radius, const ArcStepGrid& grid, int first,
                       int last, const std::function<void(POINT)>& visit);
+// The ranges of the walk's steps whose points come near the box (ArcToPixelPointRuns' runs without
+// their points), in order and disjoint; the whole walk as one range where those cannot be told.
+void ForEachArcStepRangeNear(float centreX, float centreY, float radius, const ArcStepGrid& grid, double left,
+                             double top, double right, double bottom,
+                             const std::function<void(int first, int last)>& range);
 // The position the walk is on after step i: its last kept position, which truncates the point at
 // the float angle the step ends on; i = -1 gives the walk's first point.
 POINT ArcStepEndPosition(float centreX, float centreY, float radius, const ArcStepGrid& grid, int i);

@@ -270,10 +270,13 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         const double r = std::fabs(double(radius));
         const double slack =
             2.0 + (r + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 1e-6;
+        // An arc whose stretches are counted from their ends costs the walk of its steps near the
+        // reach alone, less than its box would; the box of the positions walked holds their lines.
+        const bool fromEnds = ArcPatternCountedFromEnds(centreX, centreY, radius, startAngle, endAngle);
         if (StrokeReachOf(dc, &left, &top, &right, &bottom) &&
             (centreX + r + slack < left || centreX - r - slack > right || centreY + r + slack < top ||
              centreY - r - slack > bottom ||
-             (ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
+             (!fromEnds && ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &box) &&
               (box.right < left || box.left > right || box.bottom < top || box.top > bottom)))) {
             return;
         }
@@ -283,7 +286,7 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         const bool reach = StrokeReachOf(dc, &left, &top, &right, &bottom);
         StrokePatternedPositionWalk(
             [&](const PositionVisit& each, const PositionSkip& skip) {
-                if (reach && !arcPatternsByWholeWalk) {
+                if (reach && (!arcPatternsByWholeWalk || fromEnds)) {
                     WalkArcPositionsNear(centreX, centreY, radius, startAngle, endAngle, left, top, right,
                                          bottom, each, skip);
                 } else {

@@ -56,7 +56,8 @@ void FuzzRenderer(const uint8_t* data, size_t size) {
     if ((mode & 0x0C) == 0x0C) {
         // The paint that the store's bounds index leads shows what the walk of every record, each
         // tested against the clip, shows, and patterned arcs counted from the ends of their
-        // stretches away from the clip what their whole walk shows. A quarter of the inputs are
+        // stretches away from the clip what their whole walk shows (an arc too large for a sure
+        // count has its stretches counted from their ends in both). A quarter of the inputs are
         // painted twice for it.
         CDC full;
         full.CreateCompatibleDC(nullptr);

@@ -104,6 +104,61 @@ TEST(ArcPatternCount, CountedStretchesAddUpToTheWholeWalk) {
     }
 }
 
+// An arc too large for the count to be sure of walks only its steps near the box, and every
+// position it gives in the box is the whole walk's there, in the same order; the stretches between
+// are counted from their ends. Smaller arcs keep the sure count.
+TEST(ArcPatternCount, ArcsBeyondTheSureCountWalkOnlyNearTheBox) {
+    struct Case {
+        Arc arc;
+        bool fromEnds;
+    };
+    const Case cases[] = {
+        // The walk stops after 2^19 steps: these start just before the box.
+        {Through(30, 30, 1.0e8, 1.2, 1.19f, 1.21f), true},
+        {Through(10, 50, 4.0e7, 2.2, 2.19f, 2.21f), true},
+        {Through(64, 0, 2.0e8, 0.79, 0.785f, 0.8f), true},
+        {Through(10, 50, 3.0e10, 4.0, 3.5f, 1.0f), true},
+        {{5.81747e+32f, 1.04337e-10f, 5.81747e+32f, 0.0f, 6.2831855f}, true}, // positions saturate
+        {Through(30, 30, 1.5e5, 1.2, 0.0f, 6.2831855f), false},
+        // Steps too short for a sure count, on a circle whose arithmetic is fine: walked whole.
+        {{-1153.08f, 889.376f, 1673.12f, 0.478489f, 0.420498f}, false},
+        {{32, 32, 1.0e9f, 0.0f, 1.0e-6f}, false}, // a few steps are walked whole
+    };
+    const RECT box{-10, -10, 74, 74};
+    auto within = [&](POINT p) { return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom; };
+    for (const Case& c : cases) {
+        const Arc& a = c.arc;
+        EXPECT_EQ(ArcPatternCountedFromEnds(a.cx, a.cy, a.radius, a.start, a.end), c.fromEnds) << Describe(a);
+        std::vector<POINT> whole;
+        ASSERT_TRUE(ArcToPixelPositions(a.cx, a.cy, a.radius, a.start, a.end, &whole));
+        size_t visited = 0;
+        std::vector<POINT> walkedInBox, wholeInBox;
+        ASSERT_TRUE(WalkArcPositionsNear(
+            a.cx, a.cy, a.radius, a.start, a.end, box.left, box.top, box.right, box.bottom,
+            [&](POINT p) {
+                ++visited;
+                if (within(p)) {
+                    walkedInBox.push_back(p);
+                }
+            },
+            [](POINT, int64_t) {}));
+        for (const POINT& p : whole) {
+            if (within(p)) {
+                wholeInBox.push_back(p);
+            }
+        }
+        ASSERT_EQ(walkedInBox.size(), wholeInBox.size()) << Describe(a);
+        for (size_t k = 0; k < wholeInBox.size(); ++k) {
+            EXPECT_TRUE(walkedInBox[k].x == wholeInBox[k].x && walkedInBox[k].y == wholeInBox[k].y)
+                << Describe(a) << " position " << k;
+        }
+        // Positions beyond the int range saturate into a few; the others are many, and few walked.
+        if (c.fromEnds && whole.size() > 4096) {
+            EXPECT_LT(visited * 8, whole.size()) << Describe(a);
+        }
+    }
+}
+
 // Every patterned style, pen and raster operation, in both graphics modes, inks what the whole walk
 // inks: arcs from a few pixels to ten million round, whole circles and arcs both ways round,
 // crossing the clip, running along its edge and wholly outside it.
