@@ -17,8 +17,8 @@ const double kEighthTurn = std::atan(1.0);
 constexpr int kLeafSteps = 32;
 // Steps walked on either side of an eighth of a turn, which no counted stretch may contain.
 constexpr int kWindowSteps = 2;
-// An arc the count cannot be sure of is walked whole up to this many steps, and counted from the
-// ends of its stretches away from the box beyond.
+// An arc whose arithmetic is coarser than a pixel is walked whole up to this many steps, and beyond
+// them counted from the ends of its stretches away from the box.
 constexpr int kStepsCountedFromEnds = 4096;
 
 class ArcCounter {
@@ -103,9 +103,8 @@ public:
         Count(next, steps - 1);
     }
 
-    // An arc too large for the count to be sure of (its positions stray by more than its steps are
-    // long): the steps near the box are walked, each stretch between them is counted from its ends
-    // alone. The pixels near the box are the walk's; the pattern's phase after a stretch is a defined
+    // An arc the count cannot be sure of and whose arithmetic is coarser than a pixel: the steps
+    // near the box are walked, each stretch between them is counted from its ends alone. The pixels near the box are the walk's; the pattern's phase after a stretch is a defined
     // one, not the whole walk's, which would cost every step of a walk that shows a few.
     void WalkCountingFromEnds() {
         const int steps = grid_.steps;
