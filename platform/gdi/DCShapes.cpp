@@ -190,7 +190,9 @@ void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* bru
 QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
     const QTransform t = DeviceTransformOf(d);
     if (t.type() <= QTransform::TxTranslate) {
-        return region.translated(RoundToInt(t.dx()), RoundToInt(t.dy()));
+        // Nothing beyond the range a device rectangle keeps can show.
+        const QRect device = raster::GdiRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+        return raster::ShiftedInto(region, QPoint(RoundToInt(t.dx()), RoundToInt(t.dy())), device);
     }
     QRegion mapped;
     for (const QRect& r : region) {

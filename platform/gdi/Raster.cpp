@@ -660,17 +660,36 @@ void PaintCoverage(Target& target, const Coverage& coverage, const Source& sourc
     }
 }
 
+QRegion ShiftedInto(const QRegion& region, QPoint offset, const QRect& area) {
+    if (area.isEmpty() || region.isEmpty()) {
+        return QRegion();
+    }
+    // Regions lie within the range GdiRect keeps; the area's source stays a little beyond it, where
+    // a rectangle's width still fits an int.
+    constexpr int64_t limit = (int64_t{1} << 29) + 1;
+    auto back = [&](int v, int by) { return int(std::clamp<int64_t>(int64_t{v} - by, -limit, limit)); };
+    const QRect source(QPoint(back(area.left(), offset.x()), back(area.top(), offset.y())),
+                       QPoint(back(area.right(), offset.x()), back(area.bottom(), offset.y())));
+    const QRegion inside = region.intersected(source);
+    return inside.isEmpty() ? QRegion() : inside.translated(offset);
+}
+
+bool ShiftedWithin(const QRegion& region, QPoint offset, const QRect& area) {
+    const QRect box = region.boundingRect();
+    return int64_t{box.left()} + offset.x() >= area.left() && int64_t{box.right()} + offset.x() <= area.right() &&
+           int64_t{box.top()} + offset.y() >= area.top() && int64_t{box.bottom()} + offset.y() <= area.bottom();
+}
+
 void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop, QPoint offset) {
     if (source.kind == Source::Kind::None) {
         return;
     }
     // A shifted region the bounds hold whole, under a rectangular clip, is painted as it stands,
     // each of its rectangles moved as it is taken; any other is moved and cut first.
-    const QRect shiftedBox = region.boundingRect().translated(offset);
     QRegion moved;
     const QRegion* visible = &region;
-    if (offset.isNull() || !target.ClipIsRect() || !target.Bounds().contains(shiftedBox)) {
-        moved = target.Visible(offset.isNull() ? region : region.translated(offset));
+    if (offset.isNull() || !target.ClipIsRect() || !ShiftedWithin(region, offset, target.Bounds())) {
+        moved = target.Visible(offset.isNull() ? region : ShiftedInto(region, offset, target.Bounds()));
         visible = &moved;
         offset = QPoint();
     }

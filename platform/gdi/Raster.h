@@ -40,6 +40,12 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule);
 // rows and edges inside, not the polygons' extent.
 QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit);
 
+// The part of a region that a shift by `offset` brings into `area`, shifted there. Worked out in 64
+// bits: the shift of a far-off world transform would overflow a coordinate of the region moved whole.
+QRegion ShiftedInto(const QRegion& region, QPoint offset, const QRect& area);
+// Whether the region shifted by `offset` lies wholly within `area`, without overflow.
+bool ShiftedWithin(const QRegion& region, QPoint offset, const QRect& area);
+
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t destination);
 uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t destination);
 

@@ -1083,6 +1083,57 @@ TEST(GdiRegions, AWholePixelRectangleCoversWhatTheScanCovers) {
 // A region filled through a whole-pixel shift of the origin lands where the same region moved by
 // hand lands unshifted, whatever the brush, the raster operation, the clip and the bitmap's format,
 // also where it runs off the bitmap.
+// A shift from a far-off world transform brings a region at the edge of the range onto the bitmap,
+// or sends one far beyond it, without a coordinate overflowing on the way (the sanitizers watch).
+TEST(GdiRegions, AFillUnderAShiftBeyondTheIntRangeTakesWhatLandsOnTheBitmap) {
+    struct Case {
+        RECT region;
+        float dx;
+        int paintedColumns; // from column 28 to the bitmap's edge, or none
+    } cases[] = {
+        {{(1 << 17) - 100, 0, 1 << 17, 10}, -130944.0f, 64 - 28}, // lands at columns 28 to 127
+        {{-10, 0, 20, 10}, -3.0e9f, 0},                            // sent beyond INT_MIN
+        {{-(1 << 17), 0, -(1 << 17) + 10, 10}, -3.0e9f, 0},
+        {{(1 << 17) - 10, 0, 1 << 17, 10}, 3.0e9f, 0},             // beyond INT_MAX
+    };
+    for (const Case& c : cases) {
+        for (bool raster : {true, false}) {
+            Canvas canvas;
+            canvas.dc.SetGraphicsMode(GM_ADVANCED);
+            XFORM shift{1, 0, 0, 1, c.dx, 0};
+            ASSERT_TRUE(canvas.dc.SetWorldTransform(&shift));
+            CRgn region;
+            ASSERT_TRUE(region.CreateRectRgn(c.region.left, c.region.top, c.region.right, c.region.bottom));
+            CBrush red(kRed);
+            if (raster) {
+                canvas.dc.FillRgn(&region, &red);
+            } else {
+                // Through a recording, whose device is not a bitmap, then played back.
+                CMetaFileDC recording;
+                ASSERT_TRUE(recording.CreateEnhanced(&canvas.dc, nullptr, nullptr, nullptr));
+                recording.SetGraphicsMode(GM_ADVANCED);
+                recording.SetWorldTransform(&shift);
+                recording.FillRgn(&region, &red);
+                HENHMETAFILE played = recording.CloseEnhanced();
+                ASSERT_NE(played, nullptr);
+                DeleteEnhMetaFile(played);
+                continue;
+            }
+            const XFORM identity{1, 0, 0, 1, 0, 0};
+            canvas.dc.SetWorldTransform(&identity);
+            int painted = 0;
+            for (int x = 0; x < 64; ++x) {
+                painted += canvas.At(x, 5) == kRed;
+            }
+            EXPECT_EQ(painted, c.paintedColumns) << c.region.left << " shifted by " << c.dx;
+            if (c.paintedColumns > 0) {
+                EXPECT_EQ(canvas.At(27, 5), kWhite);
+                EXPECT_EQ(canvas.At(28, 5), kRed);
+            }
+        }
+    }
+}
+
 TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
     WORD rows[8];
     for (int r = 0; r < 8; ++r) {
