@@ -266,12 +266,8 @@ void DrawRectangle(const ElementPass& pass, const RecordWalker& walker) {
                 outline.AddTail(c[j].secondTangent);
             }
             const std::vector<POINT> points = IntegerPoints(outline);
-            const INT count = static_cast<INT>(points.size());
-            CRgn region;
-            if (region.CreatePolyPolygonRgn(points.data(), &count, 1, ALTERNATE,
-                                            limited ? &limit : nullptr)) {
-                FillRegionWith(pass, &region, r.fill.pattern, &brush);
-            }
+            FillPolygonPoints(points.data(), points.size(), limited ? &limit : nullptr, r.fill.pattern, pass.dc,
+                              &brush, pass.whitePage);
         }
     }
 

@@ -72,22 +72,7 @@ void FillPolygon(const std::vector<POINT>& polygon, uint8_t fillPattern, CDC* dc
     const bool clipped = dc->GetClipBox(&clip) != ERROR;
     const RECT limit{TruncateToIntOffset(clip.left, -margin), TruncateToIntOffset(clip.top, -margin),
                      TruncateToIntOffset(clip.right, margin), TruncateToIntOffset(clip.bottom, margin)};
-    const INT count = static_cast<INT>(polygon.size());
-    CRgn region;
-    if (!region.CreatePolyPolygonRgn(polygon.data(), &count, 1, ALTERNATE, clipped ? &limit : nullptr)) {
-        return;
-    }
-    // A pattern brush puts one of its two colours on every pixel of the region, over whatever the
-    // erase put there: only a brush that leaves pixels alone needs the page under it.
-    LOGBRUSH style{};
-    const bool covers = brush && brush->GetLogBrush(&style) != 0 && style.lbStyle == BS_PATTERN;
-    if (fillPattern != 6 && !covers) {
-        CBrush erase;
-        if (erase.CreateSolidBrush(EraseColour(whitePage))) {
-            dc->FillRgn(&region, &erase);
-        }
-    }
-    dc->FillRgn(&region, brush);
+    FillPolygonPoints(polygon.data(), polygon.size(), clipped ? &limit : nullptr, fillPattern, dc, brush, whitePage);
 }
 
 void FillOutline(const CList<tagPOINTF>& outline, uint8_t fillPattern, CDC* dc, CBrush* brush,
@@ -142,10 +127,9 @@ void DrawRunNear(const POINT* run, size_t count, CDC* dc, double left, double to
 
 // The outline a fill last took of an arc, near a band of rows and at any column, as runs of lines
 // of the whole walk: the stroke drawn right after it (a circle's own) takes its runs instead of
-// walking the arc again when its reach lies within the band. Its rows take the widest pen a record
-// strokes with (the halo of a multi-selection, 3 pixels on a screen) and the few pixels of the
-// reach beyond it.
-constexpr double kStrokeRows = 8.0;
+// walking the arc again when its reach lies within the band. Its rows take an element's own thin pen
+// and the few pixels of the reach beyond it; a wider stroke (a multi-selection's halo) walks its own.
+constexpr double kStrokeRows = 4.0;
 
 struct BandWalk {
     bool valid = false;
@@ -189,6 +173,32 @@ const std::vector<POINT>& RunsMeetingRows(const BandWalk& walk, double top, doub
 }
 
 } // namespace
+
+void FillPolygonPoints(const POINT* points, size_t count, const RECT* limit, uint8_t fillPattern, CDC* dc,
+                       CBrush* brush, uint8_t whitePage) {
+    if (count < 2 || count > size_t(INT32_MAX)) {
+        return;
+    }
+    const INT corners = static_cast<INT>(count);
+    // A pattern brush puts one of its two colours on every pixel of the region, over whatever the
+    // erase put there: only a brush that leaves pixels alone needs the page under it, and the one
+    // region is then built for both fills.
+    LOGBRUSH style{};
+    const bool covers = brush && brush->GetLogBrush(&style) != 0 && style.lbStyle == BS_PATTERN;
+    if (fillPattern != FillSolid && !covers) {
+        CRgn region;
+        if (!region.CreatePolyPolygonRgn(points, &corners, 1, ALTERNATE, limit)) {
+            return;
+        }
+        CBrush erase;
+        if (erase.CreateSolidBrush(EraseColour(whitePage))) {
+            dc->FillRgn(&region, &erase);
+        }
+        dc->FillRgn(&region, brush);
+        return;
+    }
+    dc->FillPolygonRgn(points, corners, ALTERNATE, limit, brush);
+}
 
 void DrawPlainSegment(float x0, float y0, float x1, float y1, CDC* dc) {
     dc->MoveTo(TruncateToInt(x0), TruncateToInt(y0));

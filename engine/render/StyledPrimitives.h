@@ -36,6 +36,11 @@ void DrawArcsThroughPointLists(bool on);
 // Patterned arcs walk every step to count their pixel steps, as the reference for counting the
 // stretches away from the clip from their ends.
 void CountArcPatternsByWholeWalk(bool on);
+// The polygon of whole-pixel corners filled within the limit (logical units; none for all of it),
+// the area erased first (white on a white page, the page colour otherwise) unless the pattern is
+// solid or the brush is a pattern, which covers every pixel anyway.
+void FillPolygonPoints(const POINT* points, size_t count, const RECT* limit, uint8_t fillPattern, CDC* dc,
+                       CBrush* brush, uint8_t whitePage);
 // Fills erase the area first (white on a white page, the page colour otherwise) unless the pattern is
 // solid; an outline larger than any page could be (a damaged record) is not filled.
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,

@@ -141,6 +141,10 @@ public:
     // A dotted frame drawn by inverting every other pixel; drawing it again removes it.
     void DrawFocusRect(LPCRECT rect);
     BOOL FillRgn(CRgn* region, CBrush* brush);
+    // Fills what FillRgn would of the region CRgn::CreatePolyPolygonRgn makes of one polygon (with the
+    // limit, in logical units), without making it where the pixels can go straight to the target: a
+    // drawing fills thousands of small outlines a paint.
+    BOOL FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT limit, CBrush* brush);
     BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
     BOOL PaintRgn(CRgn* region);
     BOOL InvertRgn(CRgn* region);

@@ -312,6 +312,60 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
     return TRUE;
 }
 
+BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT limit, CBrush* brush) {
+    if (m_hDC == nullptr || points == nullptr || count < 2 || brush == nullptr || brush->m_hObject == nullptr ||
+        (fillMode != ALTERNATE && fillMode != WINDING)) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    const QTransform t = DeviceTransformOf(d);
+    if (IsRaster(d) && t.type() <= QTransform::TxTranslate) {
+        raster::Target target(*d.image, d.state);
+        // Under a rectangular clip the visible pixels are those of the region moved by the shift and
+        // cut to the bounds, as FillRgn paints them; the moves are in 64 bits, as a far-off transform
+        // needs.
+        if (target.ClipIsRect()) {
+            thread_local QPolygonF polygon;
+            polygon.resize(count);
+            QPointF* corner = polygon.data();
+            for (int i = 0; i < count; ++i) {
+                corner[i] = QPointF(points[i].x, points[i].y);
+            }
+            std::optional<QRect> within;
+            if (limit != nullptr) {
+                within = raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
+            }
+            const int64_t dx = RoundToInt(t.dx()), dy = RoundToInt(t.dy());
+            const QRect bounds = target.Bounds();
+            const raster::Source source = raster::BrushSource(brush->m_hObject, d.state);
+            raster::SpanPainter painter(target, source, R2_COPYPEN);
+            raster::ScanPolyPolygon(
+                &polygon, 1, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill, within ? &*within : nullptr,
+                [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+                    const int64_t y0 = std::max<int64_t>(top + dy, bounds.top());
+                    const int64_t y1 = std::min<int64_t>(bottom + dy, bounds.bottom());
+                    if (y0 > y1) {
+                        return;
+                    }
+                    for (const auto& [first, second] : spans) {
+                        const int64_t x0 = std::max<int64_t>(first + dx, bounds.left());
+                        const int64_t x1 = std::min<int64_t>(second - 1 + dx, bounds.right());
+                        if (x0 <= x1) {
+                            painter.Paint(int(x0), int(x1), int(y0), int(y1));
+                        }
+                    }
+                });
+            if (polygon.capacity() > (1 << 16)) {
+                polygon = QPolygonF();
+            }
+            return TRUE;
+        }
+    }
+    CRgn region;
+    const INT counts = count;
+    return region.CreatePolyPolygonRgn(points, &counts, 1, fillMode, limit) && FillRgn(&region, brush);
+}
+
 BOOL CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
     if (m_hDC == nullptr || region == nullptr || region->m_hObject == nullptr || brush == nullptr ||
         brush->m_hObject == nullptr || width < 0 || height < 0) {

@@ -94,7 +94,8 @@ std::optional<QRectF> WholePixelRectangle(const QPolygonF& polygon) {
 
 } // namespace
 
-QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
+void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                     const RowSpans& visit) {
     // Pixels outside the limit are never asked for: only its rows are scanned and crossings left of
     // it count in its first column. Edges keep their own ends, so every pixel inside comes out as
     // it would without a limit.
@@ -103,7 +104,7 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         box &= QRectF(limit->left() - 2.0, limit->top() - 2.0, limit->width() + 4.0, limit->height() + 4.0);
     }
     if (box.isEmpty()) {
-        return QRegion();
+        return;
     }
     // A rectangle on whole pixels (a page, a strip, a rectangle element filled) needs no scan, which
     // would cost a step for each of its rows: its pixels are those of the scan, which covers the
@@ -113,11 +114,12 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
             const QRectF scanned(QPointF(std::floor(box.left()), std::floor(box.top())),
                                  QPointF(std::ceil(box.right()) + 1.0, std::ceil(box.bottom()) + 1.0));
             const QRectF cut = r->intersected(scanned);
-            if (cut.isEmpty()) {
-                return QRegion();
+            if (!cut.isEmpty()) {
+                thread_local std::vector<std::pair<int, int>> one(1);
+                one[0] = {static_cast<int>(cut.left()), static_cast<int>(cut.right())};
+                visit(static_cast<int>(cut.top()), static_cast<int>(cut.bottom()) - 1, one);
             }
-            return QRegion(QRect(static_cast<int>(cut.left()), static_cast<int>(cut.top()), static_cast<int>(cut.width()),
-                                 static_cast<int>(cut.height())));
+            return;
         }
     }
     // A pixel is inside when its centre is (left and top edges in, right and bottom edges out).
@@ -144,9 +146,11 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         if (polygon.size() < 3) {
             continue;
         }
-        for (qsizetype i = 0; i < polygon.size(); ++i) {
-            QPointF a = polygon[i];
-            QPointF b = polygon[(i + 1) % polygon.size()];
+        const QPointF* corner = polygon.constData();
+        const qsizetype last = polygon.size() - 1;
+        for (qsizetype i = 0; i <= last; ++i) {
+            QPointF a = corner[i];
+            QPointF b = corner[i < last ? i + 1 : 0];
             top = std::min(top, a.y());
             bottom = std::max(bottom, a.y());
             leftmost = std::min(leftmost, a.x());
@@ -168,7 +172,7 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
         }
     }
     if (edges.empty()) {
-        return QRegion();
+        return;
     }
     const int firstRow = TruncateToInt(std::max(std::ceil(top - 0.5), std::floor(box.top())));
     const int lastRow = TruncateToInt(std::min(std::ceil(bottom - 0.5) - 1, std::ceil(box.bottom())));
@@ -178,22 +182,17 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     const int left = TruncateToInt(std::max(std::floor(leftmost) - 1, std::floor(box.left())));
     const int right = TruncateToInt(std::min(std::ceil(rightmost) + 1, std::ceil(box.right())));
     if (right < left) {
-        return QRegion();
+        return;
     }
     const size_t columns = size_t(int64_t(right) - left + 2);
     thread_local std::vector<int> startRoom, touchedRoom;
-    thread_local std::vector<QRect> rectRoom;
-    thread_local std::vector<std::pair<int, int>> spanRoom, previousSpanRoom;
+    thread_local std::vector<std::pair<int, int>> spanRoom;
     std::vector<int>& starts = startRoom;
     std::vector<int>& touched = touchedRoom;
-    std::vector<QRect>& rects = rectRoom;
     std::vector<std::pair<int, int>>& spans = spanRoom;
-    std::vector<std::pair<int, int>>& previousSpans = previousSpanRoom;
     starts.assign(columns, 0);
     touched.clear();
-    rects.clear();
     spans.clear();
-    previousSpans.clear();
     // An edge between whole-pixel ends steps from row to row in integers: its column is
     // x0 + ceil((t dx - dy) / (2 dy)) with t = 2 (row - y0) + 1, the exact value of the formula
     // below; other edges evaluate the formula on every row.
@@ -217,7 +216,10 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
             const int64_t dx = int64_t(e.x1) - x0, dy = int64_t(e.y1) - y0;
             const int64_t divisor = 2 * dy;
             const __int128 shifted = __int128(2 * (int64_t(row) - y0) + 1) * dx - dy + divisor - 1;
-            __int128 quotient = shifted / divisor;
+            // The edges of a page's shapes fit 64 bits, whose division is many times cheaper.
+            constexpr __int128 kNarrow = __int128(1) << 62;
+            __int128 quotient = shifted > -kNarrow && shifted < kNarrow ? __int128(int64_t(shifted) / divisor)
+                                                                        : shifted / divisor;
             if (quotient * divisor > shifted) {
                 --quotient; // floor, also below zero
             }
@@ -281,7 +283,6 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     std::vector<Active>& active = activeRoom;
     active.clear();
     size_t nextEdge = 0;
-    size_t bandStart = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
         const double y = row + 0.5;
         int lowest = 0, highest = int(lastColumn);
@@ -362,22 +363,9 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
             }
         }
         touched.clear();
-        // Rows with the same spans as the row above grow its band instead of starting one.
-        if (!spans.empty() && spans == previousSpans && row > firstRow) {
-            for (size_t k = bandStart; k < rects.size(); ++k) {
-                rects[k].setBottom(row);
-            }
-        } else {
-            bandStart = rects.size();
-            for (const auto& span : spans) {
-                rects.push_back(QRect(QPoint(span.first, row), QPoint(span.second - 1, row)));
-            }
+        if (!spans.empty()) {
+            visit(row, row, spans);
         }
-        previousSpans.swap(spans);
-    }
-    QRegion region;
-    if (!rects.empty()) {
-        region.setRects(rects.data(), int(rects.size()));
     }
     // A huge region's room is given back rather than kept for the small ones that follow.
     constexpr size_t kKeptBytes = size_t(1) << 20;
@@ -389,11 +377,46 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     release(edges);
     release(starts);
     release(touched);
-    release(rects);
     release(spans);
-    release(previousSpans);
     release(grid);
     release(active);
+}
+
+QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
+    thread_local std::vector<QRect> rectRoom;
+    thread_local std::vector<std::pair<int, int>> previousSpanRoom;
+    std::vector<QRect>& rects = rectRoom;
+    std::vector<std::pair<int, int>>& previousSpans = previousSpanRoom;
+    rects.clear();
+    previousSpans.clear();
+    size_t bandStart = 0;
+    int previousRow = std::numeric_limits<int>::min();
+    ScanPolyPolygon(polygons, count, rule, limit, [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+        // Rows with the same spans as the row above grow its band instead of starting one.
+        if (top == previousRow + 1 && spans == previousSpans) {
+            for (size_t k = bandStart; k < rects.size(); ++k) {
+                rects[k].setBottom(bottom);
+            }
+        } else {
+            bandStart = rects.size();
+            for (const auto& span : spans) {
+                rects.push_back(QRect(QPoint(span.first, top), QPoint(span.second - 1, bottom)));
+            }
+            previousSpans = spans;
+        }
+        previousRow = bottom;
+    });
+    QRegion region;
+    if (!rects.empty()) {
+        region.setRects(rects.data(), int(rects.size()));
+    }
+    constexpr size_t kKeptBytes = size_t(1) << 20;
+    if (rects.capacity() * sizeof(QRect) > kKeptBytes) {
+        std::vector<QRect>().swap(rects);
+    }
+    if (previousSpans.capacity() * sizeof(previousSpans[0]) > kKeptBytes) {
+        std::vector<std::pair<int, int>>().swap(previousSpans);
+    }
     return region;
 }
 
@@ -680,6 +703,86 @@ bool ShiftedWithin(const QRegion& region, QPoint offset, const QRect& area) {
            int64_t{box.top()} + offset.y() >= area.top() && int64_t{box.bottom()} + offset.y() <= area.bottom();
 }
 
+SpanPainter::SpanPainter(Target& target, const Source& source, int rop) : target_(target), source_(source), rop_(rop) {
+    if (source.kind != Source::Kind::Pattern) {
+        return;
+    }
+    // A pattern tiles from the device origin: each of its rows takes its colours once, not per
+    // pixel nor per band of the region (a round region has a band for every row). A bitmap too
+    // large to keep whole takes each row's colours anew. The room is kept between fills, as a
+    // drawing fills many shapes with one pattern.
+    width_ = source.pattern->width();
+    height_ = source.pattern->height();
+    constexpr size_t kMaxKeptColours = size_t(1) << 16;
+    keepRows_ = size_t(width_) * size_t(height_) <= kMaxKeptColours;
+    const size_t kept = keepRows_ ? size_t(height_) : 1;
+    thread_local std::vector<uint32_t> colourRoom;
+    thread_local std::vector<uint8_t> knownRoom;
+    colours_ = &colourRoom;
+    known_ = &knownRoom;
+    colours_->resize(static_cast<size_t>(width_) * kept);
+    known_->assign(kept, 0);
+}
+
+void SpanPainter::Paint(int left, int right, int top, int bottom) {
+    if (source_.kind == Source::Kind::None) {
+        return;
+    }
+    if (source_.kind == Source::Kind::Pattern) {
+        // The patterns of fills are 8 by 8: their tiling needs no division.
+        const bool powersOfTwo = (width_ & (width_ - 1)) == 0 && (height_ & (height_ - 1)) == 0;
+        for (int y = top; y <= bottom; ++y) {
+            const int py = powersOfTwo ? (y & (height_ - 1)) : ((y % height_) + height_) % height_;
+            const int patternRow = keepRows_ ? py : 0;
+            uint32_t* row = colours_->data() + static_cast<size_t>(patternRow) * static_cast<size_t>(width_);
+            if (!keepRows_ || !(*known_)[static_cast<size_t>(patternRow)]) {
+                if (source_.pattern->format() == QImage::Format_Mono) {
+                    // Most significant bit first, as QImage::pixelIndex reads it.
+                    const uchar* bits = source_.pattern->constScanLine(py);
+                    for (int column = 0; column < width_; ++column) {
+                        const bool set = ((bits[column >> 3] >> (7 - (column & 7))) & 1) != 0;
+                        row[column] = set ? source_.background : source_.ink;
+                    }
+                } else {
+                    for (int column = 0; column < width_; ++column) {
+                        row[column] = source_.At(column, y).value_or(0);
+                    }
+                }
+                (*known_)[static_cast<size_t>(patternRow)] = 1;
+            }
+            int column = powersOfTwo ? (left & (width_ - 1)) : ((left % width_) + width_) % width_;
+            if (uint32_t* line = rop_ == R2_COPYPEN ? target_.Row32(y) : nullptr) {
+                for (int x = left; x <= right; ++x) {
+                    line[x] = 0xFF000000u | row[column];
+                    if (++column == width_) {
+                        column = 0;
+                    }
+                }
+                continue;
+            }
+            for (int x = left; x <= right; ++x) {
+                target_.PlotInside(x, y, row[column], rop_);
+                if (++column == width_) {
+                    column = 0;
+                }
+            }
+        }
+        return;
+    }
+    const bool solidCopy = source_.kind == Source::Kind::Solid && rop_ == R2_COPYPEN;
+    for (int y = top; y <= bottom; ++y) {
+        if (uint32_t* line = solidCopy ? target_.Row32(y) : nullptr) {
+            std::fill(line + left, line + right + 1, 0xFF000000u | source_.color);
+            continue;
+        }
+        for (int x = left; x <= right; ++x) {
+            if (const auto color = source_.At(x, y)) {
+                target_.PlotInside(x, y, *color, rop_);
+            }
+        }
+    }
+}
+
 void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop, QPoint offset) {
     if (source.kind == Source::Kind::None) {
         return;
@@ -693,76 +796,10 @@ void PaintRegion(Target& target, const QRegion& region, const Source& source, in
         visible = &moved;
         offset = QPoint();
     }
-    if (source.kind == Source::Kind::Pattern) {
-        // A pattern tiles from the device origin: each of its rows takes its colours once, not per
-        // pixel nor per band of the region (a round region has a band for every row). A bitmap too
-        // large to keep whole takes each row's colours anew. The room is kept between fills, as a
-        // drawing fills many shapes with one pattern.
-        const int width = source.pattern->width(), height = source.pattern->height();
-        constexpr size_t kMaxKeptColours = size_t(1) << 16;
-        const bool keepRows = size_t(width) * size_t(height) <= kMaxKeptColours;
-        const size_t kept = keepRows ? size_t(height) : 1;
-        thread_local std::vector<uint32_t> colourRoom;
-        thread_local std::vector<uint8_t> knownRoom;
-        std::vector<uint32_t>& colours = colourRoom;
-        std::vector<uint8_t>& known = knownRoom;
-        colours.resize(static_cast<size_t>(width) * kept);
-        known.assign(kept, 0);
-        for (QRect r : *visible) {
-            r.translate(offset);
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                const int py = ((y % height) + height) % height;
-                const int patternRow = keepRows ? py : 0;
-                uint32_t* row = colours.data() + static_cast<size_t>(patternRow) * static_cast<size_t>(width);
-                if (!keepRows || !known[static_cast<size_t>(patternRow)]) {
-                    if (source.pattern->format() == QImage::Format_Mono) {
-                        // Most significant bit first, as QImage::pixelIndex reads it.
-                        const uchar* bits = source.pattern->constScanLine(py);
-                        for (int column = 0; column < width; ++column) {
-                            const bool set = ((bits[column >> 3] >> (7 - (column & 7))) & 1) != 0;
-                            row[column] = set ? source.background : source.ink;
-                        }
-                    } else {
-                        for (int column = 0; column < width; ++column) {
-                            row[column] = source.At(column, y).value_or(0);
-                        }
-                    }
-                    known[static_cast<size_t>(patternRow)] = 1;
-                }
-                int column = ((r.left() % width) + width) % width;
-                if (uint32_t* line = rop == R2_COPYPEN ? target.Row32(y) : nullptr) {
-                    for (int x = r.left(); x <= r.right(); ++x) {
-                        line[x] = 0xFF000000u | row[column];
-                        if (++column == width) {
-                            column = 0;
-                        }
-                    }
-                    continue;
-                }
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    target.PlotInside(x, y, row[column], rop);
-                    if (++column == width) {
-                        column = 0;
-                    }
-                }
-            }
-        }
-        return;
-    }
-    const bool solidCopy = source.kind == Source::Kind::Solid && rop == R2_COPYPEN;
+    SpanPainter painter(target, source, rop);
     for (QRect r : *visible) {
         r.translate(offset);
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            if (uint32_t* line = solidCopy ? target.Row32(y) : nullptr) {
-                std::fill(line + r.left(), line + r.right() + 1, 0xFF000000u | source.color);
-                continue;
-            }
-            for (int x = r.left(); x <= r.right(); ++x) {
-                if (const auto color = source.At(x, y)) {
-                    target.PlotInside(x, y, *color, rop);
-                }
-            }
-        }
+        painter.Paint(r.left(), r.right(), r.top(), r.bottom());
     }
 }
 

@@ -7,7 +7,10 @@
 
 #include <QPainterPath>
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace raster {
 
@@ -39,6 +42,12 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule);
 // of their own fills. With a limit, only the part inside it is built; the time taken follows the
 // rows and edges inside, not the polygons' extent.
 QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit);
+// The pixels of that region as they are found, top row first: rows top to bottom (inclusive) hold
+// the columns [first, second) of each span, in order and apart. A fill that paints them as they come
+// needs no region built.
+using RowSpans = std::function<void(int top, int bottom, const std::vector<std::pair<int, int>>& spans)>;
+void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                     const RowSpans& visit);
 
 // The part of a region that a shift by `offset` brings into `area`, shifted there. Worked out in 64
 // bits: the shift of a far-off world transform would overflow a coordinate of the region moved whole.
@@ -132,6 +141,25 @@ void PaintCoverage(Target& target, const Coverage& coverage, const Source& sourc
 // the region itself need not be copied to move it).
 void PaintRegion(Target& target, const QRegion& region, const Source& source, int rop,
                  QPoint offset = QPoint());
+
+// Paints rectangles of pixels already known to lie within the target's bounds (and clip, when it
+// is not a rectangle the bounds hold) from a source through a ROP2; a pattern's colours for a row are
+// worked out once for every rectangle painted.
+class SpanPainter {
+public:
+    SpanPainter(Target& target, const Source& source, int rop);
+    // Columns left to right and rows top to bottom, inclusive.
+    void Paint(int left, int right, int top, int bottom);
+
+private:
+    Target& target_;
+    const Source& source_;
+    int rop_;
+    int width_ = 0, height_ = 0;
+    bool keepRows_ = false;
+    std::vector<uint32_t>* colours_ = nullptr;
+    std::vector<uint8_t>* known_ = nullptr;
+};
 
 // Bresenham with GDI's rule: every pixel from the start up to but not including the end, in that
 // order. visit(x, y, index) is called only for indexes in [first, last).

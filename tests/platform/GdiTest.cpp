@@ -15,6 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -1134,6 +1136,54 @@ TEST(GdiRegions, AFillUnderAShiftBeyondTheIntRangeTakesWhatLandsOnTheBitmap) {
     }
 }
 
+namespace {
+
+// The brushes and clips the fill tests try: red on blue for the two-colour ones.
+enum class Brush { Solid, Pattern, Hatch };
+enum class Clip { None, Rect, Round };
+
+void MakeFillBrush(Brush kind, CBitmap* pattern, CBrush* brush, CDC* dc) {
+    if (kind == Brush::Solid) {
+        brush->CreateSolidBrush(kRed);
+    } else if (kind == Brush::Pattern) {
+        brush->CreatePatternBrush(pattern);
+    } else {
+        brush->CreateHatchBrush(HS_DIAGCROSS, kRed);
+    }
+    dc->SetTextColor(kRed);
+    dc->SetBkColor(RGB(0, 0, 255));
+}
+
+// A monochrome bitmap, white, in a canvas's place while it lives.
+class MonoInstead {
+public:
+    explicit MonoInstead(Canvas& canvas) : canvas_(canvas) {
+        EXPECT_TRUE(bitmap_.CreateBitmap(64, 64, 1, 1, nullptr));
+        canvas_.dc.SelectObject(&bitmap_);
+        canvas_.dc.FillSolidRect(0, 0, 64, 64, kWhite);
+    }
+    ~MonoInstead() { canvas_.dc.SelectObject(&canvas_.bitmap); }
+    MonoInstead(const MonoInstead&) = delete;
+    MonoInstead& operator=(const MonoInstead&) = delete;
+
+private:
+    Canvas& canvas_;
+    CBitmap bitmap_;
+};
+
+void SelectFillClip(Clip kind, CRgn* clip, CDC* dc) {
+    if (kind == Clip::Rect) {
+        clip->CreateRectRgn(6, 4, 45, 37);
+    } else if (kind == Clip::Round) {
+        clip->CreateEllipticRgn(2, 3, 58, 50);
+    }
+    if (kind != Clip::None) {
+        dc->SelectClipRgn(clip);
+    }
+}
+
+} // namespace
+
 TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
     WORD rows[8];
     for (int r = 0; r < 8; ++r) {
@@ -1141,8 +1191,6 @@ TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
     }
     CBitmap patternBitmap;
     ASSERT_TRUE(patternBitmap.CreateBitmap(8, 8, 1, 1, rows));
-    enum class Brush { Solid, Pattern, Hatch };
-    enum class Clip { None, Rect, Round };
     struct Case {
         Brush brush;
         int rop; // 0: FillRgn, else PaintRgn with this mix
@@ -1166,24 +1214,9 @@ TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
     for (const Case& c : cases) {
         auto fill = [&](CDC& dc, bool shifted) {
             CBrush brush;
-            if (c.brush == Brush::Solid) {
-                brush.CreateSolidBrush(kRed);
-            } else if (c.brush == Brush::Pattern) {
-                brush.CreatePatternBrush(&patternBitmap);
-            } else {
-                brush.CreateHatchBrush(HS_DIAGCROSS, kRed);
-            }
-            dc.SetTextColor(kRed);
-            dc.SetBkColor(RGB(0, 0, 255));
+            MakeFillBrush(c.brush, &patternBitmap, &brush, &dc);
             CRgn clip;
-            if (c.clip == Clip::Rect) {
-                clip.CreateRectRgn(6, 4, 45, 37);
-            } else if (c.clip == Clip::Round) {
-                clip.CreateEllipticRgn(2, 3, 58, 50);
-            }
-            if (c.clip != Clip::None) {
-                dc.SelectClipRgn(&clip);
-            }
+            SelectFillClip(c.clip, &clip, &dc);
             CRgn region;
             region.CreatePolygonRgn(outline, 5, ALTERNATE);
             if (shifted) {
@@ -1201,14 +1234,10 @@ TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
             }
         };
         Canvas shifted, moved;
-        CBitmap monoShifted, monoMoved;
+        std::optional<MonoInstead> monoShifted, monoMoved;
         if (c.mono) {
-            ASSERT_TRUE(monoShifted.CreateBitmap(64, 64, 1, 1, nullptr));
-            ASSERT_TRUE(monoMoved.CreateBitmap(64, 64, 1, 1, nullptr));
-            shifted.dc.SelectObject(&monoShifted);
-            moved.dc.SelectObject(&monoMoved);
-            shifted.dc.FillSolidRect(0, 0, 64, 64, kWhite);
-            moved.dc.FillSolidRect(0, 0, 64, 64, kWhite);
+            monoShifted.emplace(shifted);
+            monoMoved.emplace(moved);
         }
         fill(shifted.dc, true);
         fill(moved.dc, false);
@@ -1222,9 +1251,93 @@ TEST(GdiRegions, AFillUnderAShiftOfTheOriginsIsTheMovedRegionsFill) {
             }
         }
         EXPECT_GT(painted, 100) << int(c.brush) << " rop " << c.rop << " clip " << int(c.clip);
-        if (c.mono) {
-            shifted.dc.SelectObject(&shifted.bitmap);
-            moved.dc.SelectObject(&moved.bitmap);
+    }
+}
+
+// A polygon filled straight from its corners takes the pixels that the fill of its region takes,
+// whatever the polygon (crossing itself, a rectangle on whole pixels, reaching off the bitmap), the
+// fill mode, the limit, the brush, the clip, the transform and the bitmap's format.
+TEST(GdiRegions, APolygonFilledWithoutItsRegionTakesTheRegionsPixels) {
+    WORD rows[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = WORD(~(0x41 >> (r % 3)) & 0xFF);
+    }
+    CBitmap patternBitmap;
+    ASSERT_TRUE(patternBitmap.CreateBitmap(8, 8, 1, 1, rows));
+    enum class Move { None, Viewport, Scale, FarOff };
+    struct Case {
+        Brush brush;
+        Clip clip;
+        Move move;
+        int fillMode;
+        bool limited;
+        bool mono;
+    } cases[] = {
+        {Brush::Pattern, Clip::None, Move::None, ALTERNATE, false, false},
+        {Brush::Pattern, Clip::Rect, Move::Viewport, ALTERNATE, true, false},
+        {Brush::Solid, Clip::Rect, Move::None, WINDING, true, false},
+        {Brush::Solid, Clip::Round, Move::Viewport, ALTERNATE, false, false},
+        {Brush::Hatch, Clip::None, Move::Viewport, WINDING, false, false},
+        {Brush::Pattern, Clip::None, Move::Scale, ALTERNATE, true, false},
+        {Brush::Pattern, Clip::Rect, Move::FarOff, ALTERNATE, false, false},
+        {Brush::Solid, Clip::None, Move::None, ALTERNATE, true, true},
+        {Brush::Pattern, Clip::Rect, Move::Viewport, WINDING, false, true},
+    };
+    std::mt19937 random(2512);
+    auto coordinate = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (const Case& c : cases) {
+        for (int shape = 0; shape < 12; ++shape) {
+            std::vector<POINT> polygon;
+            if (shape % 4 == 0) {
+                const int x = coordinate(-10, 50), y = coordinate(-10, 50), w = coordinate(1, 40), h = coordinate(1, 40);
+                polygon = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            } else {
+                const int corners = coordinate(3, 24);
+                for (int i = 0; i < corners; ++i) {
+                    polygon.push_back({coordinate(-20, 84), coordinate(-20, 84)});
+                }
+            }
+            const RECT limit{coordinate(-5, 30), coordinate(-5, 30), coordinate(30, 70), coordinate(30, 70)};
+            auto fill = [&](CDC& dc, bool direct) {
+                CBrush brush;
+                MakeFillBrush(c.brush, &patternBitmap, &brush, &dc);
+                CRgn clip;
+                SelectFillClip(c.clip, &clip, &dc);
+                if (c.move == Move::Viewport) {
+                    dc.SetViewportOrg(7, -5);
+                } else if (c.move != Move::None) {
+                    dc.SetGraphicsMode(GM_ADVANCED);
+                    const XFORM scale{1.5f, 0, 0, 0.75f, 3, 2}, farOff{1, 0, 0, 1, -3.0e9f, 0};
+                    dc.SetWorldTransform(c.move == Move::Scale ? &scale : &farOff);
+                }
+                const RECT* within = c.limited ? &limit : nullptr;
+                const int count = static_cast<int>(polygon.size());
+                if (direct) {
+                    EXPECT_TRUE(dc.FillPolygonRgn(polygon.data(), count, c.fillMode, within, &brush));
+                } else {
+                    CRgn region;
+                    ASSERT_TRUE(region.CreatePolyPolygonRgn(polygon.data(), &count, 1, c.fillMode, within));
+                    dc.FillRgn(&region, &brush);
+                }
+                dc.SelectClipRgn(nullptr);
+                dc.SetViewportOrg(0, 0);
+                const XFORM identity{1, 0, 0, 1, 0, 0};
+                dc.SetWorldTransform(&identity);
+            };
+            Canvas direct, region;
+            std::optional<MonoInstead> monoDirect, monoRegion;
+            if (c.mono) {
+                monoDirect.emplace(direct);
+                monoRegion.emplace(region);
+            }
+            fill(direct.dc, true);
+            fill(region.dc, false);
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    ASSERT_EQ(direct.At(x, y), region.At(x, y))
+                        << "case " << (&c - cases) << " shape " << shape << " at " << x << "," << y;
+                }
+            }
         }
     }
 }
