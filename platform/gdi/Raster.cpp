@@ -266,6 +266,19 @@ void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule,
     if (byEdge) {
         grid.assign(rows * columns, 0);
         for (const Edge& e : edges) {
+            // An edge one row tall between whole pixels, as most of a small curve's outline is,
+            // crosses the centre of that row alone, at x0 + ceil((dx - 1) / 2) = x0 + floor(dx / 2).
+            if (e.y1 - e.y0 == 1.0 && e.y0 == std::floor(e.y0) && e.x0 == std::floor(e.x0) &&
+                e.x1 == std::floor(e.x1) && std::fabs(e.x0) < kWhole && std::fabs(e.x1) < kWhole &&
+                std::fabs(e.y0) < kWhole) {
+                const int64_t row = int64_t(e.y0);
+                if (row >= firstRow && row <= lastRow) {
+                    const int64_t x0 = int64_t(e.x0), dx = int64_t(e.x1) - x0;
+                    const int64_t column = std::clamp<int64_t>(x0 + (dx >> 1) - left, 0, lastColumn);
+                    grid[size_t(row - firstRow) * columns + size_t(column)] ^= 1;
+                }
+                continue;
+            }
             const int from = std::max(firstRow, TruncateToInt(std::ceil(e.y0 - 0.5)));
             Active a = activate(e, from);
             const int to = std::min(lastRow, a.lastRow);

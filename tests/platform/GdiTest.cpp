@@ -1054,6 +1054,53 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
 
 } // namespace
 
+// A pixel is inside when its centre is: an edge counts for the centres on or right of where it
+// crosses their row, and for the rows whose centre lies from its upper end to before its lower one.
+// Outlines made of pixel steps (as a small circle's walk is, most edges one row tall) and of long
+// jumps, against that count in exact integers.
+TEST(GdiRegions, AnOutlineOfWholePixelsFillsThePixelsWhoseCentresItHoldsOddly) {
+    std::mt19937 random(1225);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int shape = 0; shape < 60; ++shape) {
+        QPolygonF outline;
+        std::vector<QPoint> corners;
+        QPoint at(pick(0, 40), pick(0, 40));
+        const int count = pick(3, 80);
+        for (int i = 0; i < count; ++i) {
+            corners.push_back(at);
+            at += shape % 3 == 0 ? QPoint(pick(-12, 12), pick(-12, 12)) : QPoint(pick(-1, 1), pick(-1, 1));
+        }
+        for (const QPoint& p : corners) {
+            outline << QPointF(p);
+        }
+        const QRegion region = raster::PolyPolygonRegion(&outline, 1, Qt::OddEvenFill, nullptr);
+        for (int row = -60; row < 120; ++row) {
+            for (int column = -60; column < 120; ++column) {
+                bool inside = false;
+                for (size_t i = 0; i < corners.size(); ++i) {
+                    QPoint a = corners[i], b = corners[(i + 1) % corners.size()];
+                    if (a.y() == b.y()) {
+                        continue;
+                    }
+                    if (a.y() > b.y()) {
+                        std::swap(a, b);
+                    }
+                    const int64_t twiceCentre = 2 * int64_t(row) + 1;
+                    if (twiceCentre < 2 * int64_t(a.y()) || twiceCentre >= 2 * int64_t(b.y())) {
+                        continue;
+                    }
+                    const int64_t dx = b.x() - a.x(), dy = b.y() - a.y();
+                    if ((2 * int64_t(column) + 1 - 2 * a.x()) * dy >= (twiceCentre - 2 * a.y()) * dx) {
+                        inside = !inside;
+                    }
+                }
+                ASSERT_EQ(region.contains(QPoint(column, row)), inside)
+                    << "shape " << shape << " at " << column << "," << row;
+            }
+        }
+    }
+}
+
 // A rectangle on whole pixels is answered without the scan, and must cover what the scan covers:
 // the same rectangle with a point in the middle of each side goes the scan's way.
 TEST(GdiRegions, AWholePixelRectangleCoversWhatTheScanCovers) {
