@@ -48,11 +48,9 @@ void Stroke(const ElementPass& pass, const ElementHeader& header, PenStyle style
         pass.dc->SelectObject(pass.haloPen);
         outline();
     }
-    CPen pen;
     const uint8_t widthMode = header.state == StateSelected ? 1 : 0;
-    if (CreateElementPen(&pen, style.lineStyle, style.colour, pass.tenthsMmPerPixelX, widthMode,
-                         pass.selectedCount, pass.whitePage)) {
-        SelectedPen selected(pass.dc, &pen);
+    if (CPen* pen = pass.styles->Pen(style.lineStyle, style.colour, widthMode)) {
+        SelectedPen selected(pass.dc, pen);
         outline();
     }
 }
@@ -125,10 +123,8 @@ void DrawCircle(const ElementPass& pass, const RecordWalker& walker) {
     const double dx = double(r.centre.x) - r.rim.x, dy = double(r.centre.y) - r.rim.y;
     const auto radius = static_cast<float>(std::sqrt(dx * dx + dy * dy) * pass.zoom);
     if (r.fill.pattern != FillNone) {
-        CBrush brush;
-        if (CreateElementBrush(&brush, r.fill.pattern, r.fill.colour, pass.dc)) {
-            FillArcRegion(c.x, c.y, radius, 0.0f, kFullCircle, r.fill.pattern, pass.dc, &brush,
-                          pass.whitePage);
+        if (CBrush* brush = pass.styles->Brush(r.fill.pattern, r.fill.colour)) {
+            FillArcRegion(c.x, c.y, radius, 0.0f, kFullCircle, r.fill.pattern, pass.dc, brush, pass.whitePage);
         }
     }
     Stroke(pass, r.start.header, r.pen, [&] {
@@ -157,9 +153,8 @@ void DrawEllipse(const ElementPass& pass, const RecordWalker& walker) {
                     p2 = pass.Device(r.points[2]);
     const uint8_t full = walker.Kind() == ElementEllipse ? 1 : 0;
     if (full == 1 && r.fill.pattern != FillNone) {
-        CBrush brush;
-        if (CreateElementBrush(&brush, r.fill.pattern, r.fill.colour, pass.dc)) {
-            FillEllipseRegion(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, 1, r.fill.pattern, pass.dc, &brush,
+        if (CBrush* brush = pass.styles->Brush(r.fill.pattern, r.fill.colour)) {
+            FillEllipseRegion(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, 1, r.fill.pattern, pass.dc, brush,
                               pass.whitePage);
         }
     }
@@ -240,8 +235,7 @@ void DrawRectangle(const ElementPass& pass, const RecordWalker& walker) {
     }
 
     if (r.fill.pattern != FillNone) {
-        CBrush brush;
-        if (CreateElementBrush(&brush, r.fill.pattern, r.fill.colour, pass.dc)) {
+        if (CBrush* brush = pass.styles->Brush(r.fill.pattern, r.fill.colour)) {
             // Corners of a huge radius give millions of outline points; only what the target shows
             // is built. Which pixels of a row are inside depends only on the edges crossing it: a
             // corner's arc near the rows of the limit, its ends kept, with edges that stay above or
@@ -267,7 +261,7 @@ void DrawRectangle(const ElementPass& pass, const RecordWalker& walker) {
             }
             const std::vector<POINT> points = IntegerPoints(outline);
             FillPolygonPoints(points.data(), points.size(), limited ? &limit : nullptr, r.fill.pattern, pass.dc,
-                              &brush, pass.whitePage);
+                              brush, pass.whitePage);
         }
     }
 
@@ -533,9 +527,10 @@ bool DrawElements(uint8_t embedded, uint8_t metafileMode, uint32_t drawingMask, 
                      selectedCount, whitePage);
     CreateElementPen(&hairlinePen, LineThickSolid, HighlightColourCode, tenthsMmPerPixelX, PenWidthHairline,
                      selectedCount, whitePage);
+    PassStyles styles(dc, tenthsMmPerPixelX, selectedCount, whitePage);
     const ElementPass pass{dc,          stream,        zoom,         tenthsMmPerPixelX, tenthsMmPerPixelY,
                            whitePage,   selectedCount, metafileMode, nestingDepth,      &haloPen,
-                           &hairlinePen};
+                           &hairlinePen, &styles};
 
     // Records that cannot reach the clip are passed over before any of their work; with the
     // store's bounds index, before they are even read.

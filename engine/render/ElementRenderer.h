@@ -2,7 +2,7 @@
 // The one function that turns a drawing stream into pixels: it walks the element records of a
 // document stream or a part file, draws every record that is not deleted and belongs to the asked
 // drawings onto a device context at a zoom, and marks the selected ones. Nothing is kept between
-// calls; every GDI object made for a record is deleted before the next one.
+// calls; the pens and brushes of the records' styles are made once a call and deleted with it.
 
 #include "engine/render/GeometryKernel.h"
 #include "engine/store/ElementRecords.h"
@@ -14,6 +14,7 @@
 class CDC;
 class CFile;
 class CPen;
+class PassStyles;
 class RecordWalker;
 
 // How part figures are drawn: under a world transform of the target, or recorded into an enhanced
@@ -44,6 +45,7 @@ struct ElementPass {
     int nestingDepth;
     CPen* haloPen;     // thick + 1, HighlightColour: the band of a multi-selection
     CPen* hairlinePen; // 1 pixel, HighlightColour: frames of a single selection
+    PassStyles* styles; // the records' pens and brushes, made once a pass
 
     bool Emphasised(const ElementHeader& header) const {
         return header.state == StateSelected && selectedCount > 0;

@@ -89,6 +89,21 @@ CBitmap* PatternBitmapForFill(uint8_t fillPattern) {
     return pattern < 6 ? &FillPatternBitmaps[slots[pattern]] : nullptr;
 }
 
+namespace {
+
+// Styles a pass keeps: a drawing uses a few colours and widths, a damaged one maybe thousands.
+constexpr size_t kKeptStyles = 64;
+
+void SetPatternColours(uint8_t fillPattern, int colourCode, CDC* dc) {
+    const uint8_t pattern = fillPattern > 7 ? 0 : fillPattern;
+    if (pattern < 6) {
+        dc->SetTextColor(BrushColourFromCode(colourCode));
+        dc->SetBkColor(WhiteColour);
+    }
+}
+
+} // namespace
+
 bool CreateElementBrush(CBrush* brush, uint8_t fillPattern, int colourCode, CDC* dc) {
     const uint8_t pattern = fillPattern > 7 ? 0 : fillPattern;
     const COLORREF colour = BrushColourFromCode(colourCode);
@@ -103,9 +118,60 @@ bool CreateElementBrush(CBrush* brush, uint8_t fillPattern, int colourCode, CDC*
     if (!bitmap || !bitmap->GetSafeHandle() || !brush->CreatePatternBrush(bitmap)) {
         return false;
     }
-    dc->SetTextColor(colour);
-    dc->SetBkColor(WhiteColour);
+    SetPatternColours(pattern, colourCode, dc);
     return true;
+}
+
+
+struct PassStyles::Kept {
+    bool pen = false; // else a brush
+    uint8_t style = 0; // line style or fill pattern
+    int colour = 0;
+    uint8_t widthMode = 0;
+    bool made = false;
+    CPen madePen;
+    CBrush madeBrush;
+};
+
+PassStyles::PassStyles(CDC* dc, double tenthsMmPerPixelX, uint64_t selectedCount, uint8_t whitePage)
+    : dc_(dc), tenthsMmPerPixelX_(tenthsMmPerPixelX), selectedCount_(selectedCount), whitePage_(whitePage) {}
+
+PassStyles::~PassStyles() = default;
+
+CPen* PassStyles::Pen(uint8_t lineStyle, int colourCode, uint8_t penWidthMode) {
+    for (const auto& k : kept_) {
+        if (k->pen && k->style == lineStyle && k->colour == colourCode && k->widthMode == penWidthMode) {
+            return k->made ? &k->madePen : nullptr;
+        }
+    }
+    auto k = std::make_unique<Kept>();
+    k->pen = true;
+    k->style = lineStyle;
+    k->colour = colourCode;
+    k->widthMode = penWidthMode;
+    k->made = CreateElementPen(&k->madePen, lineStyle, colourCode, tenthsMmPerPixelX_, penWidthMode,
+                               selectedCount_, whitePage_);
+    CPen* pen = k->made ? &k->madePen : nullptr;
+    (kept_.size() < kKeptStyles ? kept_.emplace_back() : passing_) = std::move(k);
+    return pen;
+}
+
+CBrush* PassStyles::Brush(uint8_t fillPattern, int colourCode) {
+    for (const auto& k : kept_) {
+        if (!k->pen && k->style == fillPattern && k->colour == colourCode) {
+            if (k->made) {
+                SetPatternColours(fillPattern, colourCode, dc_);
+            }
+            return k->made ? &k->madeBrush : nullptr;
+        }
+    }
+    auto k = std::make_unique<Kept>();
+    k->style = fillPattern;
+    k->colour = colourCode;
+    k->made = CreateElementBrush(&k->madeBrush, fillPattern, colourCode, dc_);
+    CBrush* brush = k->made ? &k->madeBrush : nullptr;
+    (kept_.size() < kKeptStyles ? kept_.emplace_back() : passing_) = std::move(k);
+    return brush;
 }
 
 bool CreateElementFont(CFont* font, const FontBlock* block, double zoom, double tenthsMmPerPixel) {

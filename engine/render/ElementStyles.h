@@ -8,6 +8,8 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CBitmap;
 class CBrush;
@@ -48,6 +50,33 @@ bool CreateElementPen(CPen* pen, uint8_t lineStyle, int colourCode, double tenth
 // anything above 7 as 0). A hatch sets the DC's text colour to the element colour and its background
 // to white, and those settings stay.
 bool CreateElementBrush(CBrush* brush, uint8_t fillPattern, int colourCode, CDC* dc);
+
+// The pens and brushes of one drawing pass, each style made once for the pass and deleted with it:
+// a paint strokes and fills thousands of records with a handful of styles. A pass of more styles than
+// it keeps (only a damaged file has them) makes the rest anew for each record.
+class PassStyles {
+public:
+    PassStyles(CDC* dc, double tenthsMmPerPixelX, uint64_t selectedCount, uint8_t whitePage);
+    ~PassStyles();
+    PassStyles(const PassStyles&) = delete;
+    PassStyles& operator=(const PassStyles&) = delete;
+
+    // As CreateElementPen makes it; null when it cannot be made. Valid until the next call that
+    // misses the kept styles, or to the end of the pass.
+    CPen* Pen(uint8_t lineStyle, int colourCode, uint8_t penWidthMode);
+    // As CreateElementBrush makes it, the DC's colours set for it as that sets them; null when it
+    // cannot be made. Valid as a pen is.
+    CBrush* Brush(uint8_t fillPattern, int colourCode);
+
+private:
+    struct Kept;
+    CDC* dc_;
+    double tenthsMmPerPixelX_;
+    uint64_t selectedCount_;
+    uint8_t whitePage_;
+    std::vector<std::unique_ptr<Kept>> kept_;
+    std::unique_ptr<Kept> passing_; // a style beyond those kept, for one record
+};
 
 // The element font at the zoom on a device of tenthsMmPerPixel. False for a height of 0, an absurd
 // height, or a failed creation.

@@ -326,4 +326,34 @@ TEST(RedrawIdentity, RandomDrawingsOfEveryKindDrawAsEachPieceOnItsOwn) {
     }
 }
 
+// A pass makes each pen and brush once and keeps a number of them; a drawing of more styles than it
+// keeps (a random pen and fill for each record) draws as its records do, each in a pass of its own.
+TEST(RedrawIdentity, ADrawingOfManyStylesDrawsAsEachRecordInItsOwnPass) {
+    RandomDrawing random(77);
+    StreamBuilder whole;
+    std::vector<Bytes> records;
+    for (int k = 0; k < 300; ++k) {
+        const uint32_t common[] = {ElementLine, ElementCircle, ElementRectangle, ElementEllipse, ElementFreehand};
+        records.push_back(random.Record(common[random.Integer(0, 4)]));
+        whole.Add(records.back());
+    }
+    for (const uint64_t selectedCount : {uint64_t{0}, uint64_t{2}}) {
+        Page together(kPageWidth, kPageHeight, true), apart(kPageWidth, kPageHeight, true);
+        auto store = MemFileOf(whole.Build());
+        DrawElements(0, PartFiguresByTransform, 1, &together.dc, store.get(), 1.0, 254.0 / 96.0, 254.0 / 96.0, 1,
+                     selectedCount);
+        for (const Bytes& record : records) {
+            StreamBuilder one;
+            one.Add(record);
+            auto alone = MemFileOf(one.Build());
+            DrawElements(0, PartFiguresByTransform, 1, &apart.dc, alone.get(), 1.0, 254.0 / 96.0, 254.0 / 96.0, 1,
+                         selectedCount);
+        }
+        ASSERT_EQ(std::memcmp(together.Pixels().constBits(), apart.Pixels().constBits(),
+                              size_t(together.Pixels().sizeInBytes())),
+                  0)
+            << FirstDifference(together.Pixels(), apart.Pixels());
+    }
+}
+
 } // namespace
