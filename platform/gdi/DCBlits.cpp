@@ -294,7 +294,7 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* referenceDC, LPCTSTR fileName, LPCRECT /*b
     d->target = DCData::Target::Picture;
     d->recording = std::make_unique<EnhMetaFileData>();
     d->painter = std::make_unique<QPainter>();
-    if (!d->painter->begin(&d->recording->picture)) {
+    if (!d->painter->begin(d->recording->picture.get())) {
         DeleteDC();
         return FALSE;
     }
@@ -385,10 +385,10 @@ BOOL CDC::PlayMetaFile(HENHMETAFILE metaFile, LPCRECT bounds) {
             painter.setClipRegion(d.state.clip);
         }
         painter.setTransform(fit);
-        painter.drawPicture(0, 0, metaFile->picture);
+        metaFile->picture->Play(painter);
     } else if (QPainter* p = PreparePainter(d)) {
         p->setTransform(fit);
-        p->drawPicture(0, 0, metaFile->picture);
+        metaFile->picture->Play(*p);
     }
     return TRUE;
 }

@@ -194,13 +194,28 @@ QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
         const QRect device = raster::GdiRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
         return raster::ShiftedInto(region, QPoint(RoundToInt(t.dx()), RoundToInt(t.dy())), device);
     }
-    QRegion mapped;
+    // The union of the rectangles' own fills, each mapped: one scan of them all by winding, as they all
+    // turn one way and each winds once round what it holds. United one by one, a region of thousands
+    // of rows took time in the square of their number. A raster target shows only its own pixels.
+    thread_local std::vector<QPolygonF> mappedRoom;
+    std::vector<QPolygonF>& mapped = mappedRoom;
+    mapped.clear();
     for (const QRect& r : region) {
-        mapped = mapped.united(raster::PolygonRegion(
-            t.map(QPolygonF(QRectF(r.left(), r.top(), double(r.width()), double(r.height())))),
-            Qt::OddEvenFill));
+        mapped.push_back(t.map(QPolygonF(QRectF(r.left(), r.top(), double(r.width()), double(r.height())))));
     }
-    return mapped;
+    std::optional<QRect> shown;
+    if (IsRaster(d)) {
+        shown = d.image->rect();
+        if (d.state.hasClip) {
+            shown = *shown & d.state.clip.boundingRect();
+        }
+    }
+    const QRegion result =
+        raster::PolyPolygonRegion(mapped.data(), mapped.size(), Qt::WindingFill, shown ? &*shown : nullptr);
+    if (mapped.capacity() > 4096) {
+        std::vector<QPolygonF>().swap(mapped);
+    }
+    return result;
 }
 
 // A logical region filled on the device: under a shift alone a raster target takes it with the shift,

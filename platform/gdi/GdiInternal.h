@@ -4,12 +4,12 @@
 // Includes Qt; never include it from engine/ or app/.
 
 #include "platform/gdi/DC.h"
+#include "platform/gdi/Recording.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPicture>
 #include <QRegion>
 #include <QTransform>
 
@@ -74,10 +74,10 @@ std::vector<std::shared_ptr<GdiObjectData>>& DetachedHandles();
 // The font actually used for a LOGFONT: Windows faces go to the installed CJK fonts.
 QFont QFontFromLogFont(const LOGFONT& logFont);
 
-// A recording: Qt's picture of what was drawn and, for a recording cut to what can reach its replay,
-// the frame its whole recording had, which places it.
+// A recording of what was drawn (shared with the pictures made of it) and, for a recording cut to
+// what can reach its replay, the frame its whole recording had, which places it.
 struct EnhMetaFileData {
-    QPicture picture;
+    std::shared_ptr<Recording> picture = std::make_shared<Recording>();
     size_t linesSeen = 0;
     bool reachLimited = false;
     QRect reach; // device pixels of the recording
@@ -87,7 +87,7 @@ struct EnhMetaFileData {
     // Counts the line from a to b (logical), about to be drawn with a pen of this width through this
     // transform to device pixels; true when it cannot reach the reach and is left out.
     bool LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b);
-    QRect Frame() const { return frameGiven ? givenFrame : picture.boundingRect(); }
+    QRect Frame() const { return frameGiven ? givenFrame : picture->BoundingRect(); }
 };
 
 struct DCState {

@@ -25,7 +25,7 @@
 struct GdiplusImageData {
     Gdiplus::Status status = Gdiplus::Ok;
     QImage image;
-    std::unique_ptr<QPicture> picture; // recordings
+    std::shared_ptr<const Recording> picture; // recordings
     // In double: a recording of far-off figures has a box whose int width overflows.
     QRectF pictureBounds;
     HENHMETAFILE ownedMetaFile = nullptr;
@@ -263,7 +263,8 @@ Status Encode(const GdiplusImageData& data, const CLSID* encoder, QIODevice* dev
                        QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.drawPicture(-bounds.topLeft(), *data.picture);
+        painter.translate(-bounds.topLeft());
+        data.picture->Play(painter);
     }
     if (std::strcmp(codec->qtFormat, "jpeg") == 0 || std::strcmp(codec->qtFormat, "bmp") == 0) {
         image = image.convertToFormat(QImage::Format_RGB32);
@@ -435,7 +436,7 @@ Metafile::Metafile(HENHMETAFILE metaFile, BOOL deleteEmf) {
         data_->status = InvalidParameter;
         return;
     }
-    data_->picture = std::make_unique<QPicture>(metaFile->picture);
+    data_->picture = metaFile->picture;
     const QRect box = metaFile->Frame();
     data_->pictureBounds =
         QRectF(QPointF(box.left(), box.top()), QPointF(double(box.right()) + 1, double(box.bottom()) + 1));
@@ -594,7 +595,7 @@ Status Graphics::DrawOnto(Image* image, const double (&c)[6]) {
                                   interpolation_ != InterpolationModeLowQuality);
         painter.setTransform(fromSource * deviceTransform);
         if (source.picture) {
-            painter.drawPicture(0, 0, *source.picture);
+            source.picture->Play(painter);
         } else {
             const bool downscale = std::abs(place.determinant()) < 1.0 && place.type() <= QTransform::TxScale;
             if (downscale && interpolation_ >= InterpolationModeHighQuality &&

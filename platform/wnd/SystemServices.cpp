@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPicture>
 #include <QPalette>
 #include <QStyle>
 
@@ -232,10 +234,17 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* bytes) {
     auto recording = std::make_unique<EnhMetaFileData>();
     QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
     QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly) || !recording->picture.load(&buffer) ||
-        recording->picture.isNull()) {
+    // The bits are Qt's picture format, which the recording takes by playing it.
+    QPicture picture;
+    if (!buffer.open(QIODevice::ReadOnly) || !picture.load(&buffer) || picture.isNull()) {
         return nullptr;
     }
+    QPainter painter;
+    if (!painter.begin(recording->picture.get())) {
+        return nullptr;
+    }
+    painter.drawPicture(0, 0, picture);
+    painter.end();
     return recording.release();
 }
 
@@ -243,9 +252,17 @@ UINT GetEnhMetaFileBits(HENHMETAFILE metaFile, UINT size, BYTE* buffer) {
     if (!metaFile) {
         return 0;
     }
+    QPicture picture;
+    {
+        QPainter painter;
+        if (!painter.begin(&picture)) {
+            return 0;
+        }
+        metaFile->picture->Play(painter);
+    }
     QByteArray data;
     QBuffer device(&data);
-    if (!device.open(QIODevice::WriteOnly) || !metaFile->picture.save(&device)) {
+    if (!device.open(QIODevice::WriteOnly) || !picture.save(&device)) {
         return 0;
     }
     const UINT count = static_cast<UINT>(data.size());

@@ -2,6 +2,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/Raster.h"
+#include "platform/wnd/SystemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1052,6 +1054,69 @@ TEST(GdiRecording, RecordingPlaysIntoARectangle) {
     EXPECT_TRUE(DeleteEnhMetaFile(picture));
 }
 
+// A recording that clips part of what it draws, played into a clipped target, shows within the
+// target's clip what it shows unclipped, cut to that clip: its own clips never widen the target's.
+// Written out as bits and read back, it plays the same pixels.
+TEST(GdiRecording, PlayedWithinTheTargetsClipAndThroughItsBitsAlike) {
+    Canvas reference;
+    CMetaFileDC recorder;
+    ASSERT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+    CPen pen(PS_SOLID, 3, kRed);
+    CBrush blue(RGB(0, 0, 255));
+    recorder.SelectObject(&pen);
+    for (int i = 0; i < 8; ++i) {
+        recorder.MoveTo(0, i * 8);
+        recorder.LineTo(63, 63 - i * 8);
+    }
+    CRgn inside;
+    inside.CreateRectRgn(0, 0, 64, 40);
+    recorder.SelectClipRgn(&inside);
+    RECT band{0, 20, 64, 30};
+    recorder.FillRect(&band, &blue);
+    recorder.SelectClipRgn(nullptr);
+    recorder.MoveTo(0, 63);
+    recorder.LineTo(63, 0);
+    HENHMETAFILE recording = recorder.CloseEnhanced();
+    ASSERT_NE(recording, nullptr);
+    const RECT whole{0, 0, 64, 64};
+
+    auto play = [&](HENHMETAFILE picture, bool clipped) {
+        auto canvas = std::make_unique<Canvas>();
+        CRgn clip;
+        if (clipped) {
+            clip.CreateRectRgn(10, 12, 50, 44);
+            canvas->dc.SelectClipRgn(&clip);
+        }
+        EXPECT_TRUE(canvas->dc.PlayMetaFile(picture, &whole));
+        return canvas;
+    };
+    const auto free = play(recording, false);
+    const auto clipped = play(recording, true);
+    int inked = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool within = x >= 10 && x < 50 && y >= 12 && y < 44;
+            ASSERT_EQ(clipped->At(x, y), within ? free->At(x, y) : kWhite) << x << "," << y;
+            inked += free->At(x, y) != kWhite;
+        }
+    }
+    EXPECT_GT(inked, 600);
+
+    std::vector<BYTE> bits(GetEnhMetaFileBits(recording, 0, nullptr));
+    ASSERT_FALSE(bits.empty());
+    GetEnhMetaFileBits(recording, UINT(bits.size()), bits.data());
+    HENHMETAFILE reread = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+    ASSERT_NE(reread, nullptr);
+    RECT before{}, after{};
+    ASSERT_TRUE(GetEnhMetaFileBounds(recording, &before));
+    ASSERT_TRUE(GetEnhMetaFileBounds(reread, &after));
+    EXPECT_EQ(std::tie(before.left, before.top, before.right, before.bottom),
+              std::tie(after.left, after.top, after.right, after.bottom));
+    EXPECT_EQ(play(reread, false)->Pixels(), free->Pixels());
+    DeleteEnhMetaFile(reread);
+    DeleteEnhMetaFile(recording);
+}
+
 } // namespace
 
 // A pixel is inside when its centre is: an edge counts for the centres on or right of where it
@@ -1386,6 +1451,64 @@ TEST(GdiRegions, APolygonFilledWithoutItsRegionTakesTheRegionsPixels) {
                 }
             }
         }
+    }
+}
+
+// Under a world transform that scales, turns, mirrors or shears, a region fills the union of its
+// rectangles, each mapped and filled as a polygon (pixel centres in, left and top edges in): on
+// scales of a half, where rectangle edges meet pixel centres, too, and within any clip.
+TEST(GdiRegions, ARegionUnderAWorldTransformFillsTheUnionOfItsRectanglesMapped) {
+    const XFORM transforms[] = {
+        {0.5f, 0, 0, 0.5f, 1, 2},      {1.5f, 0, 0, 0.75f, 3, 2},  {0, 1, -1, 0, 60, 0},
+        {0.866f, 0.5f, -0.5f, 0.866f, 20, -8}, {-1, 0, 0, 1, 63, 0}, {1, 0, 0.4f, 1, -5, 0},
+        {0.02f, 0, 0, 0.02f, 10, 10},
+    };
+    std::mt19937 random(2612);
+    auto coordinate = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (const XFORM& x : transforms) {
+        int painted = 0;
+        for (Clip clipKind : {Clip::None, Clip::Rect, Clip::Round}) {
+            const bool tiny = x.eM11 > 0 && x.eM11 < 0.1f;
+            std::vector<POINT> outline;
+            const int corners = coordinate(3, 14);
+            for (int i = 0; i < corners; ++i) {
+                outline.push_back(tiny ? POINT{coordinate(-500, 2500), coordinate(-500, 2500)}
+                                       : POINT{coordinate(-10, 74), coordinate(-10, 74)});
+            }
+            const int count = corners;
+            CRgn region;
+            ASSERT_TRUE(region.CreatePolyPolygonRgn(outline.data(), &count, 1, ALTERNATE, nullptr));
+
+            Canvas canvas;
+            CRgn clip;
+            SelectFillClip(clipKind, &clip, &canvas.dc);
+            canvas.dc.SetGraphicsMode(GM_ADVANCED);
+            canvas.dc.SetWorldTransform(&x);
+            CBrush brush(kRed);
+            canvas.dc.FillRgn(&region, &brush);
+
+            const QTransform t(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
+            QRegion expected;
+            for (const QRect& r : region.m_hObject->region) {
+                expected |= raster::PolygonRegion(
+                    t.map(QPolygonF(QRectF(r.left(), r.top(), double(r.width()), double(r.height())))),
+                    Qt::OddEvenFill);
+            }
+            if (clipKind != Clip::None) {
+                expected &= clip.m_hObject->region;
+            }
+            const XFORM identity{1, 0, 0, 1, 0, 0};
+            canvas.dc.SetWorldTransform(&identity); // the pixels are read in device coordinates
+            for (int py = 0; py < 64; ++py) {
+                for (int px = 0; px < 64; ++px) {
+                    ASSERT_EQ(canvas.At(px, py) == kRed, expected.contains(QPoint(px, py)))
+                        << "transform " << x.eM11 << "," << x.eM12 << "," << x.eM21 << "," << x.eM22 << " clip "
+                        << int(clipKind) << " at " << px << "," << py;
+                    painted += canvas.At(px, py) == kRed;
+                }
+            }
+        }
+        EXPECT_GT(painted, 0) << "transform " << x.eM11 << "," << x.eM12;
     }
 }
 

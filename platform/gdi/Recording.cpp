@@ -1,0 +1,490 @@
+// The recording's paint engine: each draw and each change of state becomes one command, and lines
+// drawn one after another in the same state become one command of many lines.
+
+#include "platform/gdi/Recording.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPicture>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QRegion>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace {
+
+struct PenChange {
+    QPen pen;
+};
+struct BrushChange {
+    QBrush brush;
+};
+struct BrushOriginChange {
+    QPointF origin;
+};
+struct FontChange {
+    QFont font;
+};
+struct BackgroundChange {
+    QBrush brush;
+};
+struct BackgroundModeChange {
+    Qt::BGMode mode;
+};
+struct TransformChange {
+    QTransform transform;
+};
+struct ClipRegionChange {
+    QRegion region;
+    Qt::ClipOperation operation;
+};
+struct ClipPathChange {
+    QPainterPath path;
+    Qt::ClipOperation operation;
+};
+struct ClipEnabledChange {
+    bool enabled;
+};
+struct HintsChange {
+    QPainter::RenderHints hints;
+};
+struct CompositionChange {
+    QPainter::CompositionMode mode;
+};
+struct OpacityChange {
+    qreal opacity;
+};
+struct LinesDraw {
+    std::vector<QLineF> lines;
+};
+struct PathDraw {
+    QPainterPath path;
+};
+struct PolygonDraw {
+    QPolygonF polygon;
+    QPaintEngine::PolygonDrawMode mode;
+};
+struct RectsDraw {
+    std::vector<QRectF> rects;
+};
+struct EllipseDraw {
+    QRectF box;
+};
+struct PointsDraw {
+    std::vector<QPointF> points;
+};
+struct ImageDraw {
+    QRectF target;
+    QImage image;
+    QRectF source;
+    Qt::ImageConversionFlags flags;
+};
+struct PixmapDraw {
+    QRectF target;
+    QPixmap pixmap;
+    QRectF source;
+};
+struct TiledPixmapDraw {
+    QRectF target;
+    QPixmap pixmap;
+    QPointF offset;
+};
+struct TextDraw {
+    QPointF baseline;
+    QString text;
+    QFont font;
+};
+
+using Command = std::variant<PenChange, BrushChange, BrushOriginChange, FontChange, BackgroundChange,
+                             BackgroundModeChange, TransformChange, ClipRegionChange, ClipPathChange,
+                             ClipEnabledChange, HintsChange, CompositionChange, OpacityChange, LinesDraw, PathDraw,
+                             PolygonDraw, RectsDraw, EllipseDraw, PointsDraw, ImageDraw, PixmapDraw,
+                             TiledPixmapDraw, TextDraw>;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+} // namespace
+
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine() : QPaintEngine(AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+
+    void updateState(const QPaintEngineState& state) override {
+        const DirtyFlags dirty = state.state();
+        if ((dirty & DirtyPen) && Changes(pen_, state.pen())) {
+            commands_.push_back(PenChange{state.pen()});
+        }
+        if ((dirty & DirtyBrush) && Changes(brush_, state.brush())) {
+            commands_.push_back(BrushChange{state.brush()});
+        }
+        if ((dirty & DirtyBrushOrigin) && Changes(brushOrigin_, state.brushOrigin())) {
+            commands_.push_back(BrushOriginChange{state.brushOrigin()});
+        }
+        if ((dirty & DirtyFont) && Changes(font_, state.font())) {
+            commands_.push_back(FontChange{state.font()});
+        }
+        if ((dirty & DirtyBackground) && Changes(background_, state.backgroundBrush())) {
+            commands_.push_back(BackgroundChange{state.backgroundBrush()});
+        }
+        if ((dirty & DirtyBackgroundMode) && Changes(backgroundMode_, state.backgroundMode())) {
+            commands_.push_back(BackgroundModeChange{state.backgroundMode()});
+        }
+        // Before the clip: a clip is given under the transform of its time.
+        if ((dirty & DirtyTransform) && Changes(transform_, state.transform())) {
+            commands_.push_back(TransformChange{state.transform()});
+        }
+        if (dirty & DirtyClipRegion) {
+            commands_.push_back(ClipRegionChange{state.clipRegion(), state.clipOperation()});
+            ClipTo(QRectF(state.clipRegion().boundingRect()), state.clipOperation());
+        }
+        if (dirty & DirtyClipPath) {
+            commands_.push_back(ClipPathChange{state.clipPath(), state.clipOperation()});
+            ClipTo(state.clipPath().boundingRect(), state.clipOperation());
+        }
+        if (dirty & DirtyClipEnabled) {
+            commands_.push_back(ClipEnabledChange{state.isClipEnabled()});
+            clipEnabled_ = state.isClipEnabled();
+        }
+        if ((dirty & DirtyHints) && Changes(hints_, state.renderHints())) {
+            commands_.push_back(HintsChange{state.renderHints()});
+        }
+        if ((dirty & DirtyCompositionMode) && Changes(composition_, state.compositionMode())) {
+            commands_.push_back(CompositionChange{state.compositionMode()});
+        }
+        if ((dirty & DirtyOpacity) && Changes(opacity_, state.opacity())) {
+            commands_.push_back(OpacityChange{state.opacity()});
+        }
+    }
+
+    void drawLines(const QLineF* lines, int count) override {
+        if (count <= 0) {
+            return;
+        }
+        LinesDraw* run = commands_.empty() ? nullptr : std::get_if<LinesDraw>(&commands_.back());
+        if (run == nullptr) {
+            commands_.push_back(LinesDraw{});
+            run = &std::get<LinesDraw>(commands_.back());
+        }
+        for (int i = 0; i < count; ++i) {
+            run->lines.push_back(lines[i]);
+            Touch(QRectF(lines[i].p1(), lines[i].p2()).normalized(), true);
+        }
+    }
+    void drawLines(const QLine* lines, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const QLineF line(lines[i]);
+            drawLines(&line, 1);
+        }
+    }
+    void drawPath(const QPainterPath& path) override {
+        commands_.push_back(PathDraw{path});
+        Touch(path.boundingRect(), true);
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        if (count <= 0) {
+            return;
+        }
+        QPolygonF polygon(count);
+        std::copy(points, points + count, polygon.begin());
+        Touch(polygon.boundingRect(), true);
+        commands_.push_back(PolygonDraw{std::move(polygon), mode});
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+        if (count <= 0) {
+            return;
+        }
+        QPolygonF polygon(count);
+        for (int i = 0; i < count; ++i) {
+            polygon[i] = QPointF(points[i]);
+        }
+        Touch(polygon.boundingRect(), true);
+        commands_.push_back(PolygonDraw{std::move(polygon), mode});
+    }
+    void drawRects(const QRectF* rects, int count) override {
+        if (count <= 0) {
+            return;
+        }
+        RectsDraw draw;
+        for (int i = 0; i < count; ++i) {
+            draw.rects.push_back(rects[i]);
+            Touch(rects[i].normalized(), true);
+        }
+        commands_.push_back(std::move(draw));
+    }
+    void drawRects(const QRect* rects, int count) override {
+        std::vector<QRectF> converted(rects, rects + std::max(count, 0));
+        drawRects(converted.data(), int(converted.size()));
+    }
+    void drawEllipse(const QRectF& box) override {
+        commands_.push_back(EllipseDraw{box});
+        Touch(box.normalized(), true);
+    }
+    void drawEllipse(const QRect& box) override { drawEllipse(QRectF(box)); }
+    void drawPoints(const QPointF* points, int count) override {
+        if (count <= 0) {
+            return;
+        }
+        PointsDraw draw{std::vector<QPointF>(points, points + count)};
+        for (const QPointF& p : draw.points) {
+            Touch(QRectF(p, p), true);
+        }
+        commands_.push_back(std::move(draw));
+    }
+    void drawPoints(const QPoint* points, int count) override {
+        std::vector<QPointF> converted(points, points + std::max(count, 0));
+        drawPoints(converted.data(), int(converted.size()));
+    }
+    void drawImage(const QRectF& target, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags flags) override {
+        commands_.push_back(ImageDraw{target, image, source, flags});
+        Touch(target.normalized(), false);
+    }
+    void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override {
+        commands_.push_back(PixmapDraw{target, pixmap, source});
+        Touch(target.normalized(), false);
+    }
+    void drawTiledPixmap(const QRectF& target, const QPixmap& pixmap, const QPointF& offset) override {
+        commands_.push_back(TiledPixmapDraw{target, pixmap, offset});
+        Touch(target.normalized(), false);
+    }
+    void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
+        // The painter draws underlines and strike-outs itself, as commands of their own.
+        QFont font = item.font();
+        font.setUnderline(false);
+        font.setOverline(false);
+        font.setStrikeOut(false);
+        commands_.push_back(TextDraw{baseline, item.text(), font});
+    }
+
+    void Play(QPainter& painter) const;
+    QRect Bounds() const { return bounds_; }
+
+private:
+    template <class T>
+    static bool Changes(std::optional<T>& current, const T& next) {
+        if (current && *current == next) {
+            return false;
+        }
+        current = next;
+        return true;
+    }
+
+    void ClipTo(const QRectF& logical, Qt::ClipOperation operation) {
+        const QRectF device = transform_.value_or(QTransform()).mapRect(logical);
+        if (operation == Qt::NoClip) {
+            clip_.reset();
+        } else if (operation == Qt::IntersectClip && clip_) {
+            clip_ = *clip_ & device;
+        } else {
+            clip_ = device;
+        }
+        clipEnabled_ = operation != Qt::NoClip;
+    }
+
+    // Grows the bounds by a box drawn, in the painter's coordinates: widened by half a stroking
+    // pen's whole width, mapped, cut to the clip.
+    void Touch(QRectF box, bool stroked) {
+        if (box.width() <= 0.0 && box.height() <= 0.0) {
+            return;
+        }
+        if (stroked) {
+            const int half = pen_.value_or(QPen()).width() / 2;
+            box.adjust(-half, -half, half, half);
+        }
+        box = transform_.value_or(QTransform()).mapRect(box);
+        if (clipEnabled_ && clip_) {
+            box &= *clip_;
+        }
+        if (box.width() <= 0.0 && box.height() <= 0.0) {
+            return;
+        }
+        if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
+            !std::isfinite(box.bottom())) {
+            return;
+        }
+        // Within a range whose widths an int holds, as QRect computes them.
+        const auto whole = [](double v) { return int(std::clamp(v, -double(1 << 29), double(1 << 29))); };
+        const QRect pixels(QPoint(whole(std::floor(box.left())), whole(std::floor(box.top()))),
+                           QPoint(whole(std::ceil(box.right())) - 1, whole(std::ceil(box.bottom())) - 1));
+        bounds_ = bounds_.isValid() ? bounds_.united(pixels) : pixels;
+    }
+
+    std::vector<Command> commands_;
+    std::optional<QPen> pen_;
+    std::optional<QBrush> brush_;
+    std::optional<QPointF> brushOrigin_;
+    std::optional<QFont> font_;
+    std::optional<QBrush> background_;
+    std::optional<Qt::BGMode> backgroundMode_;
+    std::optional<QTransform> transform_;
+    std::optional<QPainter::RenderHints> hints_;
+    std::optional<QPainter::CompositionMode> composition_;
+    std::optional<qreal> opacity_;
+    std::optional<QRectF> clip_; // device box of the clip
+    bool clipEnabled_ = false;
+    QRect bounds_;
+};
+
+void RecordingEngine::Play(QPainter& painter) const {
+    painter.save();
+    const QTransform base = painter.worldTransform();
+    // A recorded clip replaces only what the recording clipped: the painter's own clip stays.
+    const bool outerClipped = painter.hasClipping();
+    const QRegion outerClip = outerClipped ? painter.clipRegion() : QRegion();
+    QTransform recorded;
+    const auto restoreOuterClip = [&] {
+        painter.setWorldTransform(base);
+        if (outerClipped) {
+            painter.setClipRegion(outerClip);
+        } else {
+            painter.setClipping(false);
+        }
+        painter.setWorldTransform(recorded * base);
+    };
+    const auto clipOperation = [&](Qt::ClipOperation operation) {
+        if (operation == Qt::ReplaceClip || (operation == Qt::IntersectClip && !painter.hasClipping())) {
+            restoreOuterClip();
+            return outerClipped ? Qt::IntersectClip : Qt::ReplaceClip;
+        }
+        return operation;
+    };
+    for (const Command& command : commands_) {
+        std::visit(
+            Overloaded{
+                [&](const PenChange& c) { painter.setPen(c.pen); },
+                [&](const BrushChange& c) { painter.setBrush(c.brush); },
+                [&](const BrushOriginChange& c) { painter.setBrushOrigin(c.origin); },
+                [&](const FontChange& c) { painter.setFont(c.font); },
+                [&](const BackgroundChange& c) { painter.setBackground(c.brush); },
+                [&](const BackgroundModeChange& c) { painter.setBackgroundMode(c.mode); },
+                [&](const TransformChange& c) {
+                    recorded = c.transform;
+                    painter.setWorldTransform(recorded * base);
+                },
+                [&](const ClipRegionChange& c) {
+                    if (c.operation == Qt::NoClip) {
+                        restoreOuterClip();
+                    } else {
+                        painter.setClipRegion(c.region, clipOperation(c.operation));
+                    }
+                },
+                [&](const ClipPathChange& c) {
+                    if (c.operation == Qt::NoClip) {
+                        restoreOuterClip();
+                    } else {
+                        painter.setClipPath(c.path, clipOperation(c.operation));
+                    }
+                },
+                [&](const ClipEnabledChange& c) {
+                    if (!c.enabled) {
+                        restoreOuterClip();
+                    }
+                },
+                [&](const HintsChange& c) {
+                    painter.setRenderHints(~c.hints, false);
+                    painter.setRenderHints(c.hints, true);
+                },
+                [&](const CompositionChange& c) { painter.setCompositionMode(c.mode); },
+                [&](const OpacityChange& c) { painter.setOpacity(c.opacity); },
+                [&](const LinesDraw& c) { painter.drawLines(c.lines.data(), int(c.lines.size())); },
+                [&](const PathDraw& c) { painter.drawPath(c.path); },
+                [&](const PolygonDraw& c) {
+                    switch (c.mode) {
+                    case QPaintEngine::PolylineMode:
+                        painter.drawPolyline(c.polygon);
+                        break;
+                    case QPaintEngine::ConvexMode:
+                        painter.drawConvexPolygon(c.polygon);
+                        break;
+                    case QPaintEngine::WindingMode:
+                        painter.drawPolygon(c.polygon, Qt::WindingFill);
+                        break;
+                    default:
+                        painter.drawPolygon(c.polygon, Qt::OddEvenFill);
+                        break;
+                    }
+                },
+                [&](const RectsDraw& c) { painter.drawRects(c.rects.data(), int(c.rects.size())); },
+                [&](const EllipseDraw& c) { painter.drawEllipse(c.box); },
+                [&](const PointsDraw& c) { painter.drawPoints(c.points.data(), int(c.points.size())); },
+                [&](const ImageDraw& c) { painter.drawImage(c.target, c.image, c.source, c.flags); },
+                [&](const PixmapDraw& c) { painter.drawPixmap(c.target, c.pixmap, c.source); },
+                [&](const TiledPixmapDraw& c) { painter.drawTiledPixmap(c.target, c.pixmap, c.offset); },
+                [&](const TextDraw& c) {
+                    const QFont current = painter.font();
+                    painter.setFont(c.font);
+                    painter.drawText(c.baseline, c.text);
+                    painter.setFont(current);
+                },
+            },
+            command);
+    }
+    painter.restore();
+}
+
+Recording::Recording() : engine_(std::make_unique<RecordingEngine>()) {}
+Recording::~Recording() = default;
+
+QPaintEngine* Recording::paintEngine() const {
+    return engine_.get();
+}
+
+QRect Recording::BoundingRect() const {
+    return engine_->Bounds();
+}
+
+void Recording::Play(QPainter& painter) const {
+    engine_->Play(painter);
+}
+
+int Recording::metric(PaintDeviceMetric metric) const {
+    // Sizes are the bounds'; resolutions and depth those Qt's own pictures answer.
+    static const QPicture reference;
+    const QRect bounds = engine_->Bounds();
+    switch (metric) {
+    case PdmWidth:
+        return bounds.width();
+    case PdmHeight:
+        return bounds.height();
+    case PdmWidthMM:
+        return int(bounds.width() * 25.4 / reference.logicalDpiX());
+    case PdmHeightMM:
+        return int(bounds.height() * 25.4 / reference.logicalDpiY());
+    case PdmNumColors:
+        return reference.colorCount();
+    case PdmDepth:
+        return reference.depth();
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+        return reference.logicalDpiX();
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+        return reference.logicalDpiY();
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+    default:
+        return 0;
+    }
+}
