@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 using raster::FromColorRef;
 using raster::RoundToInt;
@@ -311,23 +312,63 @@ struct DrawOps {
         return raster::Cover(Stroke(path.translated(PenCentreOffset())), limit);
     }
 
+    // The coverage of a short segment from the origin, shared by every segment of the same steps
+    // in the same pen: a stroke does not change under whole-pixel moves, and the same short strokes
+    // (handle squares, dashes, the steps of curves) come paint after paint. A few hundred are kept.
+    const raster::Coverage* ShortSegmentCoverage(int64_t dx, int64_t dy, int64_t reach) const {
+        constexpr int64_t kShort = 32;
+        // A pen wider than a short segment is long covers more than is worth keeping.
+        if (dx < -kShort || dx > kShort || dy < -kShort || dy > kShort || reach > 2 * kShort) {
+            return nullptr;
+        }
+        struct Key {
+            double width;
+            int style;
+            int dx, dy;
+            bool operator==(const Key&) const = default;
+        };
+        struct KeyHash {
+            size_t operator()(const Key& k) const {
+                return std::hash<double>()(k.width) ^ (size_t(k.style) << 20) ^ (size_t(k.dx + 64) << 8) ^
+                       size_t(k.dy + 64);
+            }
+        };
+        thread_local std::unordered_map<Key, raster::Coverage, KeyHash> kept;
+        const Key key{DevicePenWidth(d), d.state.pen->penStyle, int(dx), int(dy)};
+        if (const auto found = kept.find(key); found != kept.end()) {
+            return &found->second;
+        }
+        if (kept.size() >= 512) {
+            kept.clear();
+        }
+        const QRect whole(int(std::min<int64_t>(dx, 0) - reach - 2), int(std::min<int64_t>(dy, 0) - reach - 2),
+                          int(std::abs(dx) + 2 * reach + 5), int(std::abs(dy) + 2 * reach + 5));
+        return &kept.emplace(key, SegmentCoverage(QPoint(0, 0), QPoint(int(dx), int(dy)), whole)).first->second;
+    }
+
     // Wide lines through device points, as LineTo after LineTo strokes them. With the copy operation
-    // the union of the segments is painted once, and one-pixel steps (the dashes of patterned lines)
-    // reuse the coverage of their direction, shifted: a stroke does not change under whole-pixel moves.
+    // the union of the segments is painted once; short segments take their kept coverage, shifted.
     void WideLines(const QPoint* points, size_t count) {
         if (count < 2) {
             return;
         }
         raster::Target target(*d.image, d.state);
         const raster::Source ink = raster::SolidSource(FromColorRef(d.state.pen->color));
+        const int64_t reach = static_cast<int64_t>(std::ceil(DevicePenWidth(d))) + 2;
         if (d.state.rop2 != R2_COPYPEN) {
             for (size_t s = 0; s + 1 < count; ++s) {
-                raster::PaintCoverage(target, SegmentCoverage(points[s], points[s + 1], target.Bounds()), ink,
-                                      d.state.rop2);
+                const QPoint a = points[s], b = points[s + 1];
+                if (const raster::Coverage* kept =
+                        ShortSegmentCoverage(int64_t(b.x()) - a.x(), int64_t(b.y()) - a.y(), reach)) {
+                    raster::Coverage moved = *kept;
+                    moved.bounds.translate(a);
+                    raster::PaintCoverage(target, moved, ink, d.state.rop2);
+                } else {
+                    raster::PaintCoverage(target, SegmentCoverage(a, b, target.Bounds()), ink, d.state.rop2);
+                }
             }
             return;
         }
-        const int64_t reach = static_cast<int64_t>(std::ceil(DevicePenWidth(d))) + 2;
         int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
         for (size_t s = 0; s < count; ++s) {
             left = std::min<int64_t>(left, points[s].x());
@@ -362,17 +403,16 @@ struct DrawOps {
                 }
             }
         };
-        std::optional<raster::Coverage> steps[9];
-        const QRect stepLimit(int(-reach - 2), int(-reach - 2), int(2 * reach + 5), int(2 * reach + 5));
         for (size_t s = 0; s + 1 < count; ++s) {
             const QPoint a = points[s], b = points[s + 1];
-            const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
-            if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-                std::optional<raster::Coverage>& step = steps[(dy + 1) * 3 + dx + 1];
-                if (!step) {
-                    step = SegmentCoverage(QPoint(0, 0), QPoint(int(dx), int(dy)), stepLimit);
-                }
-                add(*step, a.x(), a.y());
+            // A segment whose pen cannot reach the painted box adds nothing.
+            if (std::max(a.x(), b.x()) + reach < all.bounds.left() || std::min(a.x(), b.x()) - reach > all.bounds.right() ||
+                std::max(a.y(), b.y()) + reach < all.bounds.top() || std::min(a.y(), b.y()) - reach > all.bounds.bottom()) {
+                continue;
+            }
+            if (const raster::Coverage* kept =
+                    ShortSegmentCoverage(int64_t(b.x()) - a.x(), int64_t(b.y()) - a.y(), reach)) {
+                add(*kept, a.x(), a.y());
             } else {
                 add(SegmentCoverage(a, b, all.bounds), 0, 0);
             }
