@@ -187,6 +187,61 @@ void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* bru
     }
 }
 
+// The device pixels a raster target shows, or none for the other targets, which keep all.
+std::optional<QRect> ShownPixels(const DCData& d) {
+    if (!IsRaster(d)) {
+        return std::nullopt;
+    }
+    QRect shown = d.image->rect();
+    if (d.state.hasClip) {
+        shown &= d.state.clip.boundingRect();
+    }
+    return shown;
+}
+
+// Rectangles of a logical region mapped to the device as polygons and filled together: the union of
+// their own fills, found in one scan by winding, as they all turn one way and each winds once round
+// what it holds. United one by one, a region of thousands of rows took time in the square of their
+// number. The polygons' room is kept from one fill to the next.
+class MappedRectangles {
+public:
+    explicit MappedRectangles(const QTransform& t) : t_(t) {}
+    ~MappedRectangles() {
+        if (room_.size() > 4096) {
+            room_.resize(4096);
+        }
+    }
+    MappedRectangles(const MappedRectangles&) = delete;
+    MappedRectangles& operator=(const MappedRectangles&) = delete;
+
+    // Corners in the order of a polygon made of the rectangle, mapped one by one as Qt maps it.
+    void Add(int left, int top, int width, int height) {
+        if (count_ == room_.size()) {
+            room_.emplace_back();
+        }
+        QPolygonF& outline = room_[count_++];
+        outline.resize(5);
+        const QRectF r(left, top, double(width), double(height));
+        outline[0] = t_.map(r.topLeft());
+        outline[1] = t_.map(r.topRight());
+        outline[2] = t_.map(r.bottomRight());
+        outline[3] = t_.map(r.bottomLeft());
+        outline[4] = outline[0];
+    }
+    QRegion Region(const std::optional<QRect>& shown) const {
+        return raster::PolyPolygonRegion(room_.data(), count_, Qt::WindingFill, shown ? &*shown : nullptr);
+    }
+
+private:
+    static std::vector<QPolygonF>& Room() {
+        thread_local std::vector<QPolygonF> room;
+        return room;
+    }
+    const QTransform t_;
+    std::vector<QPolygonF>& room_ = Room();
+    size_t count_ = 0;
+};
+
 QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
     const QTransform t = DeviceTransformOf(d);
     if (t.type() <= QTransform::TxTranslate) {
@@ -194,28 +249,11 @@ QRegion LogicalRegionToDevice(const DCData& d, const QRegion& region) {
         const QRect device = raster::GdiRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
         return raster::ShiftedInto(region, QPoint(RoundToInt(t.dx()), RoundToInt(t.dy())), device);
     }
-    // The union of the rectangles' own fills, each mapped: one scan of them all by winding, as they all
-    // turn one way and each winds once round what it holds. United one by one, a region of thousands
-    // of rows took time in the square of their number. A raster target shows only its own pixels.
-    thread_local std::vector<QPolygonF> mappedRoom;
-    std::vector<QPolygonF>& mapped = mappedRoom;
-    mapped.clear();
+    MappedRectangles mapped(t);
     for (const QRect& r : region) {
-        mapped.push_back(t.map(QPolygonF(QRectF(r.left(), r.top(), double(r.width()), double(r.height())))));
+        mapped.Add(r.left(), r.top(), r.width(), r.height());
     }
-    std::optional<QRect> shown;
-    if (IsRaster(d)) {
-        shown = d.image->rect();
-        if (d.state.hasClip) {
-            shown = *shown & d.state.clip.boundingRect();
-        }
-    }
-    const QRegion result =
-        raster::PolyPolygonRegion(mapped.data(), mapped.size(), Qt::WindingFill, shown ? &*shown : nullptr);
-    if (mapped.capacity() > 4096) {
-        std::vector<QPolygonF>().swap(mapped);
-    }
-    return result;
+    return mapped.Region(ShownPixels(d));
 }
 
 // A logical region filled on the device: under a shift alone a raster target takes it with the shift,
@@ -375,6 +413,52 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
             }
             return TRUE;
         }
+    }
+    if (const std::optional<QRect> shown = ShownPixels(d); shown && t.type() > QTransform::TxTranslate) {
+        // The region's rectangles as CreatePolyPolygonRgn makes them (rows of the same spans one
+        // band), mapped as FillRgn maps them, without the region: only the logical rows that can
+        // reach the shown pixels are scanned (a part figure drawn small has many to each pixel).
+        QRectF reach = t.inverted().mapRect(QRectF(*shown)).adjusted(-2, -2, 2, 2);
+        reach &= QRectF(-double(1 << 30), -double(1 << 30), 2.0 * (1 << 30), 2.0 * (1 << 30));
+        QRect within(QPoint(TruncateToInt(std::floor(reach.left())), TruncateToInt(std::floor(reach.top()))),
+                     QPoint(TruncateToInt(std::ceil(reach.right())), TruncateToInt(std::ceil(reach.bottom()))));
+        if (limit != nullptr) {
+            within &= raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
+        }
+        if (within.isEmpty()) {
+            return TRUE;
+        }
+        thread_local QPolygonF polygon;
+        polygon.resize(count);
+        for (int i = 0; i < count; ++i) {
+            polygon[i] = QPointF(points[i].x, points[i].y);
+        }
+        MappedRectangles mapped(t);
+        thread_local std::vector<std::pair<int, int>> bandSpans;
+        bandSpans.clear();
+        int bandTop = 0, bandBottom = std::numeric_limits<int>::min();
+        const auto closeBand = [&] {
+            for (const auto& [first, second] : bandSpans) {
+                mapped.Add(first, bandTop, second - first, bandBottom - bandTop + 1);
+            }
+        };
+        raster::ScanPolyPolygon(&polygon, 1, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill, &within,
+                                [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+                                    if (top == bandBottom + 1 && spans == bandSpans) {
+                                        bandBottom = bottom;
+                                        return;
+                                    }
+                                    closeBand();
+                                    bandSpans = spans;
+                                    bandTop = top;
+                                    bandBottom = bottom;
+                                });
+        closeBand();
+        if (polygon.capacity() > (1 << 16)) {
+            polygon = QPolygonF();
+        }
+        FillDeviceRegion(d, mapped.Region(shown), brush->m_hObject, R2_COPYPEN);
+        return TRUE;
     }
     CRgn region;
     const INT counts = count;

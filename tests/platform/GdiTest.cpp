@@ -1376,7 +1376,7 @@ TEST(GdiRegions, APolygonFilledWithoutItsRegionTakesTheRegionsPixels) {
     }
     CBitmap patternBitmap;
     ASSERT_TRUE(patternBitmap.CreateBitmap(8, 8, 1, 1, rows));
-    enum class Move { None, Viewport, Scale, FarOff };
+    enum class Move { None, Viewport, Scale, FarOff, Turn, Small };
     struct Case {
         Brush brush;
         Clip clip;
@@ -1394,6 +1394,9 @@ TEST(GdiRegions, APolygonFilledWithoutItsRegionTakesTheRegionsPixels) {
         {Brush::Pattern, Clip::Rect, Move::FarOff, ALTERNATE, false, false},
         {Brush::Solid, Clip::None, Move::None, ALTERNATE, true, true},
         {Brush::Pattern, Clip::Rect, Move::Viewport, WINDING, false, true},
+        {Brush::Solid, Clip::Round, Move::Turn, WINDING, true, false},
+        {Brush::Pattern, Clip::None, Move::Turn, ALTERNATE, false, false},
+        {Brush::Solid, Clip::Rect, Move::Small, ALTERNATE, false, false},
     };
     std::mt19937 random(2512);
     auto coordinate = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -1419,8 +1422,13 @@ TEST(GdiRegions, APolygonFilledWithoutItsRegionTakesTheRegionsPixels) {
                     dc.SetViewportOrg(7, -5);
                 } else if (c.move != Move::None) {
                     dc.SetGraphicsMode(GM_ADVANCED);
-                    const XFORM scale{1.5f, 0, 0, 0.75f, 3, 2}, farOff{1, 0, 0, 1, -3.0e9f, 0};
-                    dc.SetWorldTransform(c.move == Move::Scale ? &scale : &farOff);
+                    const XFORM scale{1.5f, 0, 0, 0.75f, 3, 2}, farOff{1, 0, 0, 1, -3.0e9f, 0},
+                        turn{0.866f, 0.5f, -0.6f, 0.8f, 20, -8}, small{0.125f, 0, 0, 0.25f, 1, 0};
+                    const XFORM* chosen = c.move == Move::Scale  ? &scale
+                                          : c.move == Move::Turn ? &turn
+                                          : c.move == Move::Small ? &small
+                                                                  : &farOff;
+                    dc.SetWorldTransform(chosen);
                 }
                 const RECT* within = c.limited ? &limit : nullptr;
                 const int count = static_cast<int>(polygon.size());
