@@ -323,6 +323,19 @@ void CountArcPatternsByWholeWalk(bool on) {
 void FillArcRegion(float centreX, float centreY, float radius, float startAngle, float endAngle,
                    uint8_t fillPattern, CDC* dc, CBrush* brush, uint8_t whitePage) {
     CList<tagPOINTF> points;
+    // The outline's points truncate to within a pixel of the circle, and a pixel is filled only
+    // between them: a circle a few pixels off the clip box (as many drawn beside a strip are) fills
+    // nothing there, whatever the transform maps in at the box's edge, and needs no look at its extent.
+    RECT clip{};
+    const bool clipped = dc->GetClipBox(&clip) != ERROR;
+    if (clipped) {
+        constexpr double kOff = 2.0 + 4.0;
+        const double r = std::fabs(double(radius));
+        if (double(centreY) + r + kOff < clip.top || double(centreY) - r - kOff > clip.bottom ||
+            double(centreX) + r + kOff < clip.left || double(centreX) - r - kOff > clip.right) {
+            return;
+        }
+    }
     // An outline wider or taller than a fill may be is refused by FillOutline whatever its points: its
     // box alone tells, without them, and often the box of its ends already does. A whole circle well
     // within the extent needs no look.
@@ -342,17 +355,7 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
     // or below them, make the same pixels. The runs keep the arc's ends, so that its closing chord is
     // the whole outline's; and their box lies within the whole one, which is within the extent.
     // The polygon takes the truncated positions of the points alone.
-    RECT clip{};
-    if (dc->GetClipBox(&clip) != ERROR) {
-        // The outline's points truncate to within a pixel of the circle, and a pixel is filled only
-        // between them: a circle a few pixels off the clip box (as many drawn beside a strip are)
-        // fills nothing there, whatever the transform maps in at the box's edge.
-        constexpr double kOff = 2.0 + 4.0;
-        const double r = std::fabs(double(radius));
-        if (double(centreY) + r + kOff < clip.top || double(centreY) - r - kOff > clip.bottom ||
-            double(centreX) + r + kOff < clip.left || double(centreX) - r - kOff > clip.right) {
-            return;
-        }
+    if (clipped) {
         // Rows beyond the clip's only add runs that stay off it; they hold the stroke's too.
         constexpr double kWide = 1.0e30;
         BandWalk& walk = LastBandWalk();

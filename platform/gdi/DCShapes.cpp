@@ -176,14 +176,20 @@ void FillDeviceRegion(DCData& d, const QRegion& region, const GdiObjectData* bru
         p->resetTransform();
         QBrush deviceBrush = qbrush;
         deviceBrush.setTransform(QTransform());
-        // One fill of the whole region with the brush set once: a recording keeps a brush with each
-        // change of it, a pattern brush as an encoded image, and a fill rectangle by rectangle would
-        // keep (and replay) two for every row of the region.
-        QPainterPath path;
-        path.addRegion(region);
+        // One fill of all the region's rectangles with the brush set once: a recording keeps the
+        // brush with each change of it, and a fill rectangle by rectangle would keep (and replay) two
+        // for every row of the region.
+        thread_local std::vector<QRectF> rects;
+        rects.clear();
+        for (const QRect& r : region) {
+            rects.emplace_back(r);
+        }
         p->setPen(Qt::NoPen);
         p->setBrush(deviceBrush);
-        p->drawPath(path);
+        p->drawRects(rects.data(), int(rects.size()));
+        if (rects.capacity() > 4096) {
+            std::vector<QRectF>().swap(rects);
+        }
     }
 }
 

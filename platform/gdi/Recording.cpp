@@ -224,11 +224,12 @@ public:
         if (count <= 0) {
             return;
         }
-        RectsDraw draw;
-        for (int i = 0; i < count; ++i) {
-            draw.rects.push_back(rects[i]);
-            Touch(rects[i].normalized(), true);
+        RectsDraw draw{std::vector<QRectF>(rects, rects + count)};
+        QRectF box = rects[0].normalized();
+        for (int i = 1; i < count; ++i) {
+            box |= rects[i].normalized();
         }
+        Touch(box, true);
         commands_.push_back(std::move(draw));
     }
     void drawRects(const QRect* rects, int count) override {
