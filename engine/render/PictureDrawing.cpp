@@ -137,7 +137,8 @@ RECT OwnReach(const Placement& placement) {
 
 // With no reach the recording holds all the part draws (the reference for the tests); a frame given
 // places a recording cut to what can reach the target as its first recording was placed.
-HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, const RECT* reach, const RECT* frame) {
+HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, const RECT* reach, const RECT* frame,
+                        size_t linesKept = SIZE_MAX) {
     CMetaFileDC recording;
     if (!recording.CreateEnhanced(pass.dc, nullptr, nullptr, nullptr)) {
         return nullptr;
@@ -145,6 +146,7 @@ HENHMETAFILE RecordPart(const ElementPass& pass, CFile* part, const RECT* reach,
     if (reach != nullptr) {
         recording.KeepOnlyReaching(*reach, frame);
     }
+    recording.KeepBoundsOnlyBeyond(linesKept);
     recording.SetAttribDC(pass.dc->GetSafeHdc());
     const int previousMode = recording.SetBkMode(TRANSPARENT);
     DrawElements(1, PartFiguresByMetafile, 1, &recording, part, 1.0, pass.tenthsMmPerPixelX,
@@ -159,26 +161,31 @@ bool Holds(const RECT& outer, const RECT& inner) {
            outer.bottom >= inner.bottom;
 }
 
-// The first recording gives the frame that places the picture. A recording of many lines of which
-// some cannot reach the target through that placement is made again without them, keeping the
-// frame, so that the replay walks only what can show.
+// The first recording gives the frame that places the picture; one of many lines keeps only that
+// frame. It is made again without the lines that cannot reach the target through that placement,
+// keeping the frame, so that the replay walks only what can show; or, where all can show, whole.
 void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
     const RECT own = OwnReach(placement);
-    HENHMETAFILE metaFile = RecordPart(pass, part, partFiguresRecordedWhole ? nullptr : &own, nullptr);
+    HENHMETAFILE metaFile = partFiguresRecordedWhole ? RecordPart(pass, part, nullptr, nullptr)
+                                                     : RecordPart(pass, part, &own, nullptr, kLinesReplayedWhole);
     if (metaFile != nullptr && !partFiguresRecordedWhole &&
         EnhMetaFileLineCount(metaFile) > kLinesReplayedWhole) {
         RECT frame{};
         GetEnhMetaFileBounds(metaFile, &frame);
+        DeleteEnhMetaFile(metaFile);
+        metaFile = nullptr;
         Gdiplus::PointF points[3];
         placement.ImagePoints(points);
         RECT reach{};
-        if (frame.right > frame.left && frame.bottom > frame.top &&
-            Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
-            !Holds(reach, frame)) {
-            const RECT both{std::max(reach.left, own.left), std::max(reach.top, own.top),
-                            std::min(reach.right, own.right), std::min(reach.bottom, own.bottom)};
-            DeleteEnhMetaFile(metaFile);
-            metaFile = RecordPart(pass, part, &both, &frame);
+        if (frame.right > frame.left && frame.bottom > frame.top) {
+            if (Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
+                !Holds(reach, frame)) {
+                const RECT both{std::max(reach.left, own.left), std::max(reach.top, own.top),
+                                std::min(reach.right, own.right), std::min(reach.bottom, own.bottom)};
+                metaFile = RecordPart(pass, part, &both, &frame);
+            } else {
+                metaFile = RecordPart(pass, part, &own, nullptr);
+            }
         }
     }
     if (metaFile == nullptr) {

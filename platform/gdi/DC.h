@@ -209,6 +209,9 @@ public:
     // is no larger than the reach. The recording keeps `frame` whatever is left out, as a figure
     // whose frame a first recording gave; without one its frame is what it holds.
     void KeepOnlyReaching(const RECT& reach, const RECT* frame);
+    // Once more than `lines` lines were asked for, the recording keeps only its bounds: a first
+    // recording made for its frame alone holds no more than it would be played with.
+    void KeepBoundsOnlyBeyond(size_t lines);
 };
 
 // The lines a recording was asked to draw, kept or not.

@@ -318,8 +318,16 @@ void CMetaFileDC::KeepOnlyReaching(const RECT& reach, const RECT* frame) {
     r.reachLimited = true;
 }
 
+void CMetaFileDC::KeepBoundsOnlyBeyond(size_t lines) {
+    if (own_ != nullptr && own_->recording) {
+        own_->recording->linesKept = lines;
+    }
+}
+
 bool EnhMetaFileData::LeavesOut(int penWidth, const QTransform& toDevice, QPoint a, QPoint b) {
-    ++linesSeen;
+    if (++linesSeen > linesKept && !picture->KeepsBoundsOnly()) {
+        picture->KeepBoundsOnly();
+    }
     if (!reachLimited) {
         return false;
     }

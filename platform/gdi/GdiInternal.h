@@ -79,6 +79,7 @@ QFont QFontFromLogFont(const LOGFONT& logFont);
 struct EnhMetaFileData {
     std::shared_ptr<Recording> picture = std::make_shared<Recording>();
     size_t linesSeen = 0;
+    size_t linesKept = SIZE_MAX; // beyond this count only the bounds grow
     bool reachLimited = false;
     QRect reach; // device pixels of the recording
     bool frameGiven = false;

@@ -132,52 +132,59 @@ public:
     void updateState(const QPaintEngineState& state) override {
         const DirtyFlags dirty = state.state();
         if ((dirty & DirtyPen) && Changes(pen_, state.pen())) {
-            commands_.push_back(PenChange{state.pen()});
+            penHalf_ = state.pen().width() / 2;
+            Keep(PenChange{state.pen()});
         }
         if ((dirty & DirtyBrush) && Changes(brush_, state.brush())) {
-            commands_.push_back(BrushChange{state.brush()});
+            Keep(BrushChange{state.brush()});
         }
         if ((dirty & DirtyBrushOrigin) && Changes(brushOrigin_, state.brushOrigin())) {
-            commands_.push_back(BrushOriginChange{state.brushOrigin()});
+            Keep(BrushOriginChange{state.brushOrigin()});
         }
         if ((dirty & DirtyFont) && Changes(font_, state.font())) {
-            commands_.push_back(FontChange{state.font()});
+            Keep(FontChange{state.font()});
         }
         if ((dirty & DirtyBackground) && Changes(background_, state.backgroundBrush())) {
-            commands_.push_back(BackgroundChange{state.backgroundBrush()});
+            Keep(BackgroundChange{state.backgroundBrush()});
         }
         if ((dirty & DirtyBackgroundMode) && Changes(backgroundMode_, state.backgroundMode())) {
-            commands_.push_back(BackgroundModeChange{state.backgroundMode()});
+            Keep(BackgroundModeChange{state.backgroundMode()});
         }
         // Before the clip: a clip is given under the transform of its time.
         if ((dirty & DirtyTransform) && Changes(transform_, state.transform())) {
-            commands_.push_back(TransformChange{state.transform()});
+            Keep(TransformChange{state.transform()});
         }
         if (dirty & DirtyClipRegion) {
-            commands_.push_back(ClipRegionChange{state.clipRegion(), state.clipOperation()});
+            Keep(ClipRegionChange{state.clipRegion(), state.clipOperation()});
             ClipTo(QRectF(state.clipRegion().boundingRect()), state.clipOperation());
         }
         if (dirty & DirtyClipPath) {
-            commands_.push_back(ClipPathChange{state.clipPath(), state.clipOperation()});
+            Keep(ClipPathChange{state.clipPath(), state.clipOperation()});
             ClipTo(state.clipPath().boundingRect(), state.clipOperation());
         }
         if (dirty & DirtyClipEnabled) {
-            commands_.push_back(ClipEnabledChange{state.isClipEnabled()});
+            Keep(ClipEnabledChange{state.isClipEnabled()});
             clipEnabled_ = state.isClipEnabled();
         }
         if ((dirty & DirtyHints) && Changes(hints_, state.renderHints())) {
-            commands_.push_back(HintsChange{state.renderHints()});
+            Keep(HintsChange{state.renderHints()});
         }
         if ((dirty & DirtyCompositionMode) && Changes(composition_, state.compositionMode())) {
-            commands_.push_back(CompositionChange{state.compositionMode()});
+            Keep(CompositionChange{state.compositionMode()});
         }
         if ((dirty & DirtyOpacity) && Changes(opacity_, state.opacity())) {
-            commands_.push_back(OpacityChange{state.opacity()});
+            Keep(OpacityChange{state.opacity()});
         }
     }
 
     void drawLines(const QLineF* lines, int count) override {
         if (count <= 0) {
+            return;
+        }
+        if (!storing_) {
+            for (int i = 0; i < count; ++i) {
+                Touch(QRectF(lines[i].p1(), lines[i].p2()).normalized(), true);
+            }
             return;
         }
         LinesDraw* run = commands_.empty() ? nullptr : std::get_if<LinesDraw>(&commands_.back());
@@ -197,7 +204,7 @@ public:
         }
     }
     void drawPath(const QPainterPath& path) override {
-        commands_.push_back(PathDraw{path});
+        Keep(PathDraw{path});
         Touch(path.boundingRect(), true);
     }
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
@@ -207,7 +214,7 @@ public:
         QPolygonF polygon(count);
         std::copy(points, points + count, polygon.begin());
         Touch(polygon.boundingRect(), true);
-        commands_.push_back(PolygonDraw{std::move(polygon), mode});
+        Keep(PolygonDraw{std::move(polygon), mode});
     }
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
         if (count <= 0) {
@@ -218,7 +225,7 @@ public:
             polygon[i] = QPointF(points[i]);
         }
         Touch(polygon.boundingRect(), true);
-        commands_.push_back(PolygonDraw{std::move(polygon), mode});
+        Keep(PolygonDraw{std::move(polygon), mode});
     }
     void drawRects(const QRectF* rects, int count) override {
         if (count <= 0) {
@@ -230,14 +237,14 @@ public:
             box |= rects[i].normalized();
         }
         Touch(box, true);
-        commands_.push_back(std::move(draw));
+        Keep(std::move(draw));
     }
     void drawRects(const QRect* rects, int count) override {
         std::vector<QRectF> converted(rects, rects + std::max(count, 0));
         drawRects(converted.data(), int(converted.size()));
     }
     void drawEllipse(const QRectF& box) override {
-        commands_.push_back(EllipseDraw{box});
+        Keep(EllipseDraw{box});
         Touch(box.normalized(), true);
     }
     void drawEllipse(const QRect& box) override { drawEllipse(QRectF(box)); }
@@ -249,7 +256,7 @@ public:
         for (const QPointF& p : draw.points) {
             Touch(QRectF(p, p), true);
         }
-        commands_.push_back(std::move(draw));
+        Keep(std::move(draw));
     }
     void drawPoints(const QPoint* points, int count) override {
         std::vector<QPointF> converted(points, points + std::max(count, 0));
@@ -257,15 +264,15 @@ public:
     }
     void drawImage(const QRectF& target, const QImage& image, const QRectF& source,
                    Qt::ImageConversionFlags flags) override {
-        commands_.push_back(ImageDraw{target, image, source, flags});
+        Keep(ImageDraw{target, image, source, flags});
         Touch(target.normalized(), false);
     }
     void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override {
-        commands_.push_back(PixmapDraw{target, pixmap, source});
+        Keep(PixmapDraw{target, pixmap, source});
         Touch(target.normalized(), false);
     }
     void drawTiledPixmap(const QRectF& target, const QPixmap& pixmap, const QPointF& offset) override {
-        commands_.push_back(TiledPixmapDraw{target, pixmap, offset});
+        Keep(TiledPixmapDraw{target, pixmap, offset});
         Touch(target.normalized(), false);
     }
     void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
@@ -274,13 +281,25 @@ public:
         font.setUnderline(false);
         font.setOverline(false);
         font.setStrikeOut(false);
-        commands_.push_back(TextDraw{baseline, item.text(), font});
+        Keep(TextDraw{baseline, item.text(), font});
     }
 
     void Play(QPainter& painter) const;
     QRect Bounds() const { return bounds_; }
+    void KeepBoundsOnly() {
+        storing_ = false;
+        commands_.clear();
+        commands_.shrink_to_fit();
+    }
+    bool KeepsBoundsOnly() const { return !storing_; }
 
 private:
+    void Keep(Command&& command) {
+        if (storing_) {
+            commands_.push_back(std::move(command));
+        }
+    }
+
     template <class T>
     static bool Changes(std::optional<T>& current, const T& next) {
         if (current && *current == next) {
@@ -291,7 +310,7 @@ private:
     }
 
     void ClipTo(const QRectF& logical, Qt::ClipOperation operation) {
-        const QRectF device = transform_.value_or(QTransform()).mapRect(logical);
+        const QRectF device = Transform().mapRect(logical);
         if (operation == Qt::NoClip) {
             clip_.reset();
         } else if (operation == Qt::IntersectClip && clip_) {
@@ -309,10 +328,9 @@ private:
             return;
         }
         if (stroked) {
-            const int half = pen_.value_or(QPen()).width() / 2;
-            box.adjust(-half, -half, half, half);
+            box.adjust(-penHalf_, -penHalf_, penHalf_, penHalf_);
         }
-        box = transform_.value_or(QTransform()).mapRect(box);
+        box = Transform().mapRect(box);
         if (clipEnabled_ && clip_) {
             box &= *clip_;
         }
@@ -330,8 +348,15 @@ private:
         bounds_ = bounds_.isValid() ? bounds_.united(pixels) : pixels;
     }
 
+    const QTransform& Transform() const {
+        static const QTransform identity;
+        return transform_ ? *transform_ : identity;
+    }
+
     std::vector<Command> commands_;
+    bool storing_ = true;
     std::optional<QPen> pen_;
+    int penHalf_ = 0; // of the default pen, one pixel wide
     std::optional<QBrush> brush_;
     std::optional<QPointF> brushOrigin_;
     std::optional<QFont> font_;
@@ -456,6 +481,14 @@ QRect Recording::BoundingRect() const {
 
 void Recording::Play(QPainter& painter) const {
     engine_->Play(painter);
+}
+
+void Recording::KeepBoundsOnly() {
+    engine_->KeepBoundsOnly();
+}
+
+bool Recording::KeepsBoundsOnly() const {
+    return engine_->KeepsBoundsOnly();
 }
 
 int Recording::metric(PaintDeviceMetric metric) const {

@@ -27,6 +27,9 @@ public:
     // Plays every command onto the painter, each transform after the painter's own and each clip
     // within the painter's; the painter's state is as it was afterwards.
     void Play(QPainter& painter) const;
+    // From here on only the bounds grow: what was kept is let go, and nothing more is.
+    void KeepBoundsOnly();
+    bool KeepsBoundsOnly() const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -1117,6 +1117,36 @@ TEST(GdiRecording, PlayedWithinTheTargetsClipAndThroughItsBitsAlike) {
     DeleteEnhMetaFile(recording);
 }
 
+// A recording that keeps only its bounds beyond some lines has the bounds of the whole one.
+TEST(GdiRecording, BeyondItsLinesARecordingKeepsTheBoundsOfTheWhole) {
+    Canvas reference;
+    auto record = [&](size_t kept) {
+        CMetaFileDC recorder;
+        EXPECT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+        recorder.KeepBoundsOnlyBeyond(kept);
+        CPen pen(PS_SOLID, 4, kRed);
+        recorder.SelectObject(&pen);
+        for (int i = 0; i < 6; ++i) {
+            recorder.MoveTo(i * 9, 3);
+            recorder.LineTo(i * 9 + 5, 50 + i);
+        }
+        CBrush blue(RGB(0, 0, 255));
+        RECT far{70, 60, 90, 80};
+        recorder.FillRect(&far, &blue);
+        return recorder.CloseEnhanced();
+    };
+    HENHMETAFILE whole = record(SIZE_MAX), cut = record(2);
+    RECT wholeBox{}, cutBox{};
+    ASSERT_TRUE(GetEnhMetaFileBounds(whole, &wholeBox));
+    ASSERT_TRUE(GetEnhMetaFileBounds(cut, &cutBox));
+    EXPECT_EQ(std::tie(wholeBox.left, wholeBox.top, wholeBox.right, wholeBox.bottom),
+              std::tie(cutBox.left, cutBox.top, cutBox.right, cutBox.bottom));
+    EXPECT_EQ(EnhMetaFileLineCount(cut), 6u);
+    EXPECT_EQ(wholeBox.right, 90);
+    DeleteEnhMetaFile(whole);
+    DeleteEnhMetaFile(cut);
+}
+
 } // namespace
 
 // A pixel is inside when its centre is: an edge counts for the centres on or right of where it
