@@ -25,6 +25,9 @@ constexpr int kSmallestDrawnSide = 3;
 // A recorded part figure of up to this many lines is replayed whole: cutting it would cost more than
 // its replay.
 constexpr size_t kLinesReplayedWhole = 4096;
+// A first recording of more lines than this keeps only its frame: when all of it can show, it is
+// made again whole, but one of millions of lines mostly cannot.
+constexpr size_t kLinesKeptForTheFrame = size_t(1) << 18;
 bool partFiguresRecordedWhole = false;
 
 struct Placement {
@@ -161,31 +164,32 @@ bool Holds(const RECT& outer, const RECT& inner) {
            outer.bottom >= inner.bottom;
 }
 
-// The first recording gives the frame that places the picture; one of many lines keeps only that
-// frame. It is made again without the lines that cannot reach the target through that placement,
-// keeping the frame, so that the replay walks only what can show; or, where all can show, whole.
+// The first recording gives the frame that places the picture. A recording of many lines of which
+// some cannot reach the target through that placement is made again without them, keeping the
+// frame, so that the replay walks only what can show; one of a great many keeps only its frame.
 void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
     const RECT own = OwnReach(placement);
     HENHMETAFILE metaFile = partFiguresRecordedWhole ? RecordPart(pass, part, nullptr, nullptr)
-                                                     : RecordPart(pass, part, &own, nullptr, kLinesReplayedWhole);
+                                                     : RecordPart(pass, part, &own, nullptr, kLinesKeptForTheFrame);
     if (metaFile != nullptr && !partFiguresRecordedWhole &&
         EnhMetaFileLineCount(metaFile) > kLinesReplayedWhole) {
         RECT frame{};
         GetEnhMetaFileBounds(metaFile, &frame);
-        DeleteEnhMetaFile(metaFile);
-        metaFile = nullptr;
+        const bool kept = EnhMetaFileLineCount(metaFile) <= kLinesKeptForTheFrame;
         Gdiplus::PointF points[3];
         placement.ImagePoints(points);
         RECT reach{};
-        if (frame.right > frame.left && frame.bottom > frame.top) {
-            if (Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
-                !Holds(reach, frame)) {
-                const RECT both{std::max(reach.left, own.left), std::max(reach.top, own.top),
-                                std::min(reach.right, own.right), std::min(reach.bottom, own.bottom)};
-                metaFile = RecordPart(pass, part, &both, &frame);
-            } else {
-                metaFile = RecordPart(pass, part, &own, nullptr);
-            }
+        if (frame.right > frame.left && frame.bottom > frame.top &&
+            Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
+            !Holds(reach, frame)) {
+            const RECT both{std::max(reach.left, own.left), std::max(reach.top, own.top),
+                            std::min(reach.right, own.right), std::min(reach.bottom, own.bottom)};
+            DeleteEnhMetaFile(metaFile);
+            metaFile = RecordPart(pass, part, &both, &frame);
+        } else if (!kept) {
+            DeleteEnhMetaFile(metaFile);
+            metaFile = frame.right > frame.left && frame.bottom > frame.top ? RecordPart(pass, part, &own, nullptr)
+                                                                            : nullptr;
         }
     }
     if (metaFile == nullptr) {
