@@ -340,6 +340,15 @@ void FillArcRegion(float centreX, float centreY, float radius, float startAngle,
     // box alone tells, without them, and often the box of its ends already does. A whole circle well
     // within the extent needs no look.
     const bool wholeCircle = startAngle == 0.0f && endAngle == static_cast<float>(2.0 * PI);
+    if (wholeCircle) {
+        // A whole circle's walk reaches its leftmost and rightmost points but for a pixel and the
+        // float rounding: one much wider than the extent is refused without a look.
+        const double r = std::fabs(double(radius));
+        const double error = 2.0 + (r + std::max(std::fabs(double(centreX)), std::fabs(double(centreY)))) * 1e-6;
+        if (2.0 * (r - error) > double(kMaxFillExtent) + 1.0) {
+            return;
+        }
+    }
     if (!(wholeCircle && double(radius) * 2.0 + 8.0 < double(kMaxFillExtent))) {
         auto tooLarge = [](const RECT& box) {
             return int64_t{box.right} - box.left > kMaxFillExtent || int64_t{box.bottom} - box.top > kMaxFillExtent;
