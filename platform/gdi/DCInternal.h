@@ -50,9 +50,18 @@ inline DCData& Data(const CDC* dc) {
     return *dc->m_hDC;
 }
 
+// The world transform followed by the viewport's shift, as their product (the shift adds to the
+// world's own), without a product for each line drawn.
 inline QTransform DeviceTransformOf(const DCData& d) {
-    QTransform t = d.state.graphicsMode == GM_ADVANCED ? d.state.world : QTransform();
-    return t * QTransform::fromTranslate(d.state.viewportOrg.x(), d.state.viewportOrg.y());
+    const QPoint o = d.state.viewportOrg;
+    if (d.state.graphicsMode != GM_ADVANCED || d.state.world.isIdentity()) {
+        return QTransform::fromTranslate(o.x(), o.y());
+    }
+    const QTransform& w = d.state.world;
+    if (o.isNull()) {
+        return w;
+    }
+    return QTransform(w.m11(), w.m12(), w.m21(), w.m22(), w.dx() + o.x(), w.dy() + o.y());
 }
 
 // The device offset of a DC whose logical coordinates only shift by whole pixels, the usual case.

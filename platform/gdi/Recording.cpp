@@ -285,7 +285,7 @@ public:
     }
 
     void Play(QPainter& painter) const;
-    QRect Bounds() const { return bounds_; }
+    QRect Bounds() const { return touched_ ? QRect(QPoint(left_, top_), QPoint(right_, bottom_)) : QRect(); }
     void KeepBoundsOnly() {
         storing_ = false;
         commands_.clear();
@@ -343,9 +343,15 @@ private:
         }
         // Within a range whose widths an int holds, as QRect computes them.
         const auto whole = [](double v) { return int(std::clamp(v, -double(1 << 29), double(1 << 29))); };
-        const QRect pixels(QPoint(whole(std::floor(box.left())), whole(std::floor(box.top()))),
-                           QPoint(whole(std::ceil(box.right())) - 1, whole(std::ceil(box.bottom())) - 1));
-        bounds_ = bounds_.isValid() ? bounds_.united(pixels) : pixels;
+        const int left = whole(std::floor(box.left())), top = whole(std::floor(box.top()));
+        const int right = whole(std::ceil(box.right())) - 1, bottom = whole(std::ceil(box.bottom())) - 1;
+        if (!touched_) {
+            touched_ = true;
+            left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+            return;
+        }
+        left_ = std::min(left_, left), top_ = std::min(top_, top);
+        right_ = std::max(right_, right), bottom_ = std::max(bottom_, bottom);
     }
 
     const QTransform& Transform() const {
@@ -368,7 +374,8 @@ private:
     std::optional<qreal> opacity_;
     std::optional<QRectF> clip_; // device box of the clip
     bool clipEnabled_ = false;
-    QRect bounds_;
+    bool touched_ = false;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0; // pixels, inclusive
 };
 
 void RecordingEngine::Play(QPainter& painter) const {
@@ -432,7 +439,13 @@ void RecordingEngine::Play(QPainter& painter) const {
                 },
                 [&](const CompositionChange& c) { painter.setCompositionMode(c.mode); },
                 [&](const OpacityChange& c) { painter.setOpacity(c.opacity); },
-                [&](const LinesDraw& c) { painter.drawLines(c.lines.data(), int(c.lines.size())); },
+                [&](const LinesDraw& c) {
+                    // Each line stroked on its own, as it was drawn: a wide pen strokes lines given
+                    // together as one outline, whose fill costs its rows times all their edges.
+                    for (const QLineF& line : c.lines) {
+                        painter.drawLine(line);
+                    }
+                },
                 [&](const PathDraw& c) { painter.drawPath(c.path); },
                 [&](const PolygonDraw& c) {
                     switch (c.mode) {
