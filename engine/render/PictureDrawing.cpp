@@ -168,6 +168,11 @@ bool Holds(const RECT& outer, const RECT& inner) {
 // some cannot reach the target through that placement is made again without them, keeping the
 // frame, so that the replay walks only what can show; one of a great many keeps only its frame.
 void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
+    Gdiplus::PointF points[3];
+    placement.ImagePoints(points);
+    if (!Gdiplus::Graphics::Places(points)) {
+        return; // the picture would be refused: recording it costs its whole walk for nothing
+    }
     const RECT own = OwnReach(placement);
     HENHMETAFILE metaFile = partFiguresRecordedWhole ? RecordPart(pass, part, nullptr, nullptr)
                                                      : RecordPart(pass, part, &own, nullptr, kLinesKeptForTheFrame);
@@ -176,8 +181,6 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
         RECT frame{};
         GetEnhMetaFileBounds(metaFile, &frame);
         const bool kept = EnhMetaFileLineCount(metaFile) <= kLinesKeptForTheFrame;
-        Gdiplus::PointF points[3];
-        placement.ImagePoints(points);
         RECT reach{};
         if (frame.right > frame.left && frame.bottom > frame.top &&
             Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&

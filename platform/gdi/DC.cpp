@@ -567,8 +567,19 @@ int CDC::GetClipBox(LPRECT rect) const {
     if (d.recording && d.recording->reachLimited) {
         region &= d.recording->reach; // what lies beyond cannot reach the recording's replay
     }
-    const QRect box = DeviceTransformOf(d).inverted().mapRect(region.boundingRect());
-    *rect = raster::RectOfPixels(box);
+    const QTransform back = DeviceTransformOf(d).inverted();
+    const QRect device = region.boundingRect();
+    const QRectF exact = back.mapRect(QRectF(device));
+    constexpr double kIntegral = 1 << 30;
+    if (std::abs(exact.left()) < kIntegral && std::abs(exact.top()) < kIntegral &&
+        std::abs(exact.right()) < kIntegral && std::abs(exact.bottom()) < kIntegral) {
+        *rect = raster::RectOfPixels(back.mapRect(device));
+    } else {
+        // Beyond what an int's rounding keeps, each side saturates on its own: a box far off on one
+        // side stays far off there, where Qt's integer mapping wraps it round to cover everything.
+        *rect = RECT{TruncateToInt(std::floor(exact.left())), TruncateToInt(std::floor(exact.top())),
+                     TruncateToInt(std::ceil(exact.right())), TruncateToInt(std::ceil(exact.bottom()))};
+    }
     return RegionKind(region);
 }
 

@@ -517,16 +517,28 @@ Status Graphics::DrawImage(Image* image, INT x, INT y) {
     return DrawImage(image, x, y, INT(image->GetWidth()), INT(image->GetHeight()));
 }
 
+namespace {
+bool CornersPlaceable(const double (&c)[6]) {
+    return std::all_of(std::begin(c), std::end(c), [](double v) { return std::isfinite(v) && std::abs(v) <= 1e7; });
+}
+} // namespace
+
+bool Graphics::Places(const PointF* points) {
+    if (points == nullptr) {
+        return false;
+    }
+    const double c[6] = {points[0].X, points[0].Y, points[1].X, points[1].Y, points[2].X, points[2].Y};
+    return CornersPlaceable(c);
+}
+
 bool Graphics::ReachOfSource(const RECT& source, const PointF* points, RECT* reach) const {
     if (status_ != Ok || points == nullptr || reach == nullptr || target_ != nullptr) {
         return false;
     }
-    const double c[6] = {points[0].X, points[0].Y, points[1].X, points[1].Y, points[2].X, points[2].Y};
-    for (double v : c) {
-        if (!std::isfinite(v) || std::abs(v) > 1e7) {
-            return false;
-        }
+    if (!Places(points)) {
+        return false;
     }
+    const double c[6] = {points[0].X, points[0].Y, points[1].X, points[1].Y, points[2].X, points[2].Y};
     QRect shown;
     if (dc_->target == DCData::Target::Image && dc_->image != nullptr) {
         shown = dc_->image->rect();
@@ -573,10 +585,8 @@ Status Graphics::DrawOnto(Image* image, const double (&c)[6]) {
     if (image == nullptr || image->GetLastStatus() != Ok) {
         return InvalidParameter;
     }
-    for (double v : c) {
-        if (!std::isfinite(v) || std::abs(v) > 1e7) {
-            return ValueOverflow;
-        }
+    if (!CornersPlaceable(c)) {
+        return ValueOverflow;
     }
     const GdiplusImageData& source = *image->Data();
     const QRectF sourceRect = source.picture ? source.pictureBounds : QRectF(source.image.rect());

@@ -202,6 +202,9 @@ public:
     // for the pixels' rounding. False when no such bound is known (a printer, a recording kept
     // whole, a placement that does not map back).
     bool ReachOfSource(const RECT& source, const PointF* points, RECT* reach) const;
+    // Whether DrawImage draws anything onto these three points: one beyond the coordinates the
+    // drawing keeps exact, or not a number, is refused with ValueOverflow.
+    static bool Places(const PointF* points);
 
 private:
     Status DrawOnto(Image* image, const double (&corners)[6]);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,35 @@ TEST(GdiPlusDraw, ThreePointsPlaceThePictureUprightOrMirrored) {
         EXPECT_EQ(surface.dc.GetPixel(c.probeLeft), red) << c.points[0].X;
         EXPECT_EQ(surface.dc.GetPixel(c.probeRight), blue) << c.points[0].X;
         EXPECT_EQ(surface.dc.GetPixel(35, 35), RGB(255, 255, 255));
+    }
+}
+
+// What a caller asks before making a picture is what drawing it answers: points beyond the exact
+// range or not numbers are refused, and nothing is drawn.
+TEST(GdiPlusDraw, PlacesTellsWhichPointsTheDrawingRefuses) {
+    Bitmap picture(4, 2, PixelFormat32bppRGB);
+    PaintRedBlue(picture);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        PointF points[3];
+        bool placed;
+    } cases[] = {
+        {{{0, 0}, {20, 0}, {0, 10}}, true},
+        {{{-1e7f, 0}, {1e7f, 0}, {0, 10}}, true},
+        {{{0, 0}, {2e7f, 0}, {0, 10}}, false},
+        {{{0, 0}, {20, 0}, {0, -2e8f}}, false},
+        {{{nan, 0}, {20, 0}, {0, 10}}, false},
+        {{{0, 0}, {20, inf}, {0, 10}}, false},
+    };
+    for (const auto& c : cases) {
+        Surface surface;
+        Graphics graphics(surface.dc.m_hDC);
+        EXPECT_EQ(Graphics::Places(c.points), c.placed) << c.points[1].X;
+        EXPECT_EQ(graphics.DrawImage(&picture, c.points, 3), c.placed ? Ok : ValueOverflow) << c.points[1].X;
+        if (!c.placed) {
+            EXPECT_EQ(surface.dc.GetPixel(5, 5), RGB(255, 255, 255));
+        }
     }
 }
 

@@ -151,6 +151,34 @@ TEST(GdiLines, AClipBoxMappedToTheEndOfTheIntRangeStaysThere) {
     }
 }
 
+// A turn and a shift that put the clip beyond the int range: each side saturates where the box lies,
+// so a walk near the box finds nothing to draw (it wrapped round to cover the whole plane, and a
+// figure far off cost its every point).
+TEST(GdiLines, AClipBoxMappedBeyondTheIntRangeStaysOnItsSide) {
+    const struct {
+        float m11, m22, dx, dy;
+        LONG left, top, right, bottom;
+    } cases[] = {{-1, -1, 3e9f, -3e9f, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+                 {1, 1, -3e9f, 3e9f, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+                 {1, -1, 0, 3e9f, 0, INT32_MAX, 64, INT32_MAX}};
+    for (const auto& c : cases) {
+        Canvas canvas;
+        canvas.dc.SetGraphicsMode(GM_ADVANCED);
+        XFORM far{};
+        far.eM11 = c.m11;
+        far.eM22 = c.m22;
+        far.eDx = c.dx;
+        far.eDy = c.dy;
+        ASSERT_TRUE(canvas.dc.SetWorldTransform(&far));
+        RECT clip{};
+        EXPECT_EQ(canvas.dc.GetClipBox(&clip), SIMPLEREGION);
+        EXPECT_EQ(clip.left, c.left) << c.dx;
+        EXPECT_EQ(clip.top, c.top) << c.dx;
+        EXPECT_EQ(clip.right, c.right) << c.dx;
+        EXPECT_EQ(clip.bottom, c.bottom) << c.dx;
+    }
+}
+
 // An odd width lies centred on the line's pixels; an even one has its extra pixel above and left,
 // as GDI draws it (a frame of width 2 at x covers x - 1 and x), also when drawn in XOR.
 TEST(GdiLines, AWidePenLiesOnTheLineAsGdiPutsItsEvenWidths) {
