@@ -112,6 +112,73 @@ using Command = std::variant<PenChange, BrushChange, BrushOriginChange, FontChan
                              PolygonDraw, RectsDraw, EllipseDraw, PointsDraw, ImageDraw, PixmapDraw,
                              TiledPixmapDraw, TextDraw>;
 
+// Whether a line stroked by the painter's pen can touch the pixels of the image it paints: a pen
+// magnified thousands of times (a figure replayed through a placement that stretches it) costs Qt's
+// stroker the whole outline of every line, shown or not. Without antialiasing a wide pen's outline
+// is filled at pixel centres, so a stroke squeezed between two rows or columns of centres (a
+// placement that shrinks one way to nothing) paints none.
+bool passOverUnseenLines = true;
+
+class StrokeReach {
+public:
+    explicit StrokeReach(const QPainter& painter) {
+        const QPaintDevice* device = painter.device();
+        const QTransform t = painter.combinedTransform();
+        if (device == nullptr || device->devType() != QInternal::Image || t.type() > QTransform::TxShear) {
+            return;
+        }
+        transform_ = t;
+        width_ = device->width();
+        height_ = device->height();
+        const QPen& pen = painter.pen();
+        // Qt draws a pen no wider than a pixel after its transform as a thin line, pixel by pixel; its
+        // measure of the stretch is one of the matrix's row or column lengths.
+        const qreal stretch = std::min(std::max(std::hypot(t.m11(), t.m21()), std::hypot(t.m12(), t.m22())),
+                                       std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())));
+        if (pen.isCosmetic() || pen.widthF() * stretch <= 2.0) {
+            growX_ = growY_ = std::max<qreal>(pen.isCosmetic() ? pen.widthF() : 1.0, 1.0) + 2.0;
+        } else {
+            // A square cap's corner lies half the width times the square root of two from the line's
+            // end; the stroker's arcs stray from the true circle by less than a thousandth.
+            const qreal half = pen.widthF() * 0.75 * 1.001;
+            centresOnly_ = !painter.testRenderHint(QPainter::Antialiasing);
+            // Qt's rasterizer places the outline's points to a 64th of a pixel.
+            const qreal margin = centresOnly_ ? 1.0 / 16 : 2.0;
+            growX_ = half * std::hypot(t.m11(), t.m21()) + margin;
+            growY_ = half * std::hypot(t.m12(), t.m22()) + margin;
+        }
+        limited_ = std::isfinite(growX_) && std::isfinite(growY_);
+    }
+    bool MayShow(const QLineF& line) const {
+        if (!limited_ || !passOverUnseenLines) {
+            return true;
+        }
+        const QPointF a = transform_.map(line.p1()), b = transform_.map(line.p2());
+        if (!std::isfinite(a.x() + a.y() + b.x() + b.y())) {
+            return true; // left to Qt, as before
+        }
+        return Reaches(std::min(a.x(), b.x()) - growX_, std::max(a.x(), b.x()) + growX_, width_) &&
+               Reaches(std::min(a.y(), b.y()) - growY_, std::max(a.y(), b.y()) + growY_, height_);
+    }
+
+private:
+    // Whether [low, high] along one axis meets the image's pixels, or only their centres.
+    bool Reaches(qreal low, qreal high, int pixels) const {
+        if (!centresOnly_) {
+            return high >= 0.0 && low <= pixels;
+        }
+        const qreal first = std::max<qreal>(std::ceil(low - 0.5), 0.0);
+        const qreal last = std::min<qreal>(std::floor(high - 0.5), pixels - 1);
+        return first <= last;
+    }
+
+    bool limited_ = false;
+    bool centresOnly_ = false;
+    QTransform transform_;
+    int width_ = 0, height_ = 0;
+    qreal growX_ = 0.0, growY_ = 0.0;
+};
+
 template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
@@ -442,8 +509,11 @@ void RecordingEngine::Play(QPainter& painter) const {
                 [&](const LinesDraw& c) {
                     // Each line stroked on its own, as it was drawn: a wide pen strokes lines given
                     // together as one outline, whose fill costs its rows times all their edges.
+                    const StrokeReach reach(painter);
                     for (const QLineF& line : c.lines) {
-                        painter.drawLine(line);
+                        if (reach.MayShow(line)) {
+                            painter.drawLine(line);
+                        }
                     }
                 },
                 [&](const PathDraw& c) { painter.drawPath(c.path); },
@@ -479,6 +549,10 @@ void RecordingEngine::Play(QPainter& painter) const {
             command);
     }
     painter.restore();
+}
+
+void Recording::PassOverUnseenLines(bool on) {
+    passOverUnseenLines = on;
 }
 
 Recording::Recording() : engine_(std::make_unique<RecordingEngine>()) {}

@@ -30,6 +30,9 @@ public:
     // From here on only the bounds grow: what was kept is let go, and nothing more is.
     void KeepBoundsOnly();
     bool KeepsBoundsOnly() const;
+    // Off, a replay strokes every line, also those that cannot touch the image it paints (the
+    // reference for the tests).
+    static void PassOverUnseenLines(bool on);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -1,5 +1,6 @@
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/Recording.h"
 #include "platform/gdiplus/GifWriter.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,73 @@ TEST(GdiPlusDraw, RecordingCutToWhatReachesTheTargetShowsWhatTheWholeOneShows) {
             EXPECT_GT(ink, 10) << c.name << " placed at " << points[0].X;
         }
     }
+}
+
+// Lines that cannot touch the image a recording is played onto are passed over, with the pixels of
+// a replay that strokes them all, also for pens the placement magnifies fifty times.
+TEST(GdiPlusDraw, ARecordingPlayedPassesOverLinesAwayFromTheImageWithTheSamePixels) {
+    const auto figure = [](int style, int width, bool turned) {
+        return [=](CDC& dc) {
+            if (turned) {
+                dc.SetGraphicsMode(GM_ADVANCED);
+                const XFORM turn{0.96f, 0.28f, -0.28f, 0.96f, 13.5f, -4.25f};
+                dc.SetWorldTransform(&turn);
+            }
+            CPen pen(style, width, RGB(200, 0, 0));
+            CPen* old = dc.SelectObject(&pen);
+            // Short strokes all over, some just beyond the image's edges.
+            for (int y = -30; y <= 300; y += 5) {
+                for (int x = -50; x <= 400; x += 5) {
+                    dc.MoveTo(x, y);
+                    dc.LineTo(x + 2, y + 1);
+                }
+            }
+            dc.SelectObject(old);
+        };
+    };
+    const std::function<void(CDC&)> figures[] = {
+        figure(PS_SOLID, 0, false), figure(PS_SOLID, 9, false), figure(PS_DASH, 1, true),
+        figure(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, 12, true)};
+    const PointF placements[][3] = {
+        {{-60, -40}, {400, -10}, {-45, 300}},            // larger than the image, turned a little
+        {{80, -40}, {-40, -40}, {80, 80}},               // mirrored
+        {{-9000, -7000}, {14000, -7000}, {-9000, 9000}}, // pens fifty times as wide
+        {{-20000, 10}, {20000, 10}, {-20000, 10.6f}},    // ninety times as wide, a few hundredths as tall
+        {{-20000, 20}, {20000, 20}, {-20000, 20.02f}},   // wide pens squeezed between two rows of centres
+        {{-20000, 20.4f}, {20000, 20.4f}, {-20000, 20.42f}}, // the same a twelfth of a pixel from one
+        {{0, 20.3f}, {40, 20.3f}, {0, 20.3001f}},        // all pens thinner than a pixel
+        {{0, 20}, {40, 20}, {0, 20.0001f}},
+    };
+    int magnifiedInk = 0;
+    for (size_t f = 0; f < std::size(figures); ++f) {
+        for (const auto& points : placements) {
+            const bool magnified = &points >= &placements[2];
+            Surface reference;
+            CMetaFileDC recorder;
+            ASSERT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+            figures[f](recorder);
+            Metafile image(recorder.CloseEnhanced(), TRUE);
+            Surface passing, stroking;
+            ASSERT_EQ(Graphics(passing.dc.m_hDC).DrawImage(&image, points, 3), Ok);
+            Recording::PassOverUnseenLines(false);
+            ASSERT_EQ(Graphics(stroking.dc.m_hDC).DrawImage(&image, points, 3), Ok);
+            Recording::PassOverUnseenLines(true);
+            int differing = 0, ink = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    differing += passing.dc.GetPixel(x, y) != stroking.dc.GetPixel(x, y);
+                    ink += passing.dc.GetPixel(x, y) != RGB(255, 255, 255);
+                }
+            }
+            EXPECT_EQ(differing, 0) << "figure " << f << " placed at " << points[0].X;
+            if (magnified) {
+                magnifiedInk += ink; // a thin pen's lines lie far apart there
+            } else {
+                EXPECT_GT(ink, 10) << "figure " << f << " placed at " << points[0].X;
+            }
+        }
+    }
+    EXPECT_GT(magnifiedInk, 100);
 }
 
 TEST(GdiPlusDraw, HighQualityScalingIntoANewBitmap) {
