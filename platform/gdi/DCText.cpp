@@ -165,7 +165,7 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
         p->setFont(layout.font);
         p->setPen(ToQColor(d.state.textColor));
         p->setBackgroundMode(Qt::TransparentMode);
-        p->drawText(baseline, text);
+        DrawTextLine(*p, baseline, text);
         return;
     }
 
@@ -217,7 +217,7 @@ void DrawTextLine(DCData& d, QPoint reference, const QString& text, const QRectF
         painter.setTransform(toDevice * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
         painter.setFont(layout.font);
         painter.setPen(QColor(255, 255, 255));
-        painter.drawText(baseline, text);
+        DrawTextLine(painter, baseline, text);
     }
     const uint32_t ink = FromColorRef(d.state.textColor);
     for (int y = 0; y < bounds.height(); ++y) {

@@ -3,6 +3,8 @@
 
 #include "platform/gdi/Recording.h"
 
+#include "platform/gdi/TextCache.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QImage>
@@ -542,7 +544,7 @@ void RecordingEngine::Play(QPainter& painter) const {
                 [&](const TextDraw& c) {
                     const QFont current = painter.font();
                     painter.setFont(c.font);
-                    painter.drawText(c.baseline, c.text);
+                    DrawTextLine(painter, c.baseline, c.text);
                     painter.setFont(current);
                 },
             },

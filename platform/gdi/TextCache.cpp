@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -146,4 +148,19 @@ std::shared_ptr<const LineMask> CachedMask(const CachedFont& font, const QString
     c.maskBytes += bytes;
     c.masks.emplace(std::move(key), mask);
     return mask;
+}
+
+void DrawTextLine(QPainter& painter, const QPointF& baseline, const QString& text) {
+    const QTransform t = painter.combinedTransform();
+    const double squares = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+    const double det = t.m11() * t.m22() - t.m12() * t.m21();
+    const double largest = std::sqrt((squares + std::sqrt(std::max(squares * squares - 4.0 * det * det, 0.0))) / 2.0);
+    const double smallest = largest > 0.0 ? std::fabs(det) / largest : 0.0;
+    if (t.type() <= QTransform::TxShear && std::isfinite(largest) && largest <= 1024.0 && smallest >= 1.0 / 1024) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    QPainterPath outline;
+    outline.addText(baseline, painter.font(), text);
+    painter.fillPath(outline, painter.pen().brush());
 }

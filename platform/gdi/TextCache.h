@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
+
 struct CachedFont {
     std::string key; // the LOGFONT fields that make the font
     QFont font;
@@ -43,3 +45,9 @@ struct LineMask {
 };
 std::shared_ptr<const LineMask> CachedMask(const CachedFont& font, const QString& text, const QRect& box,
                                            QPointF baseline);
+
+// Draws a line of text in the painter's font with its pen's brush. Qt renders small glyphs through
+// FreeType's fixed-point matrix, which cannot hold a transform that squeezes a glyph almost flat or
+// grows it a thousandfold; the rendering then fails and Qt copies a glyph image that was never made
+// (a crash). Under such a transform the line is filled as its outline instead.
+void DrawTextLine(QPainter& painter, const QPointF& baseline, const QString& text);

@@ -988,6 +988,56 @@ TEST(GdiText, MirroredWorldTransformMirrorsTheTextInPlace) {
     EXPECT_GT(right - left, extent.cx / 2);
 }
 
+// Text under world transforms that squeeze it nearly flat or stretch it thousands of times, drawn
+// on an image and replayed from a recording: Qt's glyph rendering failed under such matrices and
+// then copied a glyph image that was never made. The line goes as its outline, inside its extent.
+TEST(GdiText, TextSqueezedFlatOrStretchedFarDrawsAsItsOutline) {
+    const struct {
+        float m11, m12, m21, m22;
+        int height;
+    } squeezes[] = {{1, 0, 0, 1e-7f, -20},
+                    {1e-7f, 0, 0, 1, -20},
+                    {5000, 0, 0, 1e-4f, -20},
+                    {0, 3000, 1e-5f, 0, -20},
+                    {2000, 0, 0, 2000, -20},
+                    {0.172527f, -3.69602e-05f, -2.0604f, 0.000440147f, -1333}}; // turned and sheared flat
+    for (const auto& q : squeezes) {
+        const LOGFONT lf = SongFont(q.height);
+        Canvas canvas(64, 64);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetGraphicsMode(GM_ADVANCED);
+        const XFORM squeeze{q.m11, q.m12, q.m21, q.m22, 10, 30};
+        ASSERT_TRUE(canvas.dc.SetWorldTransform(&squeeze));
+        canvas.dc.TextOut(0, 0, "LLLL", 4);
+        canvas.dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+        EXPECT_EQ(canvas.At(0, 63), kWhite) << q.m11 << " " << q.m12; // left of the line's start
+
+        Canvas reference;
+        CMetaFileDC recorder;
+        ASSERT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+        CFont recorded;
+        recorded.CreateFontIndirect(&lf);
+        recorder.SelectObject(&recorded);
+        recorder.SetBkMode(TRANSPARENT);
+        recorder.SetGraphicsMode(GM_ADVANCED);
+        recorder.SetWorldTransform(&squeeze);
+        recorder.TextOut(0, 0, "LLLL", 4);
+        CBrush red(kRed);
+        recorder.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+        RECT box{0, 0, 4, 4};
+        recorder.FillRect(&box, &red); // gives the recording a frame to be placed by
+        HENHMETAFILE picture = recorder.CloseEnhanced();
+        ASSERT_NE(picture, nullptr);
+        Canvas target(64, 64);
+        RECT into{0, 0, 64, 64};
+        target.dc.PlayMetaFile(picture, &into);
+        EXPECT_TRUE(DeleteEnhMetaFile(picture));
+    }
+}
+
 TEST(GdiText, TextInAPathBecomesARegionInsideItsExtent) {
     Canvas canvas(120, 60);
     CFont font;
