@@ -108,13 +108,9 @@ StrokeBox StrokeBoxOf(CDC* dc, bool* clipped = nullptr) {
     XFORM world;
     if (dc->GetGraphicsMode() == GM_ADVANCED && dc->GetWorldTransform(&world)) {
         // The longest a device pixel gets in logical units is the inverse's largest stretch: the
-        // matrix's largest singular value over its determinant (its sum of squares alone would make
-        // even the identity stretch a pixel by a half).
+        // matrix's largest one over its determinant.
         const double det = double(world.eM11) * world.eM22 - double(world.eM12) * world.eM21;
-        const double squares = double(world.eM11) * world.eM11 + double(world.eM12) * world.eM12 +
-                               double(world.eM21) * world.eM21 + double(world.eM22) * world.eM22;
-        const double largest = std::sqrt((squares + std::sqrt(std::max(squares * squares - 4.0 * det * det, 0.0))) / 2.0);
-        pixel = largest / std::fabs(det);
+        pixel = LargestStretch(world.eM11, world.eM12, world.eM21, world.eM22) / std::fabs(det);
         if (!std::isfinite(pixel) || pixel > 1e6) {
             return everywhere;
         }

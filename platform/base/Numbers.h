@@ -33,6 +33,15 @@ inline uint32_t SideLength(int32_t low, int32_t high) {
     return high > low ? static_cast<uint32_t>(int64_t{high} - int64_t{low}) : 0u;
 }
 
+// The most a 2 x 2 matrix stretches any vector: its largest singular value (its sum of squares alone
+// would make even the identity stretch by a half).
+inline double LargestStretch(double m11, double m12, double m21, double m22) {
+    const double squares = m11 * m11 + m12 * m12 + m21 * m21 + m22 * m22;
+    const double det = m11 * m22 - m12 * m21;
+    const double spread = squares * squares - 4.0 * det * det;
+    return std::sqrt((squares + std::sqrt(spread < 0.0 ? 0.0 : spread)) / 2.0);
+}
+
 // (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is 0, as on Windows.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 

@@ -2,6 +2,7 @@
 // GdiInternal.h for the font a LOGFONT makes.
 #include "platform/gdi/TextCache.h"
 
+#include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <QImage>
@@ -152,10 +153,8 @@ std::shared_ptr<const LineMask> CachedMask(const CachedFont& font, const QString
 
 void DrawTextLine(QPainter& painter, const QPointF& baseline, const QString& text) {
     const QTransform t = painter.combinedTransform();
-    const double squares = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
-    const double det = t.m11() * t.m22() - t.m12() * t.m21();
-    const double largest = std::sqrt((squares + std::sqrt(std::max(squares * squares - 4.0 * det * det, 0.0))) / 2.0);
-    const double smallest = largest > 0.0 ? std::fabs(det) / largest : 0.0;
+    const double largest = LargestStretch(t.m11(), t.m12(), t.m21(), t.m22());
+    const double smallest = largest > 0.0 ? std::fabs(t.m11() * t.m22() - t.m12() * t.m21()) / largest : 0.0;
     if (t.type() <= QTransform::TxShear && std::isfinite(largest) && largest <= 1024.0 && smallest >= 1.0 / 1024) {
         painter.drawText(baseline, text);
         return;
