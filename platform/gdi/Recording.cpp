@@ -3,6 +3,7 @@
 
 #include "platform/gdi/Recording.h"
 
+#include "platform/gdi/MagnifiedRoundStroke.h"
 #include "platform/gdi/TextCache.h"
 
 #include <QBrush>
@@ -120,6 +121,7 @@ using Command = std::variant<PenChange, BrushChange, BrushOriginChange, FontChan
 // is filled at pixel centres, so a stroke squeezed between two rows or columns of centres (a
 // placement that shrinks one way to nothing) paints none.
 bool passOverUnseenLines = true;
+bool fillMagnifiedRoundPens = true;
 
 class StrokeReach {
 public:
@@ -512,8 +514,15 @@ void RecordingEngine::Play(QPainter& painter) const {
                     // Each line stroked on its own, as it was drawn: a wide pen strokes lines given
                     // together as one outline, whose fill costs its rows times all their edges.
                     const StrokeReach reach(painter);
+                    const std::optional<MagnifiedRoundStroke> magnified =
+                        fillMagnifiedRoundPens ? MagnifiedRoundStroke::For(painter) : std::nullopt;
                     for (const QLineF& line : c.lines) {
-                        if (reach.MayShow(line)) {
+                        if (!reach.MayShow(line)) {
+                            continue;
+                        }
+                        if (magnified) {
+                            magnified->Fill(painter, line);
+                        } else {
                             painter.drawLine(line);
                         }
                     }
@@ -555,6 +564,10 @@ void RecordingEngine::Play(QPainter& painter) const {
 
 void Recording::PassOverUnseenLines(bool on) {
     passOverUnseenLines = on;
+}
+
+void Recording::FillMagnifiedRoundPens(bool on) {
+    fillMagnifiedRoundPens = on;
 }
 
 Recording::Recording() : engine_(std::make_unique<RecordingEngine>()) {}

@@ -33,6 +33,9 @@ public:
     // Off, a replay strokes every line, also those that cannot touch the image it paints (the
     // reference for the tests).
     static void PassOverUnseenLines(bool on);
+    // Off, round-capped pens magnified to thousands of pixels are stroked by Qt, which flattens their
+    // caps at that size (the reference for the tests).
+    static void FillMagnifiedRoundPens(bool on);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;
