@@ -81,7 +81,8 @@ struct Capsule {
         const double along0 = QPointF::dotProduct(start - a, along),
                      alongStep = QPointF::dotProduct(step, along);
         // Within the box of square caps first: most crossings of a thin stroke end there.
-        Interval box = Between(across0, acrossStep, -radius, radius);
+        const Interval strip = Between(across0, acrossStep, -radius, radius);
+        Interval box = strip;
         box.Meet(Between(along0, alongStep, -radius, length + radius));
         if (box.Empty()) {
             return box;
@@ -89,7 +90,7 @@ struct Capsule {
         Interval inside = WithinDisc(start, step, a, radius);
         inside.Hull(WithinDisc(start, step, b, radius));
         if (length > 0.0) {
-            Interval band = Between(across0, acrossStep, -radius, radius);
+            Interval band = strip;
             band.Meet(Between(along0, alongStep, 0.0, length));
             inside.Hull(band);
         }

@@ -23,7 +23,8 @@ public:
     // Fills the line's stroke with the pen's brush, within the painter's clip and composition.
     void Fill(QPainter& painter, const QLineF& line) const;
 
-    // The rows of device pixels whose centres the line's stroke covers, each a run of one row.
+    // The device pixels whose centres the line's stroke covers, as runs of rows; rows with the same
+    // run are one rectangle.
     std::vector<QRect> Spans(const QLineF& line) const;
 
     // The smallest pen width after the transform, in pixels, stroked this way.
