@@ -82,6 +82,9 @@ constexpr DotPatternConstants kDashDotDot{2, 58.0, 34.0, 10.0};
 struct StrokeBox {
     int64_t left, top, right, bottom; // inclusive
 
+    template <typename P> bool Holds(P p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
     template <typename P> bool Touches(P a, P b) const {
         return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right && std::max(a.y, b.y) >= top &&
                std::min(a.y, b.y) <= bottom;
@@ -218,6 +221,15 @@ public:
     // as one visit whose points index to through are all that point, each with it as its previous.
     template <typename Visit>
     void ForEachNear(const StrokeBox& box, int64_t low, int64_t high, Visit visit) const {
+        ForEachNear(box, low, high, visit, [](int64_t, int64_t, const auto&) { return false; });
+    }
+
+    // The same, but a stretch of a densified line's points from index a to b, all of them and the
+    // point before a well inside the box, is first offered whole: take(a, b, pointAt) visits it
+    // itself (pointAt giving any of those points and the one before) or answers false to have it
+    // visited point by point.
+    template <typename Visit, typename Take>
+    void ForEachNear(const StrokeBox& box, int64_t low, int64_t high, Visit visit, Take take) const {
         if (count_ == 0) {
             return;
         }
@@ -263,6 +275,14 @@ public:
             if (budget < 0) {
                 return;
             }
+            // Up to the line's last point but one its points run one way in x and in y (the last is
+            // its end as given): with the ends of such a stretch inside the box, all of it is.
+            const int64_t end = std::min(last, s.steps - 1);
+            if (densify_ && end - first >= kShortestStretch && box.Holds(PointOf(s, first - 1)) &&
+                box.Holds(PointOf(s, end)) &&
+                take(s.base + first, s.base + end, [&s](int64_t index) { return PointOf(s, index - s.base); })) {
+                first = end + 1;
+            }
             PathPoint previous = PointOf(s, first - 1);
             for (int64_t m = first; m <= last; ++m) {
                 const PathPoint p = PointOf(s, m);
@@ -278,6 +298,8 @@ private:
     // Enough for every path that fits a page many times over, and a bound on the time a damaged
     // record's path may take.
     static constexpr int64_t kMaxExaminedPoints = int64_t{kMaxPrimitivePoints} * 4;
+    // Shorter stretches cost less point by point than offered whole.
+    static constexpr int64_t kShortestStretch = 16;
 
     struct Segment {
         PathPoint from, to;
@@ -321,7 +343,9 @@ private:
 };
 
 // Lines through consecutive points gathered into one PolylineTo, which draws what LineTo after
-// LineTo would.
+// LineTo would. On a DC that keeps only the bounds of lines, the moves and lines from a move on whose
+// points run one way in x and one way in y (however many dashes apart) go as one chain: the frame of
+// a part figure costs a call for each such run, not for each pixel of its dashes.
 class PolylineBatch {
 public:
     explicit PolylineBatch(CDC* dc) : dc_(dc) {}
@@ -330,11 +354,44 @@ public:
     PolylineBatch& operator=(const PolylineBatch&) = delete;
 
     void MoveTo(PathPoint p) {
+        if (chaining_ && ops_.size() < kLongestChain && Continues(p)) {
+            ops_.push_back({p, true});
+            position_ = p;
+            return;
+        }
         Flush();
+        if (dc_->KeepsOnlyBounds()) {
+            chaining_ = true;
+            ops_.push_back({p, true});
+            position_ = p;
+            return;
+        }
         dc_->MoveTo(Gdi(p));
     }
-    void LineTo(PathPoint p) { points_.push_back(Gdi(p)); }
+    void LineTo(PathPoint p) {
+        if (chaining_) {
+            if (Continues(p) && ops_.size() < kLongestChain) {
+                ops_.push_back({p, false});
+                ++lines_;
+                if (p.x != position_.x || p.y != position_.y) {
+                    if (!lineSeen_) {
+                        from_ = position_;
+                        lineSeen_ = true;
+                    }
+                    to_ = p;
+                }
+                position_ = p;
+                return;
+            }
+            FlushChain(); // leaves the DC at the chain's last point, where this line starts
+        }
+        points_.push_back(Gdi(p));
+    }
+    bool Chaining() const { return chaining_; }
     void Flush() {
+        if (chaining_) {
+            FlushChain();
+        }
         if (!points_.empty()) {
             dc_->PolylineTo(points_.data(), static_cast<int>(points_.size()));
             points_.clear();
@@ -342,8 +399,57 @@ public:
     }
 
 private:
+    static constexpr size_t kLongestChain = 4096;
+
+    struct Op {
+        PathPoint point;
+        bool move;
+    };
+
+    // Whether p, after the chain's last point, goes on the way it runs in x and in y (taking up a way
+    // where none is set yet).
+    bool Continues(PathPoint p) {
+        const int sx = (p.x > position_.x) - (p.x < position_.x);
+        const int sy = (p.y > position_.y) - (p.y < position_.y);
+        if ((sx != 0 && wayX_ != 0 && sx != wayX_) || (sy != 0 && wayY_ != 0 && sy != wayY_)) {
+            return false;
+        }
+        wayX_ = wayX_ != 0 ? wayX_ : sx;
+        wayY_ = wayY_ != 0 ? wayY_ : sy;
+        return true;
+    }
+
+    void FlushChain() {
+        chaining_ = false;
+        const bool bound = lineSeen_ && dc_->BoundChain(Gdi(from_), Gdi(to_), lines_);
+        if (bound) {
+            dc_->MoveTo(Gdi(position_));
+        } else {
+            for (const Op& op : ops_) {
+                if (op.move) {
+                    Flush();
+                    dc_->MoveTo(Gdi(op.point));
+                } else {
+                    points_.push_back(Gdi(op.point));
+                }
+            }
+        }
+        ops_.clear();
+        lines_ = 0;
+        lineSeen_ = false;
+        wayX_ = wayY_ = 0;
+    }
+
     CDC* dc_;
     std::vector<POINT> points_;
+    // The chain since its first move: every op kept, to be drawn one by one if the DC refuses it.
+    bool chaining_ = false;
+    std::vector<Op> ops_;
+    PathPoint position_{0, 0};
+    PathPoint from_{0, 0}, to_{0, 0}; // the first and last ends of its lines of some length
+    bool lineSeen_ = false;
+    size_t lines_ = 0;
+    int wayX_ = 0, wayY_ = 0;
 };
 
 // Lays the fitted pattern along the path, then closes its end when asked. Only the points near the
@@ -378,20 +484,67 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
         }
         return dashes;
     };
+    // The run of point n and its count within the run.
+    auto phaseOf = [&](int64_t n, int* k, int64_t* c) {
+        int64_t at = n % period;
+        *k = 0;
+        while (at >= lengths[*k]) {
+            at -= lengths[*k];
+            ++*k;
+        }
+        *c = at;
+    };
     PolylineBatch lines(dc);
     int run = 0;
     int64_t counter = 0;
     int64_t expected = 0;   // the index the walk reaches next without a jump
     int64_t connected = -1; // the index whose point is the current position
+    // On a DC that keeps only bounds, a stretch of one line's points from a to b draws lines from
+    // the point before each dash point but a dash's first: all within the box of the first such
+    // line's start and the last one's end, which go as one chain. The pen is left where the walk
+    // leaves it, on the stretch's last dash point.
+    const auto takeStretch = [&](int64_t a, int64_t b, const auto& pointAt) {
+        if (!lines.Chaining()) {
+            return false;
+        }
+        int k = 0;
+        int64_t c = 0;
+        int64_t firstLine = -1, lastLine = -1, lastDash = -1;
+        phaseOf(a, &k, &c);
+        // Within two periods a dash of two points or more comes, or none ever does.
+        for (int64_t n = a; n <= b && n - a <= 2 * period;) {
+            if (k % 2 == 0 && (c > 0 || lengths[k] > 1)) {
+                firstLine = c > 0 ? n : n + 1;
+                break;
+            }
+            n += lengths[k] - c;
+            c = 0;
+            k = (k + 1) % pattern.cycleRuns;
+        }
+        phaseOf(b, &k, &c);
+        lastDash = k % 2 == 0 ? b : b - c - 1;
+        for (int64_t n = b; n >= a && b - n <= 2 * period;) {
+            if (k % 2 == 0 && c > 0) {
+                lastLine = n;
+                break;
+            }
+            n -= c + 1;
+            k = (k + pattern.cycleRuns - 1) % pattern.cycleRuns;
+            c = lengths[k] - 1;
+        }
+        if (firstLine < 0 || firstLine > b || lastLine < firstLine || lastDash < a ||
+            !dc->BoundChain(Gdi(pointAt(firstLine - 1)), Gdi(pointAt(lastLine)),
+                            static_cast<size_t>(dashesBefore(b + 1) - dashesBefore(a)))) {
+            return false;
+        }
+        lines.MoveTo(pointAt(lastDash));
+        connected = lastDash == b ? b : -1;
+        expected = -1;
+        return true;
+    };
     path.ForEachNear(box, 0, count - 1, [&](int64_t index, PathPoint p, PathPoint previous, int64_t through) {
         if (index != expected) {
-            int64_t at = index % period;
-            run = 0;
-            while (at >= lengths[run]) {
-                at -= lengths[run];
-                ++run;
-            }
-            counter = at;
+            phaseOf(index, &run, &counter);
         }
         if (through > index) {
             // Each point of the stretch in a dash is a line of no length at p, which a thin pen does
@@ -427,7 +580,7 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
             run = (run + 1) % pattern.cycleRuns;
         }
         expected = index + 1;
-    });
+    }, takeStretch);
     if (!closeEnd) {
         return;
     }

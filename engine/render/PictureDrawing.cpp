@@ -23,11 +23,9 @@ namespace {
 constexpr int kSmallestDrawnSide = 3;
 
 // A recorded part figure of up to this many lines is replayed whole: cutting it would cost more than
-// its replay.
+// its replay. A first recording of more keeps only its frame (its lines then cost a bound each, not
+// a store), and is made again: whole when all of it can show, else cut to what can.
 constexpr size_t kLinesReplayedWhole = 4096;
-// A first recording of more lines than this keeps only its frame: when all of it can show, it is
-// made again whole, but one of millions of lines mostly cannot.
-constexpr size_t kLinesKeptForTheFrame = size_t(1) << 18;
 bool partFiguresRecordedWhole = false;
 
 struct Placement {
@@ -164,9 +162,9 @@ bool Holds(const RECT& outer, const RECT& inner) {
            outer.bottom >= inner.bottom;
 }
 
-// The first recording gives the frame that places the picture. A recording of many lines of which
-// some cannot reach the target through that placement is made again without them, keeping the
-// frame, so that the replay walks only what can show; one of a great many keeps only its frame.
+// The first recording gives the frame that places the picture. One of many lines keeps only that
+// frame and is made again: without the lines that cannot reach the target through that placement,
+// keeping the frame, so that the replay walks only what can show, or whole where all of it can.
 void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& placement) {
     Gdiplus::PointF points[3];
     placement.ImagePoints(points);
@@ -175,12 +173,11 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
     }
     const RECT own = OwnReach(placement);
     HENHMETAFILE metaFile = partFiguresRecordedWhole ? RecordPart(pass, part, nullptr, nullptr)
-                                                     : RecordPart(pass, part, &own, nullptr, kLinesKeptForTheFrame);
+                                                     : RecordPart(pass, part, &own, nullptr, kLinesReplayedWhole);
     if (metaFile != nullptr && !partFiguresRecordedWhole &&
         EnhMetaFileLineCount(metaFile) > kLinesReplayedWhole) {
         RECT frame{};
         GetEnhMetaFileBounds(metaFile, &frame);
-        const bool kept = EnhMetaFileLineCount(metaFile) <= kLinesKeptForTheFrame;
         RECT reach{};
         if (frame.right > frame.left && frame.bottom > frame.top &&
             Gdiplus::Graphics(pass.dc->GetSafeHdc()).ReachOfSource(frame, points, &reach) &&
@@ -189,7 +186,7 @@ void DrawPartByMetafile(const ElementPass& pass, CFile* part, const Placement& p
                             std::min(reach.right, own.right), std::min(reach.bottom, own.bottom)};
             DeleteEnhMetaFile(metaFile);
             metaFile = RecordPart(pass, part, &both, &frame);
-        } else if (!kept) {
+        } else {
             DeleteEnhMetaFile(metaFile);
             metaFile = frame.right > frame.left && frame.bottom > frame.top ? RecordPart(pass, part, &own, nullptr)
                                                                             : nullptr;

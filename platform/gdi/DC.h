@@ -114,6 +114,15 @@ public:
     BOOL Polyline(const POINT* points, int count);
     // From the current position through every point: the same pixels as LineTo to each in turn.
     BOOL PolylineTo(const POINT* points, int count);
+    // True for a recording that keeps only the bounds of what is drawn, with no clip and a mapping
+    // that keeps the axes: there the bounds of lines are the box of their ends, so a chain of them
+    // grows the bounds as one line does.
+    bool KeepsOnlyBounds() const;
+    // On such a DC, the `lines` lines (from the current position, through MoveTo and LineTo) whose
+    // every point lies in the box of `from` and `to`, both the end of a line of some length, drawn as
+    // the one line from `from` to `to`; the position is left at `to`. FALSE, drawing nothing, when
+    // the DC is not such a DC or some of those lines could be left out: then they are drawn one by one.
+    BOOL BoundChain(POINT from, POINT to, size_t lines);
     BOOL PolyBezier(const POINT* points, int count);
     BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     BOOL Arc(LPCRECT rect, POINT start, POINT end);

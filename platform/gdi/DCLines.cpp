@@ -238,6 +238,37 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     return TRUE;
 }
 
+bool CDC::KeepsOnlyBounds() const {
+    if (m_hDC == nullptr) {
+        return false;
+    }
+    const DCData& d = Data(this);
+    return d.recording && d.recording->picture->KeepsBoundsOnly() && !d.state.hasClip && !d.inPath &&
+           DeviceTransformOf(d).type() <= QTransform::TxScale;
+}
+
+BOOL CDC::BoundChain(POINT from, POINT to, size_t lines) {
+    if (!KeepsOnlyBounds() || lines == 0) {
+        return FALSE;
+    }
+    DCData& d = Data(this);
+    if (PenIsNull(d.state.pen.get())) {
+        d.state.position = QPoint(to.x, to.y); // nothing drawn and nothing counted, as line by line
+        return TRUE;
+    }
+    // With every point of the lines within the reach, each line's grown box overlaps it: none is
+    // left out. (QRectF::contains refuses the flat box of a level chain.)
+    const QRectF box = DeviceTransformOf(d).mapRect(QRectF(QPointF(from.x, from.y), QPointF(to.x, to.y)).normalized());
+    const QRectF reach(d.recording->reach);
+    if (d.recording->reachLimited && !(box.left() >= reach.left() && box.right() <= reach.right() &&
+                                       box.top() >= reach.top() && box.bottom() <= reach.bottom())) {
+        return FALSE;
+    }
+    d.recording->linesSeen += lines - 1; // LineTo counts the last
+    MoveTo(from);
+    return LineTo(to);
+}
+
 BOOL CDC::Polyline(const POINT* points, int count) {
     if (m_hDC == nullptr || points == nullptr || count < 2) {
         return FALSE;

@@ -401,21 +401,24 @@ private:
         if (stroked) {
             box.adjust(-penHalf_, -penHalf_, penHalf_, penHalf_);
         }
-        box = Transform().mapRect(box);
+        Edges e = Mapped(box);
         if (clipEnabled_ && clip_) {
-            box &= *clip_;
+            e = {std::max(e.left, clip_->left()), std::max(e.top, clip_->top()), std::min(e.right, clip_->right()),
+                 std::min(e.bottom, clip_->bottom())};
+            if (e.left >= e.right || e.top >= e.bottom) {
+                return; // what a box cut to nothing leaves
+            }
         }
-        if (box.width() <= 0.0 && box.height() <= 0.0) {
+        if (e.right - e.left <= 0.0 && e.bottom - e.top <= 0.0) {
             return;
         }
-        if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
-            !std::isfinite(box.bottom())) {
+        if (!std::isfinite(e.left) || !std::isfinite(e.top) || !std::isfinite(e.right) || !std::isfinite(e.bottom)) {
             return;
         }
         // Within a range whose widths an int holds, as QRect computes them.
         const auto whole = [](double v) { return int(std::clamp(v, -double(1 << 29), double(1 << 29))); };
-        const int left = whole(std::floor(box.left())), top = whole(std::floor(box.top()));
-        const int right = whole(std::ceil(box.right())) - 1, bottom = whole(std::ceil(box.bottom())) - 1;
+        const int left = whole(std::floor(e.left)), top = whole(std::floor(e.top));
+        const int right = whole(std::ceil(e.right)) - 1, bottom = whole(std::ceil(e.bottom)) - 1;
         if (!touched_) {
             touched_ = true;
             left_ = left, top_ = top, right_ = right, bottom_ = bottom;
@@ -423,6 +426,22 @@ private:
         }
         left_ = std::min(left_, left), top_ = std::min(top_, top);
         right_ = std::max(right_, right), bottom_ = std::max(bottom_, bottom);
+    }
+
+    struct Edges {
+        double left, top, right, bottom;
+    };
+    // A mapping that keeps the axes maps each edge on its own, so that a box within another never
+    // maps beyond it by a rounding: the bounds of a chain of lines are those of its ends.
+    Edges Mapped(const QRectF& box) const {
+        const QTransform& t = Transform();
+        if (t.type() > QTransform::TxScale) {
+            const QRectF mapped = t.mapRect(box);
+            return {mapped.left(), mapped.top(), mapped.right(), mapped.bottom()};
+        }
+        const double x1 = t.m11() * box.left() + t.dx(), x2 = t.m11() * box.right() + t.dx();
+        const double y1 = t.m22() * box.top() + t.dy(), y2 = t.m22() * box.bottom() + t.dy();
+        return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     }
 
     const QTransform& Transform() const {

@@ -1,5 +1,6 @@
 #include "engine/render/LinePatterns.h"
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/StyledPrimitives.h"
 
 #include "PointLists.h"
 #include "RasterCanvas.h"
@@ -164,6 +165,70 @@ TEST(LinePatterns, PolylineNearTheClipInksThePixelsOfTheWholeOne) {
             }
             EXPECT_EQ(pixels[1], pixels[0]) << style << " " << width;
             EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), RGB(255, 255, 255)), 120 * 100);
+        }
+    }
+}
+
+// A part figure's frame comes from a recording that keeps only the bounds of what it draws, where
+// a pattern's dashes go as chains and whole stretches of a line: its bounds and the count of lines
+// asked for are those of the same strokes drawn into a recording that keeps every line.
+TEST(LinePatterns, ABoundsOnlyRecordingGetsTheBoundsAndLinesOfEveryDashDrawnAlone) {
+    struct Figure {
+        const char* name;
+        void (*draw)(uint8_t style, double pixel, CDC* dc);
+    } figures[] = {
+        {"shallow", [](uint8_t s, double t, CDC* dc) { DrawStyledSegment(3, 7, 997, 320, s, t, t, dc); }},
+        {"steep-backwards", [](uint8_t s, double t, CDC* dc) { DrawStyledSegment(505, 900, -111, 3, s, t, t, dc); }},
+        {"level-and-upright",
+         [](uint8_t s, double t, CDC* dc) {
+             DrawStyledSegment(-50, 40, 700, 40, s, t, t, dc);
+             DrawStyledSegment(66, 800, 66, -30, s, t, t, dc);
+         }},
+        {"polyline-with-corners",
+         [](uint8_t s, double t, CDC* dc) {
+             CList<tagPOINTF> points;
+             FillList(&points, {{10, 10}, {610, 33}, {590, 700}, {-80, 420}, {300, 300}});
+             DrawStyledPolyline(&points, s, t, t, dc);
+         }},
+        {"circle-and-arc",
+         [](uint8_t s, double t, CDC* dc) {
+             DrawStyledArc(300, 280, 260, 0, float(2 * PI), s, t, t, dc);
+             DrawStyledArc(100, 500, 333, 0.3f, 2.2f, s, t, t, dc);
+         }},
+    };
+    const RECT reach{-40, -60, 560, 610}; // through most of the figures
+    RasterCanvas reference(8, 8);
+    for (const Figure& f : figures) {
+        for (uint8_t style = 2; style <= 6; ++style) {
+            for (double pixel : {kScreen, kPrinter}) {
+                for (bool limited : {false, true}) {
+                    const auto record = [&](size_t linesKept) {
+                        CMetaFileDC recorder;
+                        EXPECT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
+                        if (limited) {
+                            recorder.KeepOnlyReaching(reach, nullptr);
+                        }
+                        recorder.KeepBoundsOnlyBeyond(linesKept);
+                        CPen pen(PS_SOLID, style % 2 == 0 ? 1 : 3, RGB(0, 0, 0));
+                        recorder.SelectObject(&pen);
+                        recorder.MoveTo(200, 200); // past it the recording keeps bounds only
+                        recorder.LineTo(201, 200);
+
+                        f.draw(style, pixel, &recorder);
+                        HENHMETAFILE recording = recorder.CloseEnhanced();
+                        RECT box{};
+                        EXPECT_TRUE(GetEnhMetaFileBounds(recording, &box));
+                        const std::vector<LONG> result{box.left, box.top, box.right, box.bottom,
+                                                       LONG(EnhMetaFileLineCount(recording))};
+                        DeleteEnhMetaFile(recording);
+                        return result;
+                    };
+                    const std::vector<LONG> kept = record(SIZE_MAX);
+                    EXPECT_EQ(record(0), kept) << f.name << " style " << int(style) << " pixel " << pixel
+                                               << (limited ? " within the reach" : "");
+                    EXPECT_GT(kept.back(), 100) << f.name;
+                }
+            }
         }
     }
 }

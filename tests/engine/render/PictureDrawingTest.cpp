@@ -183,6 +183,14 @@ Bytes OutlinedCircle(uint8_t style, tagPOINTF centre, tagPOINTF rim) {
     return RecordBytes(ElementCircle, circle);
 }
 
+Bytes StyledLine(uint8_t style, tagPOINTF from, tagPOINTF to) {
+    LineRecord line{};
+    line.pen = {style, 4};
+    line.from = from;
+    line.to = to;
+    return RecordBytes(ElementLine, line);
+}
+
 // A freehand line of `count` points from x0 in steps of dx, going between y0 and y1.
 Bytes Zigzag(int count, float x0, float dx, float y0, float y1) {
     std::vector<tagPOINTF> points;
@@ -195,12 +203,15 @@ Bytes Zigzag(int count, float x0, float dx, float y0, float y1) {
 } // namespace
 
 // Part previews record their part figures. A figure of many lines, only part of which can reach the
-// page, is recorded again without the rest; the page shows what the whole recording shows.
+// page, is recorded again without the rest; the page shows what the whole recording shows. Its
+// frame comes from a first recording that keeps only bounds once past its first lines: the circle
+// and line drawn last give the frame's edges there.
 TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingShows) {
     const auto heavyPart = [](uint8_t style) {
         return PartFileWith(200, 180,
                             {OutlinedCircle(style, {100, 90}, {10, 90}), Zigzag(4200, 0, 0.047f, 10, 170),
-                             LineBytes({0, 0}, {200, 180})});
+                             LineBytes({0, 0}, {200, 180}), OutlinedCircle(style, {100, 90}, {-2, 90}),
+                             StyledLine(style, {-6, 100}, {100, 195})});
     };
     const auto nested = [](const std::string& inner) {
         return PartFileWith(100, 80, {PartFigureBytes({10, 10}, {10, 70}, {90, 70}, {90, 10}, inner)});
