@@ -5,6 +5,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/gdi/GdiInternal.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,11 @@ namespace {
 constexpr size_t kMaxFonts = 256;
 constexpr size_t kMaxExtents = size_t(1) << 16;
 constexpr size_t kMaxMaskBytes = size_t(64) << 20;
+// Device pixels along a glyph's longest direction beyond which it is filled as an outline.
+constexpr double kLongestRasterisedGlyph = 4096.0;
+// The most one direction of a transform may stretch a glyph against the other before it is filled as
+// an outline.
+constexpr double kMostUnevenStretch = 64.0;
 
 std::string FontKey(const LOGFONT& logFont) {
     std::string key(reinterpret_cast<const char*>(&logFont), offsetof(LOGFONT, lfFaceName));
@@ -155,7 +161,13 @@ void DrawTextLine(QPainter& painter, const QPointF& baseline, const QString& tex
     const QTransform t = painter.combinedTransform();
     const double largest = LargestStretch(t.m11(), t.m12(), t.m21(), t.m22());
     const double smallest = largest > 0.0 ? std::fabs(t.m11() * t.m22() - t.m12() * t.m21()) / largest : 0.0;
-    if (t.type() <= QTransform::TxShear && std::isfinite(largest) && largest <= 1024.0 && smallest >= 1.0 / 1024) {
+    // Qt rasterises a glyph whole when its size by the transform's mean scale is small, however
+    // unevenly the transform stretches it: FreeType fails on a large glyph squeezed to a sliver or
+    // drawn tens of thousands of pixels long, and Qt then copies from a null bitmap. Such glyphs are
+    // filled as outlines.
+    const double glyphLength = QFontMetricsF(painter.font()).height() * largest;
+    if (t.type() <= QTransform::TxShear && std::isfinite(largest) && largest <= 1024.0 && smallest >= 1.0 / 1024 &&
+        smallest * kMostUnevenStretch >= largest && glyphLength <= kLongestRasterisedGlyph) {
         painter.drawText(baseline, text);
         return;
     }

@@ -988,7 +988,8 @@ TEST(GdiText, MirroredWorldTransformMirrorsTheTextInPlace) {
     EXPECT_GT(right - left, extent.cx / 2);
 }
 
-// Text under world transforms that squeeze it nearly flat or stretch it thousands of times, drawn
+// Text under world transforms that squeeze it nearly flat (or a large glyph hundreds of times more
+// one way than the other) or stretch it thousands of times, drawn
 // on an image and replayed from a recording: Qt's glyph rendering failed under such matrices and
 // then copied a glyph image that was never made. The line goes as its outline, inside its extent.
 TEST(GdiText, TextSqueezedFlatOrStretchedFarDrawsAsItsOutline) {
@@ -1000,7 +1001,8 @@ TEST(GdiText, TextSqueezedFlatOrStretchedFarDrawsAsItsOutline) {
                     {5000, 0, 0, 1e-4f, -20},
                     {0, 3000, 1e-5f, 0, -20},
                     {2000, 0, 0, 2000, -20},
-                    {0.172527f, -3.69602e-05f, -2.0604f, 0.000440147f, -1333}}; // turned and sheared flat
+                    {0.172527f, -3.69602e-05f, -2.0604f, 0.000440147f, -1333},   // turned and sheared flat
+                    {-0.664998f, -0.00129454f, 1.08518f, -0.000793296f, -1333}}; // squeezed 800 to 1
     for (const auto& q : squeezes) {
         const LOGFONT lf = SongFont(q.height);
         Canvas canvas(64, 64);
