@@ -165,9 +165,10 @@ void DrawTextLine(QPainter& painter, const QPointF& baseline, const QString& tex
     // unevenly the transform stretches it: FreeType fails on a large glyph squeezed to a sliver or
     // drawn tens of thousands of pixels long, and Qt then copies from a null bitmap. Such glyphs are
     // filled as outlines.
-    const double glyphLength = QFontMetricsF(painter.font()).height() * largest;
+    // The font's metrics last: every line of text on every paint comes here.
     if (t.type() <= QTransform::TxShear && std::isfinite(largest) && largest <= 1024.0 && smallest >= 1.0 / 1024 &&
-        smallest * kMostUnevenStretch >= largest && glyphLength <= kLongestRasterisedGlyph) {
+        smallest * kMostUnevenStretch >= largest &&
+        QFontMetricsF(painter.font()).height() * largest <= kLongestRasterisedGlyph) {
         painter.drawText(baseline, text);
         return;
     }
