@@ -86,6 +86,13 @@ constexpr DotPatternConstants kDashDotDot{2, 58.0, 34.0, 10.0};
 // pen's width and a few device pixels.
 struct StrokeBox {
     int64_t left, top, right, bottom; // inclusive
+    int64_t margin = 0;               // how far beyond the clip box it reaches
+
+    // The clip box itself, less two units for the rounding of its edges: what a recording surely keeps.
+    StrokeBox Inner() const {
+        const int64_t in = margin + 2;
+        return {left + in, top + in, right - in, bottom - in};
+    }
 
     template <typename P> bool Holds(P p) const {
         return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
@@ -129,7 +136,7 @@ StrokeBox StrokeBoxOf(CDC* dc, bool* clipped = nullptr) {
     const int64_t width = current && current->GetLogPen(&pen) ? std::max<LONG>(pen.lopnWidth.x, 0) : 0;
     const int64_t margin = width + static_cast<int64_t>(std::ceil(4.0 * pixel));
     return {int64_t{clip.left} - margin, int64_t{clip.top} - margin, int64_t{clip.right} - 1 + margin,
-            int64_t{clip.bottom} - 1 + margin};
+            int64_t{clip.bottom} - 1 + margin, margin};
 }
 
 
@@ -273,22 +280,33 @@ public:
             if (budget < 0) {
                 return;
             }
-            // Up to the line's last point but one its points run one way in x and in y (the last is
-            // its end as given): with the ends of such a stretch inside the box, all of it is.
-            const int64_t end = std::min(last, s.steps - 1);
-            if (densify_ && end - first >= kShortestStretch && box.Holds(PointOf(s, first - 1)) &&
-                box.Holds(PointOf(s, end)) &&
-                take(s.base + first, s.base + end, [&s](int64_t index) { return PointOf(s, index - s.base); })) {
-                first = end + 1;
-            }
-            PathPoint previous = PointOf(s, first - 1);
-            for (int64_t m = first; m <= last; ++m) {
-                const PathPoint p = PointOf(s, m);
-                if (box.Touches(previous, p)) {
-                    visit(s.base + m, p, previous, s.base + m);
+            const auto walkPoints = [&](int64_t from, int64_t to) {
+                PathPoint previous = PointOf(s, from - 1);
+                for (int64_t m = from; m <= to; ++m) {
+                    const PathPoint p = PointOf(s, m);
+                    if (box.Touches(previous, p)) {
+                        visit(s.base + m, p, previous, s.base + m);
+                    }
+                    previous = p;
                 }
-                previous = p;
+            };
+            // Up to the line's last point but one its points run one way in x and in y (the last is
+            // its end as given): those well inside the box are one stretch, the point before its
+            // first among them.
+            int64_t inFirst = first - 1, inLast = std::min(last, s.steps - 1);
+            if (densify_ && inLast - inFirst > kShortestStretch) {
+                WithinBox(s, box.Inner(), &inFirst, &inLast);
             }
+            int64_t next = first;
+            if (densify_ && inLast - inFirst > kShortestStretch) {
+                walkPoints(first, inFirst);
+                next = inFirst + 1;
+                if (take(s.base + inFirst + 1, s.base + inLast,
+                         [&s](int64_t index) { return PointOf(s, index - s.base); })) {
+                    next = inLast + 1;
+                }
+            }
+            walkPoints(next, last);
         }
     }
 
@@ -329,6 +347,40 @@ private:
         }
         const int64_t x = s.from.x + (dx > 0 ? m : -m);
         return {x, TruncateToInt(double(x - s.from.x) * s.slope) + s.from.y};
+    }
+
+    // Narrows [*lo, *hi] (points of a segment, short of its last) to the points within the box: an
+    // interval, as each coordinate runs one way along them. Empty (lo > hi) when none is.
+    static void WithinBox(const Segment& s, const StrokeBox& box, int64_t* lo, int64_t* hi) {
+        const auto axis = [&](auto coordinate, int64_t least, int64_t most) {
+            if (*lo > *hi) {
+                return;
+            }
+            const bool rising = coordinate(PointOf(s, *hi)) >= coordinate(PointOf(s, *lo));
+            // The first point from which `holds` is true, `holds` false up to some point and true after.
+            const auto firstFrom = [&](auto holds) {
+                int64_t a = *lo, b = *hi + 1;
+                while (a < b) {
+                    const int64_t m = a + (b - a) / 2;
+                    if (holds(coordinate(PointOf(s, m)))) {
+                        b = m;
+                    } else {
+                        a = m + 1;
+                    }
+                }
+                return a;
+            };
+            const auto above = [&](int64_t v) { return v >= least; };
+            const auto beyond = [&](int64_t v) { return v > most; };
+            const auto below = [&](int64_t v) { return v <= most; };
+            const auto under = [&](int64_t v) { return v < least; };
+            const int64_t from = rising ? firstFrom(above) : firstFrom(below);
+            const int64_t past = rising ? firstFrom(beyond) : firstFrom(under);
+            *lo = from;
+            *hi = past - 1;
+        };
+        axis([](PathPoint p) { return p.x; }, box.left, box.right);
+        axis([](PathPoint p) { return p.y; }, box.top, box.bottom);
     }
 
     const StrokeBox* keepNear_ = nullptr;
