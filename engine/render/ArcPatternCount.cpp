@@ -13,8 +13,10 @@ namespace {
 // The true quarter turn's half: where the circle's lines change their longer axis or turn back.
 const double kEighthTurn = std::atan(1.0);
 
-// Stretches this short are walked: their count is not worth the two points it takes.
+// Stretches this short are walked: their count is not worth the two points it takes. A walk that
+// leaves out the inside of a box walks little else, and counts down to a few steps.
 constexpr int kLeafSteps = 32;
+constexpr int kLeafStepsLeavingOutInside = 2;
 // Steps walked on either side of an eighth of a turn, which no counted stretch may contain.
 constexpr int kWindowSteps = 2;
 // An arc whose arithmetic is coarser than a pixel is walked whole up to this many steps, and beyond
@@ -25,9 +27,9 @@ class ArcCounter {
 public:
     ArcCounter(float centreX, float centreY, float radius, const ArcStepGrid& grid, double left, double top,
                double right, double bottom, const std::function<void(POINT)>& position,
-               const std::function<void(POINT, int64_t)>& skip)
+               const std::function<void(POINT, int64_t)>& skip, bool skipInside = false)
         : cx_(centreX), cy_(centreY), r_(radius), grid_(grid), left_(left), top_(top), right_(right),
-          bottom_(bottom), position_(position), skip_(skip) {}
+          bottom_(bottom), position_(position), skip_(skip), skipInside_(skipInside) {}
 
     // Whether the bounds below hold for this arc: angles near enough to 0 for their float rounding
     // to stay well under a step, and steps long enough against the errors of a position.
@@ -134,12 +136,13 @@ public:
 
 private:
     // Steps a to b, within one eighth of a turn: counted where that is sure and they lie away from
-    // the box, walked where they are few, halved otherwise.
+    // the box (or within it, for a walk that leaves out its inside), walked where they are few,
+    // halved otherwise.
     void Count(int a, int b) {
         if (b < a) {
             return;
         }
-        if (b - a < kLeafSteps) {
+        if (b - a < (skipInside_ ? kLeafStepsLeavingOutInside : kLeafSteps)) {
             ArcStepPositions(cx_, cy_, r_, grid_, a, b, position_);
             return;
         }
@@ -160,6 +163,9 @@ private:
     bool Away(POINT from, POINT to) const {
         const double lowX = std::min(from.x, to.x) - margin_, highX = std::max(from.x, to.x) + margin_;
         const double lowY = std::min(from.y, to.y) - margin_, highY = std::max(from.y, to.y) + margin_;
+        if (skipInside_) {
+            return lowX >= left_ && highX <= right_ && lowY >= top_ && highY <= bottom_;
+        }
         return highX < left_ || lowX > right_ || highY < top_ || lowY > bottom_;
     }
 
@@ -192,6 +198,7 @@ private:
     double left_, top_, right_, bottom_;
     const std::function<void(POINT)>& position_;
     const std::function<void(POINT, int64_t)>& skip_;
+    bool skipInside_;
     double angleUlp_ = 0.0;
     double pairError_ = 0.0;
     double margin_ = 0.0;
@@ -220,6 +227,22 @@ bool WalkArcPositionsNear(float centreX, float centreY, float radius, float star
     } else {
         ArcStepPositions(centreX, centreY, radius, grid, 0, grid.steps - 1, position);
     }
+    return true;
+}
+
+bool WalkArcPositionsOutside(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                             double left, double top, double right, double bottom,
+                             const std::function<void(POINT)>& position,
+                             const std::function<void(POINT to, int64_t steps)>& skip) {
+    ArcStepGrid grid;
+    if (!ArcStepGridOf(centreX, centreY, radius, startAngle, endAngle, &grid) || grid.steps < 1) {
+        return false;
+    }
+    ArcCounter counter(centreX, centreY, radius, grid, left, top, right, bottom, position, skip, true);
+    if (!counter.Countable()) {
+        return false;
+    }
+    counter.Walk();
     return true;
 }
 

@@ -23,6 +23,14 @@ bool WalkArcPositionsNear(float centreX, float centreY, float radius, float star
                           const std::function<void(POINT)>& position,
                           const std::function<void(POINT to, int64_t steps)>& skip);
 
+// The same walk leaving out stretches whose positions all lie within the box (inclusive), for a
+// caller to whom those positions cannot matter. False, with nothing visited, where the count of
+// such stretches cannot be sure.
+bool WalkArcPositionsOutside(float centreX, float centreY, float radius, float startAngle, float endAngle,
+                             double left, double top, double right, double bottom,
+                             const std::function<void(POINT)>& position,
+                             const std::function<void(POINT to, int64_t steps)>& skip);
+
 // Whether WalkArcPositionsNear counts this arc's stretches from their ends alone; a walk that
 // stands for the whole one takes that count too, being the arc's only defined phase.
 bool ArcPatternCountedFromEnds(float centreX, float centreY, float radius, float startAngle, float endAngle);

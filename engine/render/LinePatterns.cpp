@@ -1,6 +1,7 @@
 #include "engine/render/LinePatterns.h"
 
 #include "engine/render/GeometryKernel.h"
+#include "engine/render/PatternPath.h"
 #include "engine/render/PolylineBatch.h"
 #include "platform/base/Numbers.h"
 #include "platform/gdi/DC.h"
@@ -14,7 +15,9 @@ namespace {
 
 using pattern_walk::Gdi;
 using pattern_walk::PathPoint;
+using pattern_walk::PatternPath;
 using pattern_walk::PolylineBatch;
+using pattern_walk::StrokeBox;
 
 // LineWidths in hundredths of a millimetre; the pattern unit is the width in millimetres.
 constexpr float kThinUnit = static_cast<float>(35.0f * 0.01);
@@ -82,26 +85,6 @@ LinePattern FitDotted(float w, const PatternScale& s, int64_t n, const DotPatter
 constexpr DotPatternConstants kDashDot{1, 54.5, 31.0, 6.0};
 constexpr DotPatternConstants kDashDotDot{2, 58.0, 34.0, 10.0};
 
-// The part of the logical plane where a stroke can change pixels: the DC's clip box grown by the
-// pen's width and a few device pixels.
-struct StrokeBox {
-    int64_t left, top, right, bottom; // inclusive
-    int64_t margin = 0;               // how far beyond the clip box it reaches
-
-    // The clip box itself, less two units for the rounding of its edges: what a recording surely keeps.
-    StrokeBox Inner() const {
-        const int64_t in = margin + 2;
-        return {left + in, top + in, right - in, bottom - in};
-    }
-
-    template <typename P> bool Holds(P p) const {
-        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
-    }
-    template <typename P> bool Touches(P a, P b) const {
-        return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right && std::max(a.y, b.y) >= top &&
-               std::min(a.y, b.y) <= bottom;
-    }
-};
 
 // `clipped` tells whether the DC has a clip box at all.
 StrokeBox StrokeBoxOf(CDC* dc, bool* clipped = nullptr) {
@@ -140,258 +123,69 @@ StrokeBox StrokeBoxOf(CDC* dc, bool* clipped = nullptr) {
 }
 
 
-// A path as the pattern counts it: its points in order, one per pixel step when densified (the
-// points DensifyPath appends, computed where they are needed instead of stored), or the given
-// points themselves.
-class PatternPath {
-public:
-    PatternPath(const CList<tagPOINTF>& source, bool densify) : densify_(densify) {
-        segments_.reserve(static_cast<size_t>(source.GetCount()));
-        for (POSITION pos = source.GetHeadPosition(); pos;) {
-            const tagPOINTF& p = source.GetNext(pos);
-            Add({TruncateToInt(p.x), TruncateToInt(p.y)});
+struct CycleRuns {
+    int64_t lengths[6];
+    int64_t period;
+    int cycleRuns;
+
+    // How many of the points before index n lie in dashes.
+    int64_t DashesBefore(int64_t n) const {
+        int64_t perPeriod = 0;
+        for (int k = 0; k < cycleRuns; k += 2) {
+            perPeriod += lengths[k];
         }
+        int64_t dashes = n / period * perPeriod;
+        int64_t rest = n % period;
+        for (int k = 0; k < cycleRuns && rest > 0; ++k) {
+            const int64_t taken = std::min(rest, lengths[k]);
+            dashes += k % 2 == 0 ? taken : 0;
+            rest -= taken;
+        }
+        return dashes;
     }
-    // The same path from points already truncated.
-    PatternPath(const std::vector<POINT>& source, bool densify) : densify_(densify) {
-        segments_.reserve(source.size());
-        for (const POINT& p : source) {
-            Add({p.x, p.y});
-        }
-    }
-
-    // A densified path whose points are added one by one, of which only the lines that may come
-    // into the box are kept: every point of a line lies within the box of its ends.
-    explicit PatternPath(const StrokeBox& keepNear) : keepNear_(&keepNear), densify_(true) {}
-
-    void Add(PathPoint q) {
-        if (count_ == 0) {
-            first_ = q;
-            last_ = q;
-            count_ = 1;
-            return;
-        }
-        const int64_t dx = q.x - last_.x, dy = q.y - last_.y;
-        if (densify_ && dx == 0 && dy == 0) {
-            return;
-        }
-        Segment segment{last_, q, count_ - 1, 1, 0.0f, std::llabs(dx) <= std::llabs(dy)};
-        if (densify_) {
-            segment.steps = std::max(std::llabs(dx), std::llabs(dy));
-            segment.slope = segment.steep ? static_cast<float>(double(dx) / double(dy))
-                                          : static_cast<float>(double(dy) / double(dx));
-        }
-        count_ += segment.steps;
-        if (!keepNear_ || keepNear_->Touches(segment.from, segment.to)) {
-            segments_.push_back(segment);
-        }
-        last_ = q;
-    }
-
-    // Points left out, away from the box, which end on `to`: counted, not kept.
-    void Skip(PathPoint to, int64_t steps) {
-        count_ += steps;
-        last_ = to;
-    }
-
-    // A path of `count` points known only by its runs near a box: every line between two of its
-    // points that may come into the box lies within one run.
-    PatternPath(const std::vector<PatternRun>& runs, int64_t count) : firstKnown_(false), count_(count) {
-        for (const PatternRun& run : runs) {
-            if (run.points.empty()) {
-                continue;
-            }
-            PathPoint k{TruncateToInt(run.points.front().x), TruncateToInt(run.points.front().y)};
-            if (run.first == 0) {
-                first_ = k;
-                firstKnown_ = true;
-            }
-            for (size_t j = 1; j < run.points.size(); ++j) {
-                const PathPoint q{TruncateToInt(run.points[j].x), TruncateToInt(run.points[j].y)};
-                segments_.push_back({k, q, run.first + static_cast<int64_t>(j) - 1, 1, 0.0f, false});
-                k = q;
-            }
-            if (run.repeats > 0) {
-                segments_.push_back({k, k, run.first + static_cast<int64_t>(run.points.size()) - 1,
-                                     run.repeats, 0.0f, false, true});
-            }
-        }
-    }
-
-    int64_t Count() const { return count_; }
-
-    // visit(index, point, previous point, through) for every point in [low, high] whose step from
-    // the previous point may show in the box, in path order; the first point is its own previous
-    // one. Points far from the box are not even computed. A stretch of repeats of one point comes
-    // as one visit whose points index to through are all that point, each with it as its previous.
-    template <typename Visit>
-    void ForEachNear(const StrokeBox& box, int64_t low, int64_t high, Visit visit) const {
-        ForEachNear(box, low, high, visit, [](int64_t, int64_t, const auto&) { return false; });
-    }
-
-    // The same, but a stretch of a densified line's points from index a to b, all of them and the
-    // point before a well inside the box, is first offered whole: take(a, b, pointAt) visits it
-    // itself (pointAt giving any of those points and the one before) or answers false to have it
-    // visited point by point.
-    template <typename Visit, typename Take>
-    void ForEachNear(const StrokeBox& box, int64_t low, int64_t high, Visit visit, Take take) const {
-        if (count_ == 0) {
-            return;
-        }
-        int64_t budget = kMaxExaminedPoints;
-        if (low <= 0 && high >= 0 && firstKnown_ && box.Touches(first_, first_)) {
-            visit(int64_t{0}, first_, first_, int64_t{0});
-        }
-        auto from = std::upper_bound(segments_.begin(), segments_.end(), low,
-                                     [](int64_t index, const Segment& s) { return index <= s.base; });
-        if (from != segments_.begin()) {
-            --from;
-        }
-        for (auto it = from; it != segments_.end() && it->base < high; ++it) {
-            const Segment& s = *it;
-            int64_t first = std::max<int64_t>(1, low - s.base);
-            int64_t last = std::min<int64_t>(s.steps, high - s.base);
-            if (s.repeat) {
-                if (first <= last && box.Touches(s.from, s.from)) {
-                    visit(s.base + first, s.from, s.from, s.base + last);
-                }
-                continue;
-            }
-            if (densify_) {
-                // Along the major axis each step moves one pixel: keep the steps inside the box there.
-                const int64_t start = s.steep ? s.from.y : s.from.x;
-                const int64_t end = s.steep ? s.to.y : s.to.x;
-                const int64_t lo = s.steep ? box.top : box.left;
-                const int64_t hi = s.steep ? box.bottom : box.right;
-                if (end >= start) {
-                    first = std::max(first, lo - start);
-                    last = std::min(last, hi - start + 1);
-                } else {
-                    first = std::max(first, start - hi);
-                    last = std::min(last, start - lo + 1);
-                }
-            } else if (!box.Touches(s.from, s.to)) {
-                continue;
-            }
-            if (first > last) {
-                continue;
-            }
-            budget -= last - first + 1;
-            if (budget < 0) {
-                return;
-            }
-            const auto walkPoints = [&](int64_t from, int64_t to) {
-                PathPoint previous = PointOf(s, from - 1);
-                for (int64_t m = from; m <= to; ++m) {
-                    const PathPoint p = PointOf(s, m);
-                    if (box.Touches(previous, p)) {
-                        visit(s.base + m, p, previous, s.base + m);
-                    }
-                    previous = p;
-                }
-            };
-            // Up to the line's last point but one its points run one way in x and in y (the last is
-            // its end as given): those well inside the box are one stretch, the point before its
-            // first among them.
-            int64_t inFirst = first - 1, inLast = std::min(last, s.steps - 1);
-            if (densify_ && inLast - inFirst > kShortestStretch) {
-                WithinBox(s, box.Inner(), &inFirst, &inLast);
-            }
-            int64_t next = first;
-            if (densify_ && inLast - inFirst > kShortestStretch) {
-                walkPoints(first, inFirst);
-                next = inFirst + 1;
-                if (take(s.base + inFirst + 1, s.base + inLast,
-                         [&s](int64_t index) { return PointOf(s, index - s.base); })) {
-                    next = inLast + 1;
-                }
-            }
-            walkPoints(next, last);
-        }
-    }
-
-private:
-    // Enough for every path that fits a page many times over, and a bound on the time a damaged
-    // record's path may take.
-    static constexpr int64_t kMaxExaminedPoints = int64_t{kMaxPrimitivePoints} * 4;
-    // Shorter stretches cost less point by point than offered whole.
-    static constexpr int64_t kShortestStretch = 16;
-
-    struct Segment {
-        PathPoint from, to;
-        int64_t base; // index of `from` in the path
-        int64_t steps;
-        float slope;
-        bool steep;
-        bool repeat = false; // `steps` more points, each `from` again
-    };
-
-    // Point m (0 to steps) of a segment, as DensifyPath computes it.
-    static PathPoint PointOf(const Segment& s, int64_t m) {
-        if (m <= 0) {
-            return s.from;
-        }
-        if (m >= s.steps) {
-            return s.to;
-        }
-        const int64_t dx = s.to.x - s.from.x, dy = s.to.y - s.from.y;
-        if (dx == 0) {
-            return {s.from.x, s.from.y + (dy > 0 ? m : -m)};
-        }
-        if (dy == 0) {
-            return {s.from.x + (dx > 0 ? m : -m), s.from.y};
-        }
-        if (s.steep) {
-            const int64_t y = s.from.y + (dy > 0 ? m : -m);
-            return {TruncateToInt(double(y - s.from.y) * s.slope) + s.from.x, y};
-        }
-        const int64_t x = s.from.x + (dx > 0 ? m : -m);
-        return {x, TruncateToInt(double(x - s.from.x) * s.slope) + s.from.y};
-    }
-
-    // Narrows [*lo, *hi] (points of a segment, short of its last) to the points within the box: an
-    // interval, as each coordinate runs one way along them. Empty (lo > hi) when none is.
-    static void WithinBox(const Segment& s, const StrokeBox& box, int64_t* lo, int64_t* hi) {
-        const auto axis = [&](auto coordinate, int64_t least, int64_t most) {
-            if (*lo > *hi) {
-                return;
-            }
-            const bool rising = coordinate(PointOf(s, *hi)) >= coordinate(PointOf(s, *lo));
-            // The first point from which `holds` is true, `holds` false up to some point and true after.
-            const auto firstFrom = [&](auto holds) {
-                int64_t a = *lo, b = *hi + 1;
-                while (a < b) {
-                    const int64_t m = a + (b - a) / 2;
-                    if (holds(coordinate(PointOf(s, m)))) {
-                        b = m;
-                    } else {
-                        a = m + 1;
-                    }
-                }
-                return a;
-            };
-            const auto above = [&](int64_t v) { return v >= least; };
-            const auto beyond = [&](int64_t v) { return v > most; };
-            const auto below = [&](int64_t v) { return v <= most; };
-            const auto under = [&](int64_t v) { return v < least; };
-            const int64_t from = rising ? firstFrom(above) : firstFrom(below);
-            const int64_t past = rising ? firstFrom(beyond) : firstFrom(under);
-            *lo = from;
-            *hi = past - 1;
-        };
-        axis([](PathPoint p) { return p.x; }, box.left, box.right);
-        axis([](PathPoint p) { return p.y; }, box.top, box.bottom);
-    }
-
-    const StrokeBox* keepNear_ = nullptr;
-    PathPoint first_{0, 0};
-    PathPoint last_{0, 0}; // while the path is built
-    bool firstKnown_ = true;
-    std::vector<Segment> segments_;
-    int64_t count_ = 0;
-    bool densify_ = false;
 };
 
+// A run of length 0 still takes one point: the counter is compared after it grows.
+CycleRuns RunsOf(const LinePattern& pattern) {
+    const int64_t runs[6] = {pattern.dash, pattern.gap, pattern.dot, pattern.gap, pattern.dot, pattern.gap};
+    CycleRuns cycle{{1, 1, 1, 1, 1, 1}, 0, pattern.cycleRuns};
+    for (int k = 0; k < pattern.cycleRuns; ++k) {
+        cycle.lengths[k] = std::max<int64_t>(runs[k], 1);
+        cycle.period += cycle.lengths[k];
+    }
+    return cycle;
+}
+
+bool AllWithin(const StrokeBox& box, const CList<tagPOINTF>& points) {
+    for (POSITION pos = points.GetHeadPosition(); pos;) {
+        const tagPOINTF& p = points.GetNext(pos);
+        if (!box.Holds(PathPoint{TruncateToInt(p.x), TruncateToInt(p.y)})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllWithin(const StrokeBox& box, const std::vector<POINT>& points) {
+    return std::all_of(points.begin(), points.end(), [&](POINT p) { return box.Holds(p); });
+}
+
+// A recording that keeps its first lines and is sure to be given more than it has left to keep by
+// this walk (every point of it within what the recording surely keeps, as `inside` tells) lets go
+// of them before it, as it would within it: the walk then goes as chains of bounds from its start.
+template <typename Inside>
+void KeepOnlyBoundsBeforeWalk(const LinePattern& pattern, int64_t count, const StrokeBox& box, CDC* dc,
+                              Inside inside) {
+    const size_t left = dc->LinesLeftToKeep();
+    if (left == 0 || left == SIZE_MAX) {
+        return;
+    }
+    // A LineTo for every point in a dash, at the least.
+    const int64_t dashes = RunsOf(pattern).DashesBefore(count);
+    if (dashes > 0 && static_cast<uint64_t>(dashes) > left && inside(box.Inner())) {
+        dc->KeepOnlyBoundsBefore(static_cast<size_t>(dashes));
+    }
+}
 
 // Lays the fitted pattern along the path, then closes its end when asked. Only the points near the
 // box are walked; each one is in the run and at the count the walk from the start reaches it with,
@@ -402,29 +196,11 @@ void WalkPattern(const LinePattern& pattern, bool closeEnd, bool closeWithLineTo
     if (count == 0) {
         return;
     }
-    // A run of length 0 still takes one point: the counter is compared after it grows.
-    const int64_t runs[6] = {pattern.dash, pattern.gap, pattern.dot, pattern.gap, pattern.dot, pattern.gap};
-    int64_t lengths[6] = {1, 1, 1, 1, 1, 1};
-    int64_t period = 0;
-    for (int k = 0; k < pattern.cycleRuns; ++k) {
-        lengths[k] = std::max<int64_t>(runs[k], 1);
-        period += lengths[k];
-    }
-    int64_t dashesPerPeriod = 0;
-    for (int k = 0; k < pattern.cycleRuns; k += 2) {
-        dashesPerPeriod += lengths[k];
-    }
+    const CycleRuns cycle = RunsOf(pattern);
+    const int64_t* lengths = cycle.lengths;
+    const int64_t period = cycle.period;
     // How many of the points before index n lie in dashes.
-    auto dashesBefore = [&](int64_t n) {
-        int64_t dashes = n / period * dashesPerPeriod;
-        int64_t rest = n % period;
-        for (int k = 0; k < pattern.cycleRuns && rest > 0; ++k) {
-            const int64_t taken = std::min(rest, lengths[k]);
-            dashes += k % 2 == 0 ? taken : 0;
-            rest -= taken;
-        }
-        return dashes;
-    };
+    auto dashesBefore = [&](int64_t n) { return cycle.DashesBefore(n); };
     // The run of point n and its count within the run.
     auto phaseOf = [&](int64_t n, int* k, int64_t* c) {
         int64_t at = n % period;
@@ -594,7 +370,14 @@ void StrokeFitted(double tenthsMmPerPixelX, PatternForm form, uint8_t style, uin
     }
     const PatternPath points(*path, densify);
     const LinePattern pattern = FitForm(form, style, tenthsMmPerPixelX, points.Count());
-    WalkPattern(pattern, closeEnd == 1, closeWithLineTo, points, StrokeBoxOf(dc), dc);
+    const StrokeBox box = StrokeBoxOf(dc);
+    KeepOnlyBoundsBeforeWalk(pattern, points.Count(), box, dc, [&](const StrokeBox& sure) {
+        if (!densify) {
+            return false; // repeated points are laid in the pattern without a line each
+        }
+        return AllWithin(sure, *path);
+    });
+    WalkPattern(pattern, closeEnd == 1, closeWithLineTo, points, box, dc);
 }
 
 } // namespace
@@ -846,15 +629,74 @@ void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, 
         return;
     }
     const StrokeBox box = StrokeBoxOf(dc);
+    const StrokeBox sure = box.Inner();
     PatternPath path(box);
+    bool allSure = true;
     walk(
         [&](POINT p) {
+            allSure = allSure && sure.Holds(p);
             path.Add({p.x, p.y});
         },
         [&](POINT to, int64_t steps) {
+            allSure = false;
             path.Skip({to.x, to.y}, steps);
         });
     const PatternForm form = FormOf(style);
-    WalkPattern(FitForm(form, style, tenthsMmPerPixelX, path.Count()), closeEnd == 1,
-                form == PatternForm::Dashed, path, box, dc);
+    const LinePattern pattern = FitForm(form, style, tenthsMmPerPixelX, path.Count());
+    KeepOnlyBoundsBeforeWalk(pattern, path.Count(), box, dc, [&](const StrokeBox&) { return allSure; });
+    WalkPattern(pattern, closeEnd == 1, form == PatternForm::Dashed, path, box, dc);
+}
+
+bool StrokePatternedWalkForBounds(const std::function<bool(const RECT&, const PositionVisit&, const PositionSkip&)>& walk,
+                                  const RECT& positions, uint8_t style, double tenthsMmPerPixelX, CDC* dc) {
+    if (style < 2 || style > 6 || !UsablePixelFactor(tenthsMmPerPixelX) || !dc ||
+        (!dc->KeepsOnlyBounds() && dc->LinesLeftToKeep() == SIZE_MAX) || positions.left > positions.right ||
+        positions.top > positions.bottom) {
+        return false;
+    }
+    // The count the pattern is fitted to, from a walk that leaves out all it surely can.
+    const StrokeBox nothing{0, 0, -1, -1};
+    PatternPath counted(nothing);
+    const RECT everything{positions.left - 1, positions.top - 1, positions.right + 1, positions.bottom + 1};
+    if (!walk(everything, [&](POINT p) { counted.Add({p.x, p.y}); },
+              [&](POINT to, int64_t steps) { counted.Skip({to.x, to.y}, steps); })) {
+        return false;
+    }
+    const int64_t count = counted.Count();
+    const PatternForm form = FormOf(style);
+    const LinePattern pattern = FitForm(form, style, tenthsMmPerPixelX, count);
+    // Two periods of steps hold a whole cycle, and a step moves a position by a pixel at most: where
+    // a dash ever draws a line of some length, one lies within two periods of each edge of the
+    // positions' box and of each edge of the reach the walk crosses. The lines between positions
+    // farther in than that are likely within the bounds those give, and are left out, which the
+    // bounds after the walk confirm.
+    const StrokeBox box = StrokeBoxOf(dc);
+    const StrokeBox sure = box.Inner();
+    KeepOnlyBoundsBeforeWalk(pattern, count, box, dc, [&](const StrokeBox&) {
+        return sure.Holds(PathPoint{positions.left, positions.top}) &&
+               sure.Holds(PathPoint{positions.right, positions.bottom});
+    });
+    if (!dc->KeepsOnlyBounds()) {
+        return false;
+    }
+    const int64_t margin = 2 * RunsOf(pattern).period + 2;
+    const int64_t left = std::max<int64_t>(positions.left, sure.left) + margin;
+    const int64_t top = std::max<int64_t>(positions.top, sure.top) + margin;
+    const int64_t right = std::min<int64_t>(positions.right, sure.right) - margin;
+    const int64_t bottom = std::min<int64_t>(positions.bottom, sure.bottom) - margin;
+    if (right - left < margin || bottom - top < margin) {
+        return false;
+    }
+    const RECT inside{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                      static_cast<LONG>(bottom)};
+    PatternPath path(box);
+    if (!walk(inside, [&](POINT p) { path.Add({p.x, p.y}); },
+              [&](POINT to, int64_t steps) { path.Skip({to.x, to.y}, steps); }) ||
+        path.Count() != count) {
+        return false;
+    }
+    WalkPattern(pattern, false, form == PatternForm::Dashed, path, box, dc);
+    // Where they do not hold what was left out, the whole walk is still to be drawn: it only adds
+    // what that left out.
+    return dc->BoundsHold(inside);
 }

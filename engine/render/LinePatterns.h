@@ -98,3 +98,14 @@ using PositionVisit = std::function<void(POINT)>;
 using PositionSkip = std::function<void(POINT to, int64_t steps)>;
 void StrokePatternedPositionWalk(const std::function<void(const PositionVisit&, const PositionSkip&)>& walk,
                                  uint8_t style, double tenthsMmPerPixelX, uint8_t closeEnd, CDC* dc);
+
+// StrokePatternedPositionWalk on a DC that keeps only the bounds of lines (CDC::KeepsOnlyBounds), of
+// an open walk whose positions have the box `positions` (inclusive): the lines between positions
+// well inside that box and the DC's reach cannot move the bounds its dashes near their edges give,
+// so `walk` is asked to leave out the stretches of positions within a box (inclusive), handing the
+// rest to its visit and skip as StrokePatternedPositionWalk's walk does; it returns false where it
+// cannot. True where the bounds are then those of the whole walk, which the DC's bounds confirm; the
+// lines left out are not counted. False where this cannot be done or saves nothing, or the bounds
+// do not confirm it: the whole walk is then still to be drawn, and adds only what was left out.
+bool StrokePatternedWalkForBounds(const std::function<bool(const RECT&, const PositionVisit&, const PositionSkip&)>& walk,
+                                  const RECT& positions, uint8_t style, double tenthsMmPerPixelX, CDC* dc);

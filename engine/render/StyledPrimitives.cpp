@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -294,6 +295,19 @@ void DrawStyledArc(float centreX, float centreY, float radius, float startAngle,
         // walked, those away from it counted from their ends where that is sure, the rest walked
         // too; of the positions walked only the lines that can show are kept.
         const bool reach = StrokeReachOf(dc, &left, &top, &right, &bottom);
+        // A recording that keeps only bounds needs the dashes near the edges of the positions' box.
+        RECT positions{std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min(),
+                       std::numeric_limits<LONG>::min()};
+        if (reach && !arcPatternsByWholeWalk && !fromEnds && (dc->KeepsOnlyBounds() || dc->LinesLeftToKeep() != SIZE_MAX) &&
+            ArcPositionBox(centreX, centreY, radius, startAngle, endAngle, &positions) &&
+            StrokePatternedWalkForBounds(
+                [&](const RECT& inside, const PositionVisit& each, const PositionSkip& skip) {
+                    return WalkArcPositionsOutside(centreX, centreY, radius, startAngle, endAngle, inside.left,
+                                                   inside.top, inside.right, inside.bottom, each, skip);
+                },
+                positions, style, tenthsMmPerPixelX, dc)) {
+            return;
+        }
         StrokePatternedPositionWalk(
             [&](const PositionVisit& each, const PositionSkip& skip) {
                 if (reach && (!arcPatternsByWholeWalk || fromEnds)) {

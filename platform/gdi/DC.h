@@ -123,6 +123,16 @@ public:
     // the one line from `from` to `to`; the position is left at `to`. FALSE, drawing nothing, when
     // the DC is not such a DC or some of those lines could be left out: then they are drawn one by one.
     BOOL BoundChain(POINT from, POINT to, size_t lines);
+    // For a recording that keeps its lines up to a count (CMetaFileDC::KeepBoundsOnlyBeyond), how many
+    // more it keeps: 0 once it keeps only bounds, SIZE_MAX for any other DC.
+    size_t LinesLeftToKeep() const;
+    // Such a recording, about to be given `lines` more lines each sure to be counted, lets go now of
+    // the lines it kept where they are more than it has left to keep, as the line past its count
+    // would have it. Whether the DC keeps only bounds (KeepsOnlyBounds) afterwards.
+    bool KeepOnlyBoundsBefore(size_t lines);
+    // On such a DC, whether the bounds so far already hold whatever a line in the current pen within
+    // `box` (logical, inclusive) would grow them by; FALSE on any other DC.
+    BOOL BoundsHold(const RECT& box) const;
     BOOL PolyBezier(const POINT* points, int count);
     BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     BOOL Arc(LPCRECT rect, POINT start, POINT end);

@@ -269,6 +269,47 @@ BOOL CDC::BoundChain(POINT from, POINT to, size_t lines) {
     return LineTo(to);
 }
 
+size_t CDC::LinesLeftToKeep() const {
+    if (m_hDC == nullptr) {
+        return SIZE_MAX;
+    }
+    const DCData& d = Data(this);
+    if (!d.recording || d.recording->linesKept == SIZE_MAX) {
+        return SIZE_MAX;
+    }
+    if (d.recording->picture->KeepsBoundsOnly()) {
+        return 0;
+    }
+    return d.recording->linesKept - std::min(d.recording->linesSeen, d.recording->linesKept);
+}
+
+bool CDC::KeepOnlyBoundsBefore(size_t lines) {
+    if (lines > LinesLeftToKeep() && !Data(this).recording->picture->KeepsBoundsOnly()) {
+        Data(this).recording->picture->KeepBoundsOnly();
+    }
+    return KeepsOnlyBounds();
+}
+
+BOOL CDC::BoundsHold(const RECT& box) const {
+    if (!KeepsOnlyBounds()) {
+        return FALSE;
+    }
+    const DCData& d = Data(this);
+    if (PenIsNull(d.state.pen.get())) {
+        return TRUE; // lines in it would grow nothing
+    }
+    const QRect bounds = d.recording->picture->BoundingRect();
+    if (bounds.isEmpty()) {
+        return FALSE;
+    }
+    // No less than a line within the box grows them by: half the pen's width, mapped, to whole pixels.
+    const qreal grow = VectorPenWidth(*d.state.pen) / 2 + 1;
+    const QRectF device = DeviceTransformOf(d).mapRect(
+        QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized().adjusted(-grow, -grow, grow, grow));
+    return std::floor(device.left()) >= bounds.left() && std::floor(device.top()) >= bounds.top() &&
+           std::ceil(device.right()) - 1 <= bounds.right() && std::ceil(device.bottom()) - 1 <= bounds.bottom();
+}
+
 BOOL CDC::Polyline(const POINT* points, int count) {
     if (m_hDC == nullptr || points == nullptr || count < 2) {
         return FALSE;

@@ -176,6 +176,7 @@ TEST(LinePatterns, ABoundsOnlyRecordingGetsTheBoundsAndLinesOfEveryDashDrawnAlon
     struct Figure {
         const char* name;
         void (*draw)(uint8_t style, double pixel, CDC* dc);
+        bool leavesOutItsInside = false; // its count is of the lines walked, the inside left out
     } figures[] = {
         {"shallow", [](uint8_t s, double t, CDC* dc) { DrawStyledSegment(3, 7, 997, 320, s, t, t, dc); }},
         {"steep-backwards", [](uint8_t s, double t, CDC* dc) { DrawStyledSegment(505, 900, -111, 3, s, t, t, dc); }},
@@ -195,6 +196,16 @@ TEST(LinePatterns, ABoundsOnlyRecordingGetsTheBoundsAndLinesOfEveryDashDrawnAlon
              DrawStyledArc(300, 280, 260, 0, float(2 * PI), s, t, t, dc);
              DrawStyledArc(100, 500, 333, 0.3f, 2.2f, s, t, t, dc);
          }},
+        // Coarse steps, whose stretches well inside the positions' box are left out of the walk.
+        {"large-circle-and-arcs",
+         [](uint8_t s, double t, CDC* dc) {
+             DrawStyledArc(9000, 8000, 7400, 0, float(2 * PI), s, t, t, dc);
+             DrawStyledArc(-3000, 12000, 12500.5f, 0.2f, 1.37f, s, t, t, dc);
+             DrawStyledArc(20000, -900, 9100, 3.0f, 0.4f, s, t, t, dc);
+             DrawStyledArc(-4000, -3000, 1500, 0, float(2 * PI), s, t, t, dc);
+             DrawStyledArc(-4000, 5000, 1111, 0.1f, 5.9f, s, t, t, dc);
+         },
+         true},
     };
     const RECT reach{-40, -60, 560, 610}; // through most of the figures
     RasterCanvas reference(8, 8);
@@ -224,8 +235,20 @@ TEST(LinePatterns, ABoundsOnlyRecordingGetsTheBoundsAndLinesOfEveryDashDrawnAlon
                         return result;
                     };
                     const std::vector<LONG> kept = record(SIZE_MAX);
-                    EXPECT_EQ(record(0), kept) << f.name << " style " << int(style) << " pixel " << pixel
-                                               << (limited ? " within the reach" : "");
+                    const std::vector<LONG> bounded = record(0);
+                    const std::string name = std::string(f.name) + " style " + std::to_string(style) +
+                                             " pixel " + std::to_string(pixel) + (limited ? " within the reach" : "");
+                    if (f.leavesOutItsInside) {
+                        EXPECT_EQ(std::vector<LONG>(bounded.begin(), bounded.end() - 1),
+                                  std::vector<LONG>(kept.begin(), kept.end() - 1))
+                            << name;
+                        if (!limited) {
+                            EXPECT_LT(bounded.back(), kept.back()) << name;
+                        }
+                    } else {
+                        // Beyond the reach the walk is the one a recording keeping its lines gets.
+                        EXPECT_EQ(bounded, kept) << name;
+                    }
                     EXPECT_GT(kept.back(), 100) << f.name;
                 }
             }
