@@ -284,8 +284,14 @@ size_t CDC::LinesLeftToKeep() const {
 }
 
 bool CDC::KeepOnlyBoundsBefore(size_t lines) {
-    if (lines > LinesLeftToKeep() && !Data(this).recording->picture->KeepsBoundsOnly()) {
-        Data(this).recording->picture->KeepBoundsOnly();
+    if (lines > LinesLeftToKeep()) {
+        EnhMetaFileData& recording = *Data(this).recording;
+        if (!recording.picture->KeepsBoundsOnly()) {
+            recording.picture->KeepBoundsOnly();
+        }
+        // It counts as past its count from here, as the line past it would have made it, whatever
+        // of those lines a walk for bounds alone then leaves out.
+        recording.linesSeen = std::max(recording.linesSeen, recording.linesKept + 1);
     }
     return KeepsOnlyBounds();
 }

@@ -267,6 +267,47 @@ TEST(PartFigures, RecordedOnlyWhereTheyCanReachThePageShowWhatTheWholeRecordingS
     }
 }
 
+// A figure placed thousands of pixels large whose one dashed arc has more dashes than its first
+// recording keeps lines: that recording keeps only bounds from the arc's start and walks only the
+// dashes near the ends of the arc, fewer than it keeps, yet the figure shows what its whole
+// recording shows.
+TEST(PartFigures, OneLongDashedArcPastTheLinesKeptShowsAsTheWholeRecording) {
+    for (uint8_t style : {LineDashed, LineThickDashed, LineDashDot}) {
+        // About (10, 190), 180 round, from 20 to 70 degrees: its end at 20 degrees gives the frame's
+        // lower right corner, placed on the page.
+        ThreePointRecord arc{};
+        arc.pen = {style, 4};
+        arc.points[0] = {179.14f, 128.44f};
+        arc.points[1] = {137.28f, 62.72f};
+        arc.points[2] = {71.56f, 20.86f};
+        const std::string inner = PartFileWith(200, 200, {RecordBytes(ElementArc, arc)});
+        const std::string part =
+            PartFileWith(64, 64, {PartFigureBytes({-7960, -7960}, {-7960, 40}, {40, 40}, {40, -7960}, inner)});
+        std::unique_ptr<RenderPage> pages[2];
+        for (bool whole : {false, true}) {
+            RecordPartFiguresWhole(whole);
+            pages[whole] = std::make_unique<RenderPage>(64, 64, false);
+            auto file = MemFileOf(Bytes(part.begin(), part.end()));
+            RECT size{};
+            EXPECT_EQ(zp7191(&pages[whole]->dc, file.get(), TenthsMmPerPixel96, TenthsMmPerPixel96, &size), 1);
+            RecordPartFiguresWhole(false);
+        }
+        int differing = 0, ink = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                differing += pages[0]->At(x, y) != pages[1]->At(x, y);
+                ink += pages[1]->At(x, y) != pages[1]->Background();
+            }
+        }
+        EXPECT_EQ(differing, 0) << int(style);
+        EXPECT_GT(ink, 20) << int(style);
+        if (differing != 0 || ink <= 20) {
+            pages[0]->SavePng(TestOutputPath("long-arc-cut-" + std::to_string(style) + ".png"));
+            pages[1]->SavePng(TestOutputPath("long-arc-whole-" + std::to_string(style) + ".png"));
+        }
+    }
+}
+
 // A part file whose records reach far beyond the box it declares is damaged: what lies farther off
 // than the part's own size is left out of its recording, so the figure shows the part's box as a
 // sound part shows it, at the cost of that box (a dashed circle a million pixels round, walked
