@@ -420,6 +420,30 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
             return TRUE;
         }
     }
+    if (d.recording && t.type() <= QTransform::TxTranslate) {
+        // A recording keeps the polygon and scans its rows when played, where it knows which show:
+        // the region of a part figure placed large has a row for every pixel of its height.
+        if (QPainter* p = PreparePainter(d)) {
+            QPolygonF polygon(count);
+            for (int i = 0; i < count; ++i) {
+                polygon[i] = QPointF(points[i].x, points[i].y);
+            }
+            std::optional<QRect> within;
+            if (limit != nullptr) {
+                within = raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
+            }
+            QBrush deviceBrush = VectorBrush(d, brush->m_hObject);
+            deviceBrush.setTransform(QTransform());
+            p->resetTransform();
+            p->setPen(Qt::NoPen);
+            p->setBrush(deviceBrush);
+            d.recording->picture->FillPolygonRegion(*p, polygon,
+                                                    fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill, within,
+                                                    QPoint(RoundToInt(t.dx()), RoundToInt(t.dy())),
+                                                    raster::GdiRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+        }
+        return TRUE;
+    }
     if (const std::optional<QRect> shown = ShownPixels(d); shown && t.type() > QTransform::TxTranslate) {
         // The region's rectangles as CreatePolyPolygonRgn makes them (rows of the same spans one
         // band), mapped as FillRgn maps them, without the region: only the logical rows that can

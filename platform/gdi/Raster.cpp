@@ -94,8 +94,8 @@ std::optional<QRectF> WholePixelRectangle(const QPolygonF& polygon) {
 
 } // namespace
 
-void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
-                     const RowSpans& visit) {
+void ScanPolyPolygonRows(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                         int fromRow, int toRow, const RowSpans& visit) {
     // Pixels outside the limit are never asked for: only its rows are scanned and crossings left of
     // it count in its first column. Edges keep their own ends, so every pixel inside comes out as
     // it would without a limit.
@@ -103,9 +103,11 @@ void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule,
     if (limit != nullptr) {
         box &= QRectF(limit->left() - 2.0, limit->top() - 2.0, limit->width() + 4.0, limit->height() + 4.0);
     }
-    if (box.isEmpty()) {
+    if (box.isEmpty() || fromRow > toRow) {
         return;
     }
+    // Edges above or below the rows asked for cross none of them; the columns stay the whole scan's.
+    const double edgesTop = std::max(box.top(), double(fromRow)), edgesBottom = std::min(box.bottom(), double(toRow) + 1.0);
     // A rectangle on whole pixels (a page, a strip, a rectangle element filled) needs no scan, which
     // would cost a step for each of its rows: its pixels are those of the scan, which covers the
     // columns and rows from the box's floor to its ceiling.
@@ -114,10 +116,12 @@ void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule,
             const QRectF scanned(QPointF(std::floor(box.left()), std::floor(box.top())),
                                  QPointF(std::ceil(box.right()) + 1.0, std::ceil(box.bottom()) + 1.0));
             const QRectF cut = r->intersected(scanned);
-            if (!cut.isEmpty()) {
+            const int top = std::max(static_cast<int>(cut.top()), fromRow);
+            const int bottom = std::min(static_cast<int>(cut.bottom()) - 1, toRow);
+            if (!cut.isEmpty() && top <= bottom) {
                 thread_local std::vector<std::pair<int, int>> one(1);
                 one[0] = {static_cast<int>(cut.left()), static_cast<int>(cut.right())};
-                visit(static_cast<int>(cut.top()), static_cast<int>(cut.bottom()) - 1, one);
+                visit(top, bottom, one);
             }
             return;
         }
@@ -165,7 +169,7 @@ void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule,
             }
             // An edge wholly above or below the rows scanned never crosses one of them; a huge
             // outline then costs only its edges near the limit, not a sort of all of them.
-            if (b.y() < box.top() - 1 || a.y() > box.bottom() + 1) {
+            if (b.y() < edgesTop - 1 || a.y() > edgesBottom + 1) {
                 continue;
             }
             edges.push_back({a.x(), a.y(), b.x(), b.y(), direction});
@@ -174,8 +178,10 @@ void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule,
     if (edges.empty()) {
         return;
     }
-    const int firstRow = TruncateToInt(std::max(std::ceil(top - 0.5), std::floor(box.top())));
-    const int lastRow = TruncateToInt(std::min(std::ceil(bottom - 0.5) - 1, std::ceil(box.bottom())));
+    const int firstRow =
+        std::max(TruncateToInt(std::max(std::ceil(top - 0.5), std::floor(box.top()))), fromRow);
+    const int lastRow =
+        std::min(TruncateToInt(std::min(std::ceil(bottom - 0.5) - 1, std::ceil(box.bottom()))), toRow);
     // Each row counts its crossings into the pixel column where they start to count: a pixel is
     // inside when the crossings up to its centre are odd in number (or, winding, do not sum to 0).
     // The sum over a row in column order needs no sorting however many contours cross it.
@@ -395,7 +401,157 @@ void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule,
     release(active);
 }
 
+void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                     const RowSpans& visit) {
+    ScanPolyPolygonRows(polygons, count, rule, limit, std::numeric_limits<int>::min(),
+                        std::numeric_limits<int>::max(), visit);
+}
+
+QRect PolyPolygonBounds(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
+    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    int left = top, right = bottom; // right: the end of the rightmost span, exclusive
+    const auto scan = [&](int from, int to) {
+        ScanPolyPolygonRows(polygons, count, rule, limit, from, to,
+                            [&](int rowTop, int rowBottom, const std::vector<std::pair<int, int>>& spans) {
+                                top = std::min(top, rowTop);
+                                bottom = std::max(bottom, rowBottom);
+                                left = std::min(left, spans.front().first);
+                                right = std::max(right, spans.back().second);
+                            });
+    };
+    const auto found = [&] { return top <= bottom ? QRect(QPoint(left, top), QPoint(right - 1, bottom)) : QRect(); };
+    // The rows and columns the scan can give, as it finds them.
+    double high = std::numeric_limits<double>::infinity(), low = -high, leftmost = high, rightmost = -high;
+    for (size_t n = 0; n < count; ++n) {
+        if (polygons[n].size() < 3) {
+            continue;
+        }
+        for (const QPointF& p : polygons[n]) {
+            high = std::min(high, p.y());
+            low = std::max(low, p.y());
+            leftmost = std::min(leftmost, p.x());
+            rightmost = std::max(rightmost, p.x());
+        }
+    }
+    QRectF box(-kDeviceLimit, -kDeviceLimit, 2.0 * kDeviceLimit, 2.0 * kDeviceLimit);
+    if (limit != nullptr) {
+        box &= QRectF(limit->left() - 2.0, limit->top() - 2.0, limit->width() + 4.0, limit->height() + 4.0);
+    }
+    if (box.isEmpty() || !(high <= low)) {
+        return QRect();
+    }
+    const int firstRow = TruncateToInt(std::max(std::ceil(high - 0.5), std::floor(box.top())));
+    const int lastRow = TruncateToInt(std::min(std::ceil(low - 0.5) - 1, std::ceil(box.bottom())));
+    constexpr int64_t kWholeScanRows = 256;
+    if (int64_t(lastRow) - firstRow < kWholeScanRows) {
+        scan(firstRow, lastRow);
+        return found();
+    }
+    // The top and bottom rows are the first and last that hold a span, found from either end.
+    int64_t reached = firstRow;
+    for (int64_t rows = 16; reached <= lastRow && top > bottom; rows *= 4) {
+        const int64_t to = std::min<int64_t>(reached + rows - 1, lastRow);
+        scan(int(reached), int(to));
+        reached = to + 1;
+    }
+    if (top > bottom) {
+        return QRect(); // no row holds a span
+    }
+    int64_t back = lastRow;
+    for (int64_t rows = 16; back >= reached && bottom < int(back); rows *= 4) {
+        const int64_t from = std::max<int64_t>(back - rows + 1, reached);
+        scan(int(from), int(back));
+        back = from - 1;
+    }
+    // A span starts and ends at crossings. Rows no edge crosses left of x only start spans in the
+    // column of x's centre or right of it: the rows where an edge comes within a pixel of x are
+    // scanned, and once a span among them starts there or further left, the others cannot start
+    // further left. The right side the same way; x moves in until that holds.
+    struct Range {
+        int64_t from, to;
+    };
+    std::vector<Range> ranges;
+    const auto rowsNear = [&](double x, bool leftSide) {
+        ranges.clear();
+        for (size_t n = 0; n < count; ++n) {
+            const QPolygonF& polygon = polygons[n];
+            if (polygon.size() < 3) {
+                continue;
+            }
+            for (qsizetype i = 0; i < polygon.size(); ++i) {
+                const QPointF a = polygon[i], b = polygon[i + 1 < polygon.size() ? i + 1 : 0];
+                const double nearX = leftSide ? x + 1.0 : x - 1.0;
+                const bool aNear = leftSide ? a.x() <= nearX : a.x() >= nearX;
+                const bool bNear = leftSide ? b.x() <= nearX : b.x() >= nearX;
+                if (!aNear && !bNear) {
+                    continue;
+                }
+                double y0 = a.y(), y1 = b.y();
+                if (aNear != bNear) {
+                    const double y = a.y() + (nearX - a.x()) * (b.y() - a.y()) / (b.x() - a.x());
+                    (aNear ? y1 : y0) = y;
+                }
+                if (y0 > y1) {
+                    std::swap(y0, y1);
+                }
+                const int64_t from = std::max<int64_t>(int64_t(std::floor(y0 - 0.5)) - 1, firstRow);
+                const int64_t to = std::min<int64_t>(int64_t(std::ceil(y1 - 0.5)) + 1, lastRow);
+                if (from <= to) {
+                    ranges.push_back({from, to});
+                }
+            }
+        }
+        std::sort(ranges.begin(), ranges.end(), [](const Range& p, const Range& q) { return p.from < q.from; });
+        size_t kept = 0;
+        int64_t rows = 0;
+        for (const Range& r : ranges) {
+            if (kept > 0 && r.from <= ranges[kept - 1].to + 1) {
+                ranges[kept - 1].to = std::max(ranges[kept - 1].to, r.to);
+            } else {
+                ranges[kept++] = r;
+            }
+        }
+        ranges.resize(kept);
+        // Each scan reads every corner: many stretches apart are scanned as one.
+        constexpr size_t kMostScans = 32;
+        if (ranges.size() > kMostScans) {
+            ranges = {{ranges.front().from, ranges.back().to}};
+        }
+        for (const Range& r : ranges) {
+            rows += r.to - r.from + 1;
+        }
+        return rows;
+    };
+    const int64_t allRows = int64_t(lastRow) - firstRow + 1;
+    for (const bool leftSide : {true, false}) {
+        const double edge = leftSide ? std::max(leftmost, std::floor(box.left()))
+                                     : std::min(rightmost, std::ceil(box.right()));
+        for (double inward = 2.0;; inward *= 4.0) {
+            const double x = leftSide ? edge + inward : edge - inward;
+            const bool past = leftSide ? x >= rightmost : x <= leftmost;
+            if (past || rowsNear(x, leftSide) > allRows / 2) {
+                scan(firstRow, lastRow);
+                return found();
+            }
+            for (const Range& r : ranges) {
+                scan(int(r.from), int(r.to));
+            }
+            const double column = std::ceil(x - 0.5);
+            if (top <= bottom && (leftSide ? left <= column : right >= column)) {
+                break;
+            }
+        }
+    }
+    return found();
+}
+
 QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit) {
+    return PolyPolygonRegionRows(polygons, count, rule, limit, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max());
+}
+
+QRegion PolyPolygonRegionRows(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                              int fromRow, int toRow) {
     thread_local std::vector<QRect> rectRoom;
     thread_local std::vector<std::pair<int, int>> previousSpanRoom;
     std::vector<QRect>& rects = rectRoom;
@@ -404,7 +560,7 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
     previousSpans.clear();
     size_t bandStart = 0;
     int previousRow = std::numeric_limits<int>::min();
-    ScanPolyPolygon(polygons, count, rule, limit, [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+    ScanPolyPolygonRows(polygons, count, rule, limit, fromRow, toRow, [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
         // Rows with the same spans as the row above grow its band instead of starting one.
         if (top == previousRow + 1 && spans == previousSpans) {
             for (size_t k = bandStart; k < rects.size(); ++k) {

@@ -48,6 +48,14 @@ QRegion PolyPolygonRegion(const QPolygonF* polygons, size_t count, Qt::FillRule 
 using RowSpans = std::function<void(int top, int bottom, const std::vector<std::pair<int, int>>& spans)>;
 void ScanPolyPolygon(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
                      const RowSpans& visit);
+// The same for the rows fromRow to toRow alone: each comes out as in the whole scan.
+void ScanPolyPolygonRows(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                         int fromRow, int toRow, const RowSpans& visit);
+QRegion PolyPolygonRegionRows(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit,
+                              int fromRow, int toRow);
+// The bounding rectangle of PolyPolygonRegion's region, from its rows near its extremes: a huge
+// circle costs the rows near its four sides, not all of them.
+QRect PolyPolygonBounds(const QPolygonF* polygons, size_t count, Qt::FillRule rule, const QRect* limit);
 
 // The part of a region that a shift by `offset` brings into `area`, shifted there. Worked out in 64
 // bits: the shift of a far-off world transform would overflow a coordinate of the region moved whole.

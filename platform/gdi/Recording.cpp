@@ -4,6 +4,7 @@
 #include "platform/gdi/Recording.h"
 
 #include "platform/gdi/MagnifiedRoundStroke.h"
+#include "platform/gdi/Raster.h"
 #include "platform/gdi/TextCache.h"
 
 #include <QBrush>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -81,6 +83,26 @@ struct PolygonDraw {
 struct RectsDraw {
     std::vector<QRectF> rects;
 };
+// A polygon's region as the DC's fill makes it: its rows' spans, shifted into the area.
+struct RegionFill {
+    QPolygonF polygon;
+    Qt::FillRule rule;
+    std::optional<QRect> limit;
+    QPoint shift;
+    QRect area;
+    QRect bounds; // of the region shifted
+
+    std::vector<QRectF> Rects(int fromRow, int toRow) const {
+        const QRegion region = raster::ShiftedInto(
+            raster::PolyPolygonRegionRows(&polygon, 1, rule, limit ? &*limit : nullptr, fromRow, toRow), shift, area);
+        std::vector<QRectF> rects;
+        rects.reserve(size_t(region.rectCount()));
+        for (const QRect& r : region) {
+            rects.emplace_back(r);
+        }
+        return rects;
+    }
+};
 struct EllipseDraw {
     QRectF box;
 };
@@ -112,7 +134,7 @@ struct TextDraw {
 using Command = std::variant<PenChange, BrushChange, BrushOriginChange, FontChange, BackgroundChange,
                              BackgroundModeChange, TransformChange, ClipRegionChange, ClipPathChange,
                              ClipEnabledChange, HintsChange, CompositionChange, OpacityChange, LinesDraw, PathDraw,
-                             PolygonDraw, RectsDraw, EllipseDraw, PointsDraw, ImageDraw, PixmapDraw,
+                             PolygonDraw, RectsDraw, RegionFill, EllipseDraw, PointsDraw, ImageDraw, PixmapDraw,
                              TiledPixmapDraw, TextDraw>;
 
 // Whether a line stroked by the painter's pen can touch the pixels of the image it paints: a pen
@@ -122,6 +144,27 @@ using Command = std::variant<PenChange, BrushChange, BrushOriginChange, FontChan
 // placement that shrinks one way to nothing) paints none.
 bool passOverUnseenLines = true;
 bool fillMagnifiedRoundPens = true;
+bool scanOnlyShownRows = true;
+
+// The rows of a region filled through the painter that can reach the device's pixels: those of the
+// device grown by two pixels, mapped back, two rows more each way. A band of rows cut there ends
+// beyond what can show. All rows where the painter draws on a device it cannot see the end of.
+std::pair<int, int> RowsShown(const QPainter& painter, QPoint shift) {
+    constexpr std::pair<int, int> all{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    const QPaintDevice* device = painter.device();
+    bool invertible = false;
+    const QTransform back = painter.combinedTransform().inverted(&invertible);
+    if (!scanOnlyShownRows || device == nullptr || !invertible || device->width() <= 0 || device->height() <= 0) {
+        return all;
+    }
+    const QRectF mapped = back.mapRect(QRectF(-2.0, -2.0, device->width() + 4.0, device->height() + 4.0));
+    const double from = std::floor(mapped.top()) - shift.y() - 2.0, to = std::ceil(mapped.bottom()) - shift.y() + 2.0;
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        return all;
+    }
+    constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+    return {int(std::clamp(from, kLow, kHigh)), int(std::clamp(to, kLow, kHigh))};
+}
 
 class StrokeReach {
 public:
@@ -302,6 +345,12 @@ public:
         if (count <= 0) {
             return;
         }
+        if (pendingFill_ != nullptr) {
+            // The fill's bounds, drawn through the painter so that its state comes first.
+            Touch(rects[0].normalized(), true);
+            Keep(RegionFill(*pendingFill_));
+            return;
+        }
         RectsDraw draw{std::vector<QRectF>(rects, rects + count)};
         QRectF box = rects[0].normalized();
         for (int i = 1; i < count; ++i) {
@@ -356,6 +405,16 @@ public:
     }
 
     void Play(QPainter& painter) const;
+    // A region fill through the painter, which draws on this engine's recording.
+    void FillRegion(QPainter& painter, const RegionFill& fill) {
+        if (fill.bounds.isEmpty()) {
+            return;
+        }
+        pendingFill_ = &fill;
+        const QRectF bounds(fill.bounds);
+        painter.drawRects(&bounds, 1);
+        pendingFill_ = nullptr;
+    }
     QRect Bounds() const { return touched_ ? QRect(QPoint(left_, top_), QPoint(right_, bottom_)) : QRect(); }
     void KeepBoundsOnly() {
         storing_ = false;
@@ -450,6 +509,7 @@ private:
     }
 
     std::vector<Command> commands_;
+    const RegionFill* pendingFill_ = nullptr;
     bool storing_ = true;
     std::optional<QPen> pen_;
     int penHalf_ = 0; // of the default pen, one pixel wide
@@ -564,6 +624,16 @@ void RecordingEngine::Play(QPainter& painter) const {
                     }
                 },
                 [&](const RectsDraw& c) { painter.drawRects(c.rects.data(), int(c.rects.size())); },
+                [&](const RegionFill& c) {
+                    // Into another recording it goes as it is, to be scanned where that one is played.
+                    if (auto* outer = dynamic_cast<Recording*>(painter.device())) {
+                        outer->engine_->FillRegion(painter, c);
+                        return;
+                    }
+                    const auto [from, to] = RowsShown(painter, c.shift);
+                    const std::vector<QRectF> rects = c.Rects(from, to);
+                    painter.drawRects(rects.data(), int(rects.size()));
+                },
                 [&](const EllipseDraw& c) { painter.drawEllipse(c.box); },
                 [&](const PointsDraw& c) { painter.drawPoints(c.points.data(), int(c.points.size())); },
                 [&](const ImageDraw& c) { painter.drawImage(c.target, c.image, c.source, c.flags); },
@@ -579,6 +649,27 @@ void RecordingEngine::Play(QPainter& painter) const {
             command);
     }
     painter.restore();
+}
+
+void Recording::FillPolygonRegion(QPainter& painter, const QPolygonF& polygon, Qt::FillRule rule,
+                                  const std::optional<QRect>& limit, QPoint shift, const QRect& area) {
+    RegionFill fill{polygon, rule, limit, shift, area, QRect()};
+    const QRect bounds = raster::PolyPolygonBounds(&polygon, 1, rule, limit ? &*limit : nullptr);
+    if (bounds.isEmpty()) {
+        return;
+    }
+    fill.bounds = raster::ShiftedInto(QRegion(bounds), shift, area).boundingRect();
+    if (fill.bounds.size() != bounds.size()) {
+        // Cut by the area, the region's own bounds can lie within its box: they are its rows'.
+        fill.bounds = raster::ShiftedInto(raster::PolyPolygonRegion(&polygon, 1, rule, limit ? &*limit : nullptr),
+                                          shift, area)
+                          .boundingRect();
+    }
+    engine_->FillRegion(painter, fill);
+}
+
+void Recording::ScanOnlyShownRows(bool on) {
+    scanOnlyShownRows = on;
 }
 
 void Recording::PassOverUnseenLines(bool on) {

@@ -6,9 +6,11 @@
 // that twice over. Platform-private; includes Qt.
 
 #include <QPaintDevice>
+#include <QPolygonF>
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class RecordingEngine;
@@ -27,6 +29,12 @@ public:
     // Plays every command onto the painter, each transform after the painter's own and each clip
     // within the painter's; the painter's state is as it was afterwards.
     void Play(QPainter& painter) const;
+    // The region of a polygon (as raster::PolyPolygonRegion finds it, shifted into `area`) filled
+    // by the painter, which draws on this recording with its pen and brush set: kept as the polygon,
+    // the bounds grown by the region's. A replay scans only the rows that can reach what it paints,
+    // and a recording that keeps bounds only scans none but those near the region's sides.
+    void FillPolygonRegion(QPainter& painter, const QPolygonF& polygon, Qt::FillRule rule,
+                           const std::optional<QRect>& limit, QPoint shift, const QRect& area);
     // From here on only the bounds grow: what was kept is let go, and nothing more is.
     void KeepBoundsOnly();
     bool KeepsBoundsOnly() const;
@@ -36,10 +44,13 @@ public:
     // Off, round-capped pens magnified to thousands of pixels are stroked by Qt, which flattens their
     // caps at that size (the reference for the tests).
     static void FillMagnifiedRoundPens(bool on);
+    // Off, a replay fills every row of a polygon's region (the reference for the tests).
+    static void ScanOnlyShownRows(bool on);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;
 
 private:
+    friend class RecordingEngine; // a replay into another recording hands it its region fills
     std::unique_ptr<RecordingEngine> engine_;
 };

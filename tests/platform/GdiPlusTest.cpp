@@ -2,6 +2,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Recording.h"
 #include "platform/gdiplus/GifWriter.h"
+#include "support/MemorySurface.h"
 
 #include <gtest/gtest.h>
 
@@ -274,16 +275,7 @@ TEST(GdiPlusCodecs, GifRefusesWhatItCannotHold) {
     EXPECT_FALSE(WriteGif(QImage(4, 4, QImage::Format_RGB32), buffer)) << "a device that takes no bytes";
 }
 
-struct Surface {
-    CDC dc;
-    CBitmap bitmap;
-    Surface() {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, 40, 40);
-        dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
-    }
-};
+using Surface = MemorySurface;
 
 TEST(GdiPlusDraw, ThreePointsPlaceThePictureUprightOrMirrored) {
     Bitmap picture(4, 2, PixelFormat32bppRGB);
@@ -449,13 +441,7 @@ TEST(GdiPlusDraw, RecordingCutToWhatReachesTheTargetShowsWhatTheWholeOneShows) {
             EXPECT_EQ(EnhMetaFileLineCount(cut), allLines) << c.name;
             Surface cutShown;
             show(cut, points, &cutShown);
-            int differing = 0, ink = 0;
-            for (int y = 0; y < 40; ++y) {
-                for (int x = 0; x < 40; ++x) {
-                    differing += cutShown.dc.GetPixel(x, y) != wholeShown.dc.GetPixel(x, y);
-                    ink += wholeShown.dc.GetPixel(x, y) != RGB(255, 255, 255);
-                }
-            }
+            const int differing = cutShown.Differing(wholeShown), ink = wholeShown.Ink();
             EXPECT_EQ(differing, 0) << c.name;
             EXPECT_GT(ink, 10) << c.name << " placed at " << points[0].X;
         }
@@ -511,13 +497,7 @@ TEST(GdiPlusDraw, ARecordingPlayedPassesOverLinesAwayFromTheImageWithTheSamePixe
             Recording::PassOverUnseenLines(false);
             ASSERT_EQ(Graphics(stroking.dc.m_hDC).DrawImage(&image, points, 3), Ok);
             Recording::PassOverUnseenLines(true);
-            int differing = 0, ink = 0;
-            for (int y = 0; y < 40; ++y) {
-                for (int x = 0; x < 40; ++x) {
-                    differing += passing.dc.GetPixel(x, y) != stroking.dc.GetPixel(x, y);
-                    ink += passing.dc.GetPixel(x, y) != RGB(255, 255, 255);
-                }
-            }
+            const int differing = passing.Differing(stroking), ink = passing.Ink();
             EXPECT_EQ(differing, 0) << "figure " << f << " placed at " << points[0].X;
             if (magnified) {
                 magnifiedInk += ink; // a thin pen's lines lie far apart there
