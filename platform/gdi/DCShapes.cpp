@@ -378,6 +378,10 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
     }
     DCData& d = Data(this);
     const QTransform t = DeviceTransformOf(d);
+    std::optional<QRect> within;
+    if (limit != nullptr) {
+        within = raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
+    }
     if (IsRaster(d) && t.type() <= QTransform::TxTranslate) {
         raster::Target target(*d.image, d.state);
         // Under a rectangular clip the visible pixels are those of the region moved by the shift and
@@ -389,10 +393,6 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
             QPointF* corner = polygon.data();
             for (int i = 0; i < count; ++i) {
                 corner[i] = QPointF(points[i].x, points[i].y);
-            }
-            std::optional<QRect> within;
-            if (limit != nullptr) {
-                within = raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
             }
             const int64_t dx = RoundToInt(t.dx()), dy = RoundToInt(t.dy());
             const QRect bounds = target.Bounds();
@@ -428,10 +428,6 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
             for (int i = 0; i < count; ++i) {
                 polygon[i] = QPointF(points[i].x, points[i].y);
             }
-            std::optional<QRect> within;
-            if (limit != nullptr) {
-                within = raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
-            }
             QBrush deviceBrush = VectorBrush(d, brush->m_hObject);
             deviceBrush.setTransform(QTransform());
             p->resetTransform();
@@ -450,12 +446,12 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
         // reach the shown pixels are scanned (a part figure drawn small has many to each pixel).
         QRectF reach = t.inverted().mapRect(QRectF(*shown)).adjusted(-2, -2, 2, 2);
         reach &= QRectF(-double(1 << 30), -double(1 << 30), 2.0 * (1 << 30), 2.0 * (1 << 30));
-        QRect within(QPoint(TruncateToInt(std::floor(reach.left())), TruncateToInt(std::floor(reach.top()))),
-                     QPoint(TruncateToInt(std::ceil(reach.right())), TruncateToInt(std::ceil(reach.bottom()))));
+        QRect scanned(QPoint(TruncateToInt(std::floor(reach.left())), TruncateToInt(std::floor(reach.top()))),
+                      QPoint(TruncateToInt(std::ceil(reach.right())), TruncateToInt(std::ceil(reach.bottom()))));
         if (limit != nullptr) {
-            within &= raster::GdiRect(limit->left, limit->top, limit->right, limit->bottom);
+            scanned &= *within;
         }
-        if (within.isEmpty()) {
+        if (scanned.isEmpty()) {
             return TRUE;
         }
         thread_local QPolygonF polygon;
@@ -472,7 +468,7 @@ BOOL CDC::FillPolygonRgn(const POINT* points, int count, int fillMode, LPCRECT l
                 mapped.Add(first, bandTop, second - first, bandBottom - bandTop + 1);
             }
         };
-        raster::ScanPolyPolygon(&polygon, 1, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill, &within,
+        raster::ScanPolyPolygon(&polygon, 1, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill, &scanned,
                                 [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
                                     if (top == bandBottom + 1 && spans == bandSpans) {
                                         bandBottom = bottom;

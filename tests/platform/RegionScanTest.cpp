@@ -39,14 +39,19 @@ struct Shape {
 std::vector<Shape> Shapes() {
     std::vector<Shape> shapes = {
         {"large circle", Circle(500.5, -300.25, 90000.0, 20000, true), std::nullopt},
-        {"large circle cut by a limit", Circle(0, 0, 60000.0, 9000, true), QRect(-70000, -20000, 140000, 50000)},
+        {"large circle cut by a limit", Circle(0, 0, 60000.0, 9000, true),
+         QRect(-70000, -20000, 140000, 50000)},
         {"circle beyond the device limit", Circle(100000, 0, 80000.0, 12000, false), std::nullopt},
         {"coarse circle", Circle(10, 20, 20000.0, 7, false), std::nullopt},
         {"small circle", Circle(3, 4, 40.0, 100, true), std::nullopt},
-        {"tall sliver between centres", QPolygonF({{10.6, 0}, {10.9, 0}, {10.9, 5000}, {10.6, 5000}}), std::nullopt},
-        {"tall sliver over a centre", QPolygonF({{10.2, 0}, {10.6, 0}, {10.6, 5000}, {10.2, 5000}}), std::nullopt},
-        {"whole-pixel rectangle", QPolygonF({{-5, -4000}, {300, -4000}, {300, 9000}, {-5, 9000}}), QRect(0, 0, 100, 100)},
-        {"star", QPolygonF({{0, -3000}, {700, 2500}, {-2800, -900}, {2800, -900}, {-700, 2500}}), std::nullopt},
+        {"tall sliver between centres", QPolygonF({{10.6, 0}, {10.9, 0}, {10.9, 5000}, {10.6, 5000}}),
+         std::nullopt},
+        {"tall sliver over a centre", QPolygonF({{10.2, 0}, {10.6, 0}, {10.6, 5000}, {10.2, 5000}}),
+         std::nullopt},
+        {"whole-pixel rectangle", QPolygonF({{-5, -4000}, {300, -4000}, {300, 9000}, {-5, 9000}}),
+         QRect(0, 0, 100, 100)},
+        {"star", QPolygonF({{0, -3000}, {700, 2500}, {-2800, -900}, {2800, -900}, {-700, 2500}}),
+         std::nullopt},
         {"far off the limit", Circle(0, 0, 1000.0, 300, true), QRect(5000, 5000, 10, 10)},
     };
     // A spike far to the left between two rows of centres: the leftmost span lies rows away from
@@ -98,8 +103,10 @@ TEST(RegionScan, RowsScannedAloneAreThoseOfTheWholeRegion) {
         for (const auto& [from, to] : {std::pair{box.top() - 5, box.top() + 3},
                                        std::pair{box.center().y() - 40, box.center().y() + 40},
                                        std::pair{box.bottom() - 2, box.bottom() + 9}}) {
-            const QRegion rows = raster::PolyPolygonRegionRows(&shape.polygon, 1, Qt::OddEvenFill, limit, from, to);
-            const QRegion expected = whole.intersected(QRect(box.left(), from, std::max(box.width(), 1), to - from + 1));
+            const QRegion rows =
+                raster::PolyPolygonRegionRows(&shape.polygon, 1, Qt::OddEvenFill, limit, from, to);
+            const QRegion expected =
+                whole.intersected(QRect(box.left(), from, std::max(box.width(), 1), to - from + 1));
             EXPECT_EQ(rows, expected) << shape.name << " rows " << from << " to " << to;
         }
     }
@@ -135,10 +142,18 @@ TEST(RegionScan, ARecordedFillPlayedScansTheRowsThatShowWithThePixelsOfEveryRow)
     };
     const Figure figures[] = {
         {"large circle", Circle(20, 20, 70000.0, 20000, true), std::nullopt, -1, {0, 0}, std::nullopt},
-        {"large circle hatched, shifted", Circle(-3000, 900, 50000.0, 15000, true), std::nullopt, HS_DIAGCROSS,
-         {3013, -887}, std::nullopt},
-        {"large circle limited", Circle(0, 0, 60000.0, 9000, true), RECT{-100, -50, 500, 700}, HS_HORIZONTAL,
-         {7, 9}, QPointF(-93, 309)},
+        {"large circle hatched, shifted",
+         Circle(-3000, 900, 50000.0, 15000, true),
+         std::nullopt,
+         HS_DIAGCROSS,
+         {3013, -887},
+         std::nullopt},
+        {"large circle limited",
+         Circle(0, 0, 60000.0, 9000, true),
+         RECT{-100, -50, 500, 700},
+         HS_HORIZONTAL,
+         {7, 9},
+         QPointF(-93, 309)},
         {"jagged", Shapes().back().polygon, std::nullopt, -1, {20, 20}, std::nullopt},
     };
     // Placements of the frame that bring a point of the outline (and the fill on one side of it) to
@@ -146,9 +161,9 @@ TEST(RegionScan, ARecordedFillPlayedScansTheRowsThatShowWithThePixelsOfEveryRow)
     struct Placement {
         double scaleX, scaleY, turn;
     };
-    const Placement placements[] = {{1, 1, 0}, {7.5, 7.5, 0}, {0.37, 0.37, 0}, {1, 1, 0.3},
-                                    {-1.6, 1.6, 0}, {2.5, 0.0004, 0}};
-    const auto place = [](const RECT& frame, const QPointF& focus, const Placement& p, PointF (&points)[3]) {
+    const Placement placements[] = {{1, 1, 0},   {7.5, 7.5, 0},  {0.37, 0.37, 0},
+                                    {1, 1, 0.3}, {-1.6, 1.6, 0}, {2.5, 0.0004, 0}};
+    const auto place = [](const RECT& frame, const QPointF& focus, const Placement& p, PointF(&points)[3]) {
         const double w = frame.right - frame.left, h = frame.bottom - frame.top;
         const double c = std::cos(p.turn), s = std::sin(p.turn);
         const QPointF across(p.scaleX * w * c, p.scaleX * w * s), down(-p.scaleY * h * s, p.scaleY * h * c);
@@ -163,7 +178,8 @@ TEST(RegionScan, ARecordedFillPlayedScansTheRowsThatShowWithThePixelsOfEveryRow)
             MemorySurface reference;
             CMetaFileDC recorder;
             ASSERT_TRUE(recorder.CreateEnhanced(&reference.dc, nullptr, nullptr, nullptr));
-            FillInto(recorder, figure.polygon, figure.limit ? &*figure.limit : nullptr, figure.hatch, figure.shift);
+            FillInto(recorder, figure.polygon, figure.limit ? &*figure.limit : nullptr, figure.hatch,
+                     figure.shift);
             HENHMETAFILE recorded = recorder.CloseEnhanced();
             RECT frame{};
             ASSERT_TRUE(GetEnhMetaFileBounds(recorded, &frame));
@@ -177,8 +193,8 @@ TEST(RegionScan, ARecordedFillPlayedScansTheRowsThatShowWithThePixelsOfEveryRow)
             }
             Metafile image(recorded, TRUE);
             for (const Placement& placement : placements) {
-                const QPointF focus =
-                    figure.focus.value_or(figure.polygon[figure.polygon.size() / 3] + QPointF(figure.shift.x, figure.shift.y));
+                const QPointF focus = figure.focus.value_or(figure.polygon[figure.polygon.size() / 3] +
+                                                            QPointF(figure.shift.x, figure.shift.y));
                 PointF points[3];
                 place(frame, focus, placement, points);
                 MemorySurface scanning, filling;
@@ -188,7 +204,8 @@ TEST(RegionScan, ARecordedFillPlayedScansTheRowsThatShowWithThePixelsOfEveryRow)
                 Recording::ScanOnlyShownRows(true);
                 const int differing = scanning.Differing(filling), ink = filling.Ink();
                 const std::string where = figure.name + (nested ? " nested" : "") + " at scale " +
-                                          std::to_string(placement.scaleX) + " turned " + std::to_string(placement.turn);
+                                          std::to_string(placement.scaleX) + " turned " +
+                                          std::to_string(placement.turn);
                 EXPECT_EQ(differing, 0) << where;
                 if (placement.scaleY > 0.01) { // squeezed, a small frame can fall between two rows of centres
                     EXPECT_GT(ink, 40) << where;
